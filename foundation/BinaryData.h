@@ -25,6 +25,8 @@ public:
     int getVersion() const { return version; }
     int readInt();
     float readFloat();
+    // False once a read has failed (a missing file, or reading past the end of the data).
+    bool good() const { return stream && !stream->fail(); }
 
 protected:
     std::istream* stream;
@@ -52,8 +54,9 @@ public:
     explicit BinaryFileReader(const std::string& path);
 };
 
-// Writes to a temporary file beside the target; commit() renames it over the target and says
-// whether the whole file was written. A writer destroyed without commit() leaves the old file.
+// commit() writes the file to a temporary file beside the target, renames it over the target
+// and says whether the whole file was written; on failure, and for a writer destroyed without
+// commit(), the old file stays as it was.
 class BinaryFileWriter : public BinaryDataWriter {
 public:
     explicit BinaryFileWriter(const std::string& path);
@@ -62,7 +65,6 @@ public:
 
 private:
     std::string path;
-    std::string temporaryPath;
     bool committed = false;
 };
 

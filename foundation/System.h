@@ -69,7 +69,10 @@ void sleepCurrentThread(int milliseconds);
 // the life of the process (null: none registered).
 void registerModuleInstance(void* bundle);
 void* getModuleInstance();
-std::string getBundlePath(); // the registered bundle, or the main program's bundle
+// The registered bundle, or else the main program's bundle: the folder that holds the running
+// executable. getBundle hands it out as the module instance does (a C string).
+void* getBundle();
+std::string getBundlePath();
 std::string getResourcePath(const std::string& name);
 std::istream* createResourceStream(const std::string& name); // throws EResource
 
@@ -88,5 +91,6 @@ void showMessageDialog(const std::string& message);
 // User-interface constants.
 float getDefaultGammaCorrection();
 int getDoubleClickInterval();
+int doubleClickIntervalFromTicks(int ticks); // a double-click time in 1/60 s ticks, in milliseconds
 int getDoubleClickDistance();
 int getQuellmarkId();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "foundation/Property.h"
+
+#include <vector>
+
+class BinaryDataReader;
+class BinaryDataWriter;
+
+// One table of a filter characteristic: N × N values, rows by peak index and columns by frequency
+// index, read bilinearly. Row N and column N hold 0, and the difference to the right-hand
+// neighbour is kept for every value, so that a lookup needs no subtraction.
+class FilterSettingTable : public PropertyOwner {
+public:
+    static constexpr int cStandardSize = 11;
+
+    FilterSettingTable();
+    virtual ~FilterSettingTable() = default;
+    FilterSettingTable(const FilterSettingTable&) = delete;
+    FilterSettingTable& operator=(const FilterSettingTable& other);
+
+    // A change of the size resizes both grids; new entries are 0. Sizes below 1 count as 1.
+    void propertyChange(const AbstractProperty* property) override;
+
+    // column and row are limited to [0, N - 1]; NaN reads index 0.
+    float getValue(float column, float row) const;
+    // The value at a grid point; 0 outside the grid.
+    float getStoredValue(int column, int row) const {
+        return inside(column) && inside(row) ? values[index(column, row)] : 0.0f;
+    }
+    // Indices outside [0, N - 1] are ignored by the setters.
+    void setValue(int column, int row, float value);
+    void setValueForAllCutOff(int row, float value);
+    void setValueArea(int rowA, float valueA, int rowB, float valueB);
+    void interpolateValues(int rowA, int rowB);
+    void initializeDiffTable();
+
+    // Reads one table: N, then N × N values. It takes the table only when N is this table's size,
+    // every value is finite and the stream delivered all of them; otherwise it returns false and
+    // leaves the table as it was.
+    bool readFromBinaryData(BinaryDataReader* reader);
+    void writeToBinaryData(BinaryDataWriter* writer) const;
+
+    Property<int> size;
+
+private:
+    int dimension() const { return gridSize + 1; }
+    int index(int column, int row) const { return row * dimension() + column; }
+    bool inside(int i) const { return i >= 0 && i < gridSize; }
+    void updateDifferences(int row);
+    void resize(int n);
+
+    int gridSize = 0;
+    std::vector<float> values;      // (N + 1) × (N + 1)
+    std::vector<float> differences; // the same shape
+};

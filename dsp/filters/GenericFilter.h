@@ -1,0 +1,109 @@
+#pragma once
+
+#include "dsp/FloatParameter.h"
+#include "dsp/FloatParameterSource.h"
+#include "dsp/WaveProducer.h"
+#include "foundation/Property.h"
+
+#include <cstdint>
+#include <vector>
+
+// A filter node of the graph. The algorithm is a FilterUnit plugged into the node, or a
+// ParallelFilterUnit that several nodes share and that computes up to four of them in one pass.
+// The node owns the controls, blends the filtered signal with the dry input by its mix and passes
+// the input through untouched while the mix rests at 0.
+class GenericFilter : public wave::Filter {
+public:
+    enum Response : int32_t { cLowPass = 0, cHighPass = 1, cBandPass = 2 };
+    // 0 exists as a value of the type but is no valid slope.
+    enum Slope : int32_t { cNoSlope = 0, cSlope12dB = 1, cSlope24dB = 2, cSlope48dB = 3 };
+
+    class FilterUnit : public wave::Component {
+    public:
+        explicit FilterUnit(wave::Environment* environment);
+        virtual ~FilterUnit() = default;
+        FilterUnit(const FilterUnit&) = delete;
+        FilterUnit& operator=(const FilterUnit&) = delete;
+
+        // freq holds exp-frequencies (log2 Hz), peak the peak values and peakMute factors for the
+        // peak or null; controlsConstant says that freq and peak each hold one value.
+        virtual void filter(const float* in, float* out, const float* freq, const float* peak,
+                            const float* peakMute, int n, bool controlsConstant) = 0;
+        virtual bool isResponseSupported(Response response) = 0;
+        virtual bool isSlopeSupported(Slope slope) = 0;
+        virtual void resetState() {}
+
+        Property<Response> response;
+        Property<Slope> slope;
+    };
+
+    // Serves at most cMaxLanes filters; entry l of the list is lane l. A filter's input must not come
+    // from a filter of the same unit: the unit pulls every lane's input before it computes any.
+    class ParallelFilterUnit : public FilterUnit {
+    public:
+        static constexpr int cMaxLanes = 4;
+
+        explicit ParallelFilterUnit(wave::Environment* environment) : FilterUnit(environment) {}
+        // Filters still registered are left without a unit; they then pass their input through.
+        ~ParallelFilterUnit() override;
+
+        virtual void filterParallel(int n) = 0;
+
+        // False, and nothing added, when the unit already serves cMaxLanes filters.
+        bool addFilter(GenericFilter* filter);
+        void removeFilter(GenericFilter* filter);
+        bool isFull() const { return int(filters.size()) >= cMaxLanes; }
+        int getFilterCount() const { return int(filters.size()); }
+        GenericFilter* getFilter(int lane) const;
+
+        // A null peak marks the lane inactive.
+        void retrieveFilterInput(int lane, const wave::Block*& input, const float*& freq,
+                                 const float*& peak, const float*& peakMute, int n,
+                                 bool& controlsConstant);
+        void storeFilterOutput(int lane, const wave::Block* in, wave::Block* filtered, int n);
+
+    private:
+        std::vector<GenericFilter*> filters;
+    };
+
+    explicit GenericFilter(wave::Environment* environment);
+    ~GenericFilter() override;
+
+    void setFilter(FilterUnit* unit);
+    // False when the unit already serves four other filters: the filter then stays as it was.
+    bool setParallelFilter(ParallelFilterUnit* unit);
+    void setMuteController(wave::MuteController* controller) { muteController = controller; }
+    void setPeakMuteController(wave::Producer* producer) { peakMuteInput.setInput(producer); }
+
+    FilterUnit* getFilterUnit() const { return filterUnit; }
+    ParallelFilterUnit* getParallelFilter() const { return parallelUnit; }
+    wave::MuteController* getMuteController() const { return muteController; }
+    bool isActive() const { return active; }
+
+    void resetState() override;
+    void filter(const wave::Block* in, wave::Block* out, int n, int flags) override;
+    // Pulls the controls; returns whether the filter is active (its mix not resting at 0).
+    bool retrieveInput(const float*& freq, const float*& peak, const float*& peakMute, int n,
+                       int flags, bool& controlsConstant);
+    void storeOutput(const wave::Block* in, wave::Block* filtered, int n);
+
+    Property<bool> peakMuteSwitch; // the peak follows the peak-mute input while on
+    FloatParameterBus frequency; // log2 Hz
+    FloatParameter mix;          // 0 dry .. 1 filtered
+    FloatParameterBus peak;
+    Property<Response> response;
+    Property<Slope> slope;
+
+private:
+    friend class ParallelFilterUnit;
+    void copySettingsTo(FilterUnit* unit);
+    const wave::Block* inputOrSilence(const wave::Block* in) const;
+
+    bool active = false;
+    bool mixConstant = true;
+    const float* mixSamples = nullptr;
+    FilterUnit* filterUnit = nullptr;
+    wave::MuteController* muteController = nullptr;
+    ParallelFilterUnit* parallelUnit = nullptr;
+    wave::Consumer peakMuteInput;
+};

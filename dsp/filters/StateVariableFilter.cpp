@@ -1,0 +1,243 @@
+#include "dsp/filters/StateVariableFilter.h"
+
+#include "dsp/Curves.h"
+#include "dsp/VectorKernels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Limits a value to [lo, hi]; NaN gives lo. Table inputs are kept inside the tables' ranges so a
+// lookup never wraps to the far end of a table.
+inline float limited(float x, float lo, float hi) {
+    return !(x >= lo) ? lo : (x < hi ? x : hi);
+}
+
+constexpr float cMaxSaturation = 1.0f;
+constexpr float cMinClipGain = 0.1f;
+constexpr float cMaxClipGain = 10.0f;
+constexpr float cMaxResonance = 5.0f;
+// Just inside the clip table's range, so that the scaled output never wraps around the table.
+constexpr float cClipInputLimit = StateVariableFilter::ClipTable::cRange * 0.99975f;
+
+int blocksFor(int floats, int maxBlockSize) {
+    return std::max(1, (floats + maxBlockSize - 1) / maxBlockSize);
+}
+
+// Cuts n samples into coefficient runs: a run starts at every multiple of cUpdateInterval and
+// wherever a lane's frequency has moved more than cUpdateEpsilon from its value at the run's start.
+int cutRuns(const float* const* freqs, int lanes, int n, int32_t* runs) {
+    int count = 0;
+    int start = 0;
+    for (int i = 1; i < n; ++i) {
+        bool cut = i % StateVariableFilter::cUpdateInterval == 0;
+        for (int l = 0; l < lanes && !cut; ++l)
+            cut = std::fabs(freqs[l][i] - freqs[l][start]) > StateVariableFilter::cUpdateEpsilon;
+        if (cut) {
+            runs[count++] = i - start;
+            start = i;
+        }
+    }
+    if (n > 0)
+        runs[count++] = n - start;
+    return count;
+}
+
+} // namespace
+
+StateVariableFilter::StateVariableFilter(wave::Environment* environment)
+    : StateVariableFilter(environment, sDefaultClipTable) {}
+
+StateVariableFilter::StateVariableFilter(wave::Environment* environment, ClipTable& clipTable)
+    : ParallelFilterUnit(environment),
+      stateBlock(environment, blocksFor(2 * cMaxStages * cMaxLanes, environment->getMaxBlockSize())),
+      clipTable(clipTable), dampBlock(environment, 4 * cMaxStages), saturationBlock(environment, 4),
+      freqBlock(environment, 4), outputGainBlock(environment, 4), clipGainBlock(environment, 4) {
+    initialize();
+}
+
+StateVariableFilter::~StateVariableFilter() {
+    for (wave::Block*& block : laneBlocks) {
+        delete block;
+        block = nullptr;
+    }
+}
+
+void StateVariableFilter::initialize() {
+    initializeTables();
+    for (wave::Block*& block : laneBlocks)
+        if (!block)
+            block = new wave::Block(environment);
+    runs.assign(size_t(environment->getMaxBlockSize()), 0);
+    bandStates = stateBlock.getData();
+    lowStates = stateBlock.getData() + cMaxStages * cMaxLanes;
+    cachedSampleRate = 0.0f;
+    resetState();
+}
+
+void StateVariableFilter::resetState() {
+    std::fill(bandStates, bandStates + cMaxStages * cMaxLanes, 0.0f);
+    std::fill(lowStates, lowStates + cMaxStages * cMaxLanes, 0.0f);
+}
+
+void StateVariableFilter::customize(float, float peak, float& resonance, float& saturation,
+                                    float& clipGain) {
+    resonance = std::min(peak, 0.999f);
+    saturation = 0.0f;
+    clipGain = 0.1f;
+}
+
+void StateVariableFilter::prepareBlock(VectorFilterResponse& filterResponse, int& stages) {
+    const float rate = environment->getSampleRate();
+    if (rate != cachedSampleRate) {
+        cachedSampleRate = rate;
+        log2SampleRate = freqToExpFreq(rate);
+    }
+    const int r = response.get();
+    filterResponse = r == GenericFilter::cLowPass ? 0 : (r == GenericFilter::cHighPass ? 1 : 2);
+    const int s = slope.get();
+    stages = s == GenericFilter::cSlope12dB ? 1 : (s == GenericFilter::cSlope24dB ? 2 : 4);
+}
+
+void StateVariableFilter::computeCoefficients(float freq, float peak, int stages, int entry,
+                                              int gainEntry, float inputScale) {
+    float resonance = 0.0f, saturation = 0.0f, clipGain = 0.1f;
+    customize(freq, peak, resonance, saturation, clipGain);
+    clipGain = limited(clipGain, cMinClipGain, cMaxClipGain);
+    saturationBlock.getData()[entry] = limited(saturation, 0.0f, cMaxSaturation);
+    clipGainBlock.getData()[gainEntry] = clipGain;
+    outputGainBlock.getData()[gainEntry] = 1.0f / (inputScale * clipGain);
+
+    const float g = sFreqTable.lookup(limited(freq - log2SampleRate, sFreqTable.getMinimum(),
+                                              sFreqTable.getMaximum()));
+    freqBlock.getData()[entry] = g;
+    const float limit = sDampLimitTable.lookup(limited(g, 0.0f, 1.0f));
+    const int row = 4 * environment->getMaxBlockSize();
+    float* damp = dampBlock.getData() + entry;
+    damp[0] = std::min(sDampTable.lookup(limited(resonance, 0.0f, cMaxResonance)), limit);
+    // The further stages follow the effective peak, each a little less resonant than the last.
+    for (int s = 1; s < stages; ++s)
+        damp[s * row] = std::min(
+            sDampTable.lookup(limited(float(4 - s) * 0.035f * peak, 0.0f, cMaxResonance)), limit);
+}
+
+void StateVariableFilter::clipOutput(float* buffer, const float* clipGains, const float* outputGains,
+                                     float maxClipGain, int n) {
+    const float bound = cClipInputLimit / maxClipGain;
+    vectorLimitFast(buffer, -bound, bound, buffer, n);
+    clipTable.clip(buffer, clipGains, outputGains, runs.data(), n);
+}
+
+void StateVariableFilter::filter(const float* in, float* out, const float* freq, const float* peak,
+                                 const float* peakMute, int n, bool controlsConstant) {
+    n = std::min(n, environment->getMaxBlockSize());
+    if (n <= 0) {
+        runCount = 0;
+        return;
+    }
+    VectorFilterResponse filterResponse;
+    int stages;
+    prepareBlock(filterResponse, stages);
+
+    if (controlsConstant && !peakMute) {
+        runs[0] = n;
+        runCount = 1;
+    } else {
+        runCount = cutRuns(&freq, 1, n, runs.data());
+    }
+
+    const float inputScale = getInputScale();
+    float maxClipGain = 0.0f;
+    int start = 0;
+    for (int r = 0; r < runCount; ++r) {
+        const float p = peakMute ? peak[start] * peakMute[start] : peak[start];
+        computeCoefficients(freq[start], p, stages, r, r, inputScale);
+        maxClipGain = std::max(maxClipGain, clipGainBlock.getData()[r]);
+        start += runs[size_t(r)];
+    }
+
+    const int row = 4 * environment->getMaxBlockSize();
+    const float* f = freqBlock.getData();
+    const float* q = dampBlock.getData();
+    vectorFilterDriveCpp(in, out, n, f, q, saturationBlock.getData(), runs.data(), lowStates[0],
+                         bandStates[0], inputScale, filterResponse);
+    for (int s = 1; s < stages; ++s)
+        vectorFilterCpp(out, out, n, f, q + s * row, runs.data(), lowStates[s], bandStates[s],
+                        filterResponse);
+    clipOutput(out, clipGainBlock.getData(), outputGainBlock.getData(), maxClipGain, n);
+}
+
+void StateVariableFilter::filterParallel(int n) {
+    n = std::clamp(n, 0, environment->getMaxBlockSize());
+    const int maxBlock = environment->getMaxBlockSize();
+
+    const wave::Block* inputs[cMaxLanes];
+    const float* freqs[cMaxLanes];
+    const float* peaks[cMaxLanes];
+    const float* peakMutes[cMaxLanes];
+    bool anyActive = false;
+    bool oneRun = true;
+    for (int l = 0; l < cMaxLanes; ++l) {
+        bool constant = true;
+        retrieveFilterInput(l, inputs[l], freqs[l], peaks[l], peakMutes[l], n, constant);
+        anyActive = anyActive || peaks[l];
+        oneRun = oneRun && constant && !peakMutes[l];
+    }
+    if (!anyActive || n == 0) {
+        runCount = 0;
+        for (int l = 0; l < cMaxLanes; ++l)
+            storeFilterOutput(l, inputs[l], laneBlocks[l], n);
+        return;
+    }
+
+    if (oneRun) {
+        runs[0] = n;
+        runCount = 1;
+    } else {
+        runCount = cutRuns(freqs, cMaxLanes, n, runs.data());
+    }
+
+    VectorFilterResponse filterResponse;
+    int stages;
+    prepareBlock(filterResponse, stages);
+
+    const float inputScale = getInputScale();
+    float maxClipGain[cMaxLanes] = {};
+    int start = 0;
+    for (int r = 0; r < runCount; ++r) {
+        for (int l = 0; l < cMaxLanes; ++l) {
+            if (!peaks[l])
+                continue;
+            const float p = peakMutes[l] ? peaks[l][start] * peakMutes[l][start] : peaks[l][start];
+            const int gainEntry = l * maxBlock + r;
+            computeCoefficients(freqs[l][start], p, stages, r * 4 + l, gainEntry, inputScale);
+            maxClipGain[l] = std::max(maxClipGain[l], clipGainBlock.getData()[gainEntry]);
+        }
+        start += runs[size_t(r)];
+    }
+
+    const float* ins[cMaxLanes];
+    float* outs[cMaxLanes];
+    const float* stageIns[cMaxLanes]; // the further stages filter the lane blocks in place
+    for (int l = 0; l < cMaxLanes; ++l) {
+        ins[l] = inputs[l]->getData();
+        outs[l] = laneBlocks[l]->getData();
+        stageIns[l] = outs[l];
+    }
+    const int row = 4 * maxBlock;
+    const float* f = freqBlock.getData();
+    const float* q = dampBlock.getData();
+    vectorFilterDriveParallelFast(ins, outs, n, f, q, saturationBlock.getData(), runs.data(),
+                                  lowStates, bandStates, inputScale, filterResponse);
+    for (int s = 1; s < stages; ++s)
+        vectorFilterParallelFast(stageIns, outs, n, f, q + s * row,
+                                 runs.data(), lowStates + 4 * s, bandStates + 4 * s, filterResponse);
+
+    for (int l = 0; l < cMaxLanes; ++l) {
+        if (peaks[l])
+            clipOutput(outs[l], clipGainBlock.getData() + l * maxBlock,
+                       outputGainBlock.getData() + l * maxBlock, maxClipGain[l], n);
+        storeFilterOutput(l, inputs[l], laneBlocks[l], n);
+    }
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "dsp/FunctionTable.h"
+#include "dsp/SvfKernels.h"
+#include "dsp/filters/GenericFilter.h"
+
+#include <cstdint>
+#include <vector>
+
+// The filter algorithm behind every filter of the product: a state-variable filter run three
+// times per sample, one to four cascaded two-pole stages, a cubic saturation of the first stage's
+// band state, hard limits on its states and a table-driven soft clip at its output. Coefficients
+// come from tables shared by all filters and are recomputed once per run of at most 32 samples.
+// As a parallel unit it computes up to four GenericFilter nodes in one four-lane pass.
+// Subclasses shape it through customize, getInputScale and the clip table.
+class StateVariableFilter : public GenericFilter::ParallelFilterUnit {
+public:
+    // The output clip curve: atan(x b) / b for x >= 0 and atan(x) below, over [-40, 40].
+    class ClipTable {
+    public:
+        class ClipFunction : public FunctionTableFunction {
+        public:
+            explicit ClipFunction(float balance) : balance(balance) {}
+            double operator()(double x) const override;
+
+        private:
+            float balance;
+        };
+
+        static constexpr int cSize = 8192;
+        static constexpr float cRange = 40.0f;
+
+        ClipTable() = default;
+        ClipTable(const ClipTable&) = delete;
+        ClipTable& operator=(const ClipTable&) = delete;
+
+        // Rebuilds the table only when the balance moves by more than FLT_EPSILON.
+        void setClipBalance(float balance);
+        float getClipBalance() const { return clipBalance; }
+        const FunctionTable<float>& getTable() const { return table; }
+        // buffer[i] = T(buffer[i] * inGains[r]) * outGains[r] for the run r of sample i.
+        void clip(float* buffer, const float* inGains, const float* outGains, const int* runs,
+                  int n) const;
+
+    private:
+        float clipBalance = 0.0f;
+        FunctionTable<float> table;
+    };
+
+    // f(g) = 2 for g <= 0.01, else min(2, 2 / g - g): the largest damping that stays stable.
+    class DampLimitFunction : public FunctionTableFunction {
+    public:
+        double operator()(double g) const override;
+    };
+    // f(r) = 2 (1 - r^0.25): resonance 0 damps fully, 1 self-oscillates, above 1 damps negatively.
+    class DampFunction : public FunctionTableFunction {
+    public:
+        double operator()(double r) const override;
+    };
+    // f(x) = min(0.95, 2 sin(min(2^x, 1) pi / 3)) for x = log2(cut-off / sample rate); the third
+    // matches the three iterations per sample.
+    class FreqFunction : public FunctionTableFunction {
+    public:
+        double operator()(double x) const override;
+    };
+
+    static constexpr float cMinCutOff = -12.0f;
+    static constexpr float cMaxCutOff = 34.0f;
+    static constexpr float cMinSampleRate = 14.0f;
+    static constexpr float cMaxSampleRate = 18.0f;
+    static constexpr int cUpdateInterval = 32;
+    static constexpr float cUpdateEpsilon = 0.1f;
+    static constexpr int cMaxStages = 4;
+
+    static ClipTable sDefaultClipTable;
+    static FunctionTable<float> sDampLimitTable;
+    static FunctionTable<float> sDampTable;
+    static FunctionTable<float> sFreqTable;
+    static bool sInitialized;
+
+    explicit StateVariableFilter(wave::Environment* environment);
+    // The table must outlive the filter.
+    StateVariableFilter(wave::Environment* environment, ClipTable& clipTable);
+    ~StateVariableFilter() override;
+
+    void filter(const float* in, float* out, const float* freq, const float* peak,
+                const float* peakMute, int n, bool controlsConstant) override;
+    bool isResponseSupported(GenericFilter::Response) override { return true; }
+    bool isSlopeSupported(GenericFilter::Slope slope) override { return slope != GenericFilter::cNoSlope; }
+    void resetState() override;
+    void filterParallel(int n) override;
+    virtual void customize(float freq, float peak, float& resonance, float& saturation, float& clipGain);
+    virtual float getInputScale() { return 1.0f; }
+
+    void prepareBlock(VectorFilterResponse& response, int& stages);
+
+    // What the last block computed, for inspection: the run lengths and the per-run values.
+    int getRunCount() const { return runCount; }
+    const int* getRuns() const { return runs.data(); }
+    const ClipTable& getClipTable() const { return clipTable; }
+    float getLowState(int entry) const { return lowStates[entry]; }
+    float getBandState(int entry) const { return bandStates[entry]; }
+
+private:
+    static void initializeTables();
+    void initialize();
+    // Fills coefficient entry `entry` (run r, or run r × 4 + lane) and gain entry `gainEntry`.
+    void computeCoefficients(float freq, float peak, int stages, int entry, int gainEntry,
+                             float inputScale);
+    void clipOutput(float* buffer, const float* clipGains, const float* outputGains, float maxClipGain,
+                    int n);
+
+    float* bandStates = nullptr; // 16: stage × 4 + lane, or stage
+    float* lowStates = nullptr;
+    wave::Block stateBlock;
+    ClipTable& clipTable;
+    wave::Block dampBlock;       // four stage rows of 4 × maximum block size
+    wave::Block saturationBlock; // 4 × maximum block size
+    wave::Block freqBlock;       // 4 × maximum block size
+    float log2SampleRate = 0.0f;
+    wave::Block* laneBlocks[cMaxLanes] = {};
+    wave::Block outputGainBlock; // run, or lane × maximum block size + run
+    wave::Block clipGainBlock;
+    std::vector<int32_t> runs;
+    int runCount = 0;
+    float cachedSampleRate = 0.0f;
+};

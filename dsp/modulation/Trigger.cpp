@@ -1,0 +1,66 @@
+#include "dsp/modulation/Trigger.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+const int cReservedEvents = 1024;
+} // namespace
+
+Trigger::Trigger(wave::Environment* environment)
+    : Output(environment), holdTime(this, 15.0f), enabled(this, true), threshold(this, 0.0f, 1.0f, 0.9f) {
+    // A sample yields at most one event, so a slice never outgrows this and evaluate never
+    // allocates.
+    events.reserve(static_cast<size_t>(std::max(cReservedEvents, environment->getMaxBlockSize())));
+    updateHoldSamples();
+}
+
+void Trigger::updateHoldSamples() {
+    double samples = double(environment->getSampleRate()) * double(holdTime.get()) * 0.001;
+    // Also catches a hold time that is not a number.
+    if (!(samples >= 1.0))
+        holdSamples = 1;
+    else
+        holdSamples = samples < double(INT_MAX) ? int(samples) : INT_MAX;
+}
+
+void Trigger::propertyChange(const AbstractProperty* property) {
+    if (property == &holdTime)
+        updateHoldSamples();
+}
+
+void Trigger::doTrigger(int offset, State newState) {
+    if (newState == state)
+        return;
+    state = newState;
+    holdCounter = 0;
+    if (events.size() < events.capacity())
+        events.push_back({newState, offset});
+}
+
+void Trigger::evaluate(int n, int flags) {
+    const wave::Block* in = input ? input->pull(n, flags) : nullptr;
+    events.clear();
+    // A mute call must not read the input: it holds an earlier slice.
+    if (!in || !enabled.get() || (flags & wave::cMuteCall))
+        return;
+    n = std::min(n, in->getSize());
+    const float* level = in->getData();
+    const float on = threshold.get();
+    const float off = 0.5f * on;
+    for (int i = 0; i < n; ++i) {
+        if (state == Off) {
+            if (level[i] >= on)
+                doTrigger(i, On);
+        } else if (level[i] < off) {
+            // The counter would pass the hold samples with this one: closed. Never counts past
+            // them, so the longest hold cannot overflow it.
+            if (holdCounter >= holdSamples)
+                doTrigger(i, Off);
+            else
+                ++holdCounter;
+        } else {
+            holdCounter = 0;
+        }
+    }
+}

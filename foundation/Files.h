@@ -1,0 +1,48 @@
+#pragma once
+
+// Files and folders: listing with a simple wildcard pattern, folder tests and creation, the
+// user's standard folders, and installing a folder tree from the bundle. Implemented in
+// platform/posix. Paths are absolute POSIX paths in UTF-8.
+
+#include <string>
+
+// Lists one folder. Entries whose names start with "." never match; symbolic links and special
+// files are neither files nor folders, so a listing never leads out of its folder.
+class FileEnumerator {
+public:
+    enum Type { files = 0, folders = 1 };
+
+    virtual ~FileEnumerator() = default;
+    // Advances to the next entry of the wanted type that matches; call it before getFileName.
+    virtual bool findNext() = 0;
+    // The current entry's name, without its folder.
+    virtual std::string getFileName() = 0;
+};
+
+// patternPath: a folder, "/", and a file pattern such as "*.qmp", "*", "name.*" or "name.ext".
+// "*" stands only for a whole base name or a whole extension. Owned by the caller.
+FileEnumerator* createFileEnumerator(const std::string& patternPath, FileEnumerator::Type type);
+
+bool folderExists(const std::string& path);
+bool fileExists(const std::string& path); // an existing item that is not a folder
+
+// Makes the folder and any missing parents; true when the folder exists afterwards. "" and "/"
+// count as existing; a relative path is never created.
+bool createFolder(const std::string& path);
+
+// The standard folders, read from the environment at each call (XDG); never created here.
+std::string getDocumentsFolder();       // ${XDG_DOCUMENTS_DIR:-~/Documents}
+std::string getProgramFilesFolder();    // the system-wide data folder
+std::string getApplicationDataFolder(); // ${XDG_DATA_HOME:-~/.local/share}
+// The user's audio folder followed by "/Presets/Quellmark/Quellmark <name>/", or, where there is
+// none, the Documents folder followed by "/Quellmark/<name>/". Always ends with "/".
+std::string getProductDefaultPresetFolder(const std::string& shortProductName);
+
+// Copies a folder tree without ever replacing an existing file: files already at the
+// destination are kept, so installing again never overwrites what the user changed. Symbolic
+// links and names starting with "." are not copied. True when everything missing was copied.
+bool copyFolderContents(const std::string& source, const std::string& destination);
+
+// Copies the bundle resource folder of that name into the destination, if the bundle has one.
+void installFolderFromResource(const std::string& resourceFolderName,
+                               const std::string& destination);

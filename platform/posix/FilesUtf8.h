@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Text in this system is UTF-8; names and values that are not (or hold a NUL) cannot be shown,
+// compared or stored faithfully, so the file layer passes them over.
+bool isValidUtf8(const std::string& text);

@@ -1,0 +1,69 @@
+#include "foundation/Files.h"
+#include "foundation/System.h"
+#include "platform/posix/BundleFiles.h"
+#include "platform/posix/FilesTemporary.h"
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+struct FolderId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool valid = false;
+};
+
+FolderId identify(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return {};
+    return {info.st_dev, info.st_ino, true};
+}
+
+bool sameFolder(const FolderId& a, const FolderId& b) {
+    return a.valid && b.valid && a.device == b.device && a.inode == b.inode;
+}
+
+bool copyTree(const std::string& source, const std::string& destination, const FolderId& root) {
+    bool complete = createFolder(destination);
+    // Folders come from the listing, which never yields a symbolic link, so a link cycle cannot
+    // recurse. The destination's own root is passed over when it lies inside the source.
+    std::unique_ptr<FileEnumerator> folders(
+        createFileEnumerator(source + "/*", FileEnumerator::folders));
+    while (folders->findNext()) {
+        std::string from = source + "/" + folders->getFileName();
+        if (sameFolder(identify(from), root))
+            continue;
+        complete = copyTree(from, destination + "/" + folders->getFileName(), root) && complete;
+    }
+    std::unique_ptr<FileEnumerator> files(
+        createFileEnumerator(source + "/*", FileEnumerator::files));
+    while (files->findNext()) {
+        std::string to = destination + "/" + files->getFileName();
+        struct stat existing;
+        if (lstat(to.c_str(), &existing) == 0)
+            continue; // never replace what is there, whatever it is
+        complete = copyFileWithoutReplacing(source + "/" + files->getFileName(), to) && complete;
+    }
+    return complete;
+}
+
+} // namespace
+
+bool copyFolderContents(const std::string& source, const std::string& destination) {
+    if (source.empty() || destination.empty() || !folderExists(source))
+        return false;
+    createFolder(destination);
+    return copyTree(source, destination, identify(destination));
+}
+
+void installFolderFromResource(const std::string& resourceFolderName,
+                               const std::string& destination) {
+    // Resource folders are looked up like resource files: by a plain name inside Resources/.
+    if (!isPlainFileName(resourceFolderName))
+        return;
+    std::string path = getBundleResourcesPath(getBundlePath()) + "/" + resourceFolderName;
+    if (folderExists(path))
+        copyFolderContents(path, destination);
+}

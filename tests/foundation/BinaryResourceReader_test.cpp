@@ -1,0 +1,56 @@
+#include "foundation/BinaryData.h"
+#include "foundation/System.h"
+#include "foundation/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// A bundle in a temporary folder, registered as the module for the test's length.
+class TemporaryBundle {
+public:
+    TemporaryBundle() : root(folder.file("Test.bundle")), previous(getModuleInstance()) {
+        std::filesystem::create_directories(root + "/Contents/Resources");
+        registerModuleInstance(const_cast<char*>(root.c_str()));
+    }
+    ~TemporaryBundle() { registerModuleInstance(previous); }
+    std::string resource(const std::string& name) const {
+        return root + "/Contents/Resources/" + name;
+    }
+
+private:
+    TemporaryFolder folder;
+    std::string root;
+    void* previous;
+};
+
+std::string resourceError(const std::string& name) {
+    try {
+        BinaryResourceReader reader(name);
+    } catch (const EResource& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+} // namespace
+
+TEST(BinaryResourceReader, ReadsABundleResource) {
+    TemporaryBundle bundle;
+    writeFileBytes(bundle.resource("Low.fil"), {'F', 'i', 'l', 0, 3, 0, 0, 0, 9, 0, 0, 0});
+    BinaryResourceReader reader("Low.fil");
+    ASSERT_TRUE(reader.headerValid("Fil"));
+    EXPECT_EQ(reader.getVersion(), 3);
+    EXPECT_EQ(reader.readInt(), 9);
+    EXPECT_EQ(reader.readInt(), 0);
+}
+
+TEST(BinaryResourceReader, MissingOrOutsideResourceThrows) {
+    TemporaryBundle bundle;
+    writeFileBytes(bundle.resource("../Outside.fil"), {'F', 'i', 'l', 0, 3, 0, 0, 0});
+    EXPECT_EQ(resourceError("Missing.fil"), "Resource not found");
+    EXPECT_EQ(resourceError("../Outside.fil"), "Resource not found");
+}

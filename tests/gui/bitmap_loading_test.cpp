@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "foundation/BinaryData.h"
+#include "foundation/System.h"
+#include "gui/Bitmap.h"
+#include "gui/PNGFiler.h"
+#include "gui/offscreen/OffscreenBitmap.h"
+#include "gui/support/png_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ChangeCounter {
+public:
+    explicit ChangeCounter(gui::Bitmap& bitmap) { bitmap.onChange = makeHandler(this, &ChangeCounter::changed); }
+    void changed(void*) { ++count; }
+    int count = 0;
+};
+
+std::string loadError(gui::Bitmap& bitmap, std::istream& stream) {
+    try {
+        bitmap.loadFromStream(stream);
+    } catch (const gui::EBitmap& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// A temporary folder that also stands in for the home and XDG folders while the test runs.
+class TemporaryHome {
+public:
+    TemporaryHome() {
+        char pattern[] = "/tmp/duskvale-bitmap-XXXXXX";
+        root = mkdtemp(pattern);
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+            const char* old = std::getenv(name);
+            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            setenv(name, (root / name).c_str(), 1);
+        }
+    }
+    ~TemporaryHome() {
+        for (auto& [name, value] : saved)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+        fs::remove_all(root);
+    }
+    fs::path root;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+void writeFile(const fs::path& path, const std::string& data) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+} // namespace
+
+TEST(BitmapLoading, ThePngReaderIsRegistered) {
+    const auto& factories = gui::Bitmap::filerFactories();
+    EXPECT_NE(std::find(factories.begin(), factories.end(), &gui::sPNGFilerFactory), factories.end());
+}
+
+TEST(BitmapLoading, LoadsAPngAndReportsOneChange) {
+    const pngtest::Image image = pngtest::pattern(6, 4, true);
+    std::istringstream stream(pngtest::build(image));
+    gui::OffscreenBitmap bitmap;
+    ChangeCounter counter(bitmap);
+    bitmap.loadFromStream(stream);
+    EXPECT_EQ(counter.count, 1);
+    ASSERT_EQ(bitmap.getWidth(), 6);
+    ASSERT_EQ(bitmap.getHeight(), 4);
+    const uint8_t* last = &image.data[(3 * 6 + 5) * 4];
+    EXPECT_EQ(bitmap.getPixel(gui::Point(5, 3)), gui::Color(last[0], last[1], last[2], last[3]));
+}
+
+TEST(BitmapLoading, UnknownDataLeavesStreamWhereTheLoadBegan) {
+    gui::OffscreenBitmap bitmap;
+    bitmap.resize(2, 2);
+    ChangeCounter counter(bitmap);
+    std::istringstream stream("prefix:GIF89a and then some more bytes");
+    stream.seekg(7);
+    EXPECT_EQ(loadError(bitmap, stream), "Unknown file format");
+    EXPECT_TRUE(stream.good());
+    EXPECT_EQ(stream.tellg(), 7);
+    EXPECT_EQ(bitmap.getWidth(), 2); // unchanged
+    EXPECT_EQ(counter.count, 0);
+}
+
+// The probe reads eight bytes; a shorter stream fails the read, and a failed stream refuses to
+// seek until it is cleared.
+TEST(BitmapLoading, StreamShorterThanTheProbeSeeksBack) {
+    for (const std::string data : {"", "a", "\x89PNG\r\n\x1A"}) {
+        gui::OffscreenBitmap bitmap;
+        std::istringstream stream(data);
+        EXPECT_EQ(loadError(bitmap, stream), "Unknown file format");
+        EXPECT_FALSE(stream.fail());
+        EXPECT_EQ(stream.tellg(), 0);
+    }
+}
+
+TEST(BitmapLoading, WithNoReaderRegisteredEveryLoadIsUnknown) {
+    std::vector<gui::BitmapFilerFactory*> registered;
+    registered.swap(gui::Bitmap::filerFactories());
+    gui::OffscreenBitmap bitmap;
+    std::istringstream stream(pngtest::build(pngtest::pattern(1, 1, false)));
+    const std::string error = loadError(bitmap, stream);
+    registered.swap(gui::Bitmap::filerFactories());
+    EXPECT_EQ(error, "Unknown file format");
+}
+
+TEST(BitmapLoading, ReaderErrorsPassThroughAndKeepWrittenRows) {
+    pngtest::Image image = pngtest::pattern(3, 3, false);
+    std::string file = pngtest::build(image);
+    file.resize(file.size() - 12 - 12); // cut the last IDAT's end and IEND
+    std::istringstream stream(file);
+    gui::OffscreenBitmap bitmap;
+    ChangeCounter counter(bitmap);
+    EXPECT_EQ(loadError(bitmap, stream), "Invalid PNG image");
+    EXPECT_EQ(bitmap.getWidth(), 3);
+    EXPECT_EQ(counter.count, 1); // the bracket closes as the error passes
+}
+
+TEST(BitmapLoading, LoadsFromAFileAndAMissingFileIsUnknown) {
+    TemporaryHome home;
+    const pngtest::Image image = pngtest::pattern(2, 3, false);
+    writeFile(home.root / "skin.png", pngtest::build(image));
+    gui::OffscreenBitmap bitmap;
+    bitmap.loadFromFile((home.root / "skin.png").string());
+    EXPECT_EQ(bitmap.getHeight(), 3);
+    try {
+        bitmap.loadFromFile((home.root / "missing.png").string());
+        FAIL() << "no exception";
+    } catch (const gui::EBitmap& e) {
+        EXPECT_STREQ(e.what(), "Unknown file format");
+    }
+}
+
+TEST(BitmapLoading, LoadsFromABundleResource) {
+    TemporaryHome home;
+    const std::string bundle = (home.root / "Test.bundle").string();
+    writeFile(home.root / "Test.bundle/Contents/Resources/knob.png",
+              pngtest::build(pngtest::pattern(5, 2, true)));
+    void* previous = getModuleInstance();
+    registerModuleInstance(const_cast<char*>(bundle.c_str()));
+    gui::OffscreenBitmap bitmap;
+    bitmap.loadFromResource("knob.png");
+    EXPECT_EQ(bitmap.getWidth(), 5);
+    EXPECT_THROW(
+        {
+            try {
+                bitmap.loadFromResource("absent.png");
+            } catch (const EResource& e) {
+                EXPECT_STREQ(e.what(), "Resource not found");
+                throw;
+            }
+        },
+        EResource);
+    registerModuleInstance(previous);
+}

@@ -1,0 +1,152 @@
+// Installing folder trees: copies that never overwrite, never follow links and never leave a
+// half file under a real name.
+
+#include "foundation/Files.h"
+#include "foundation/System.h"
+#include "platform/support/TemporaryHome.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class FolderCopy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        source = home.path("source");
+        destination = home.path("destination");
+        createFolder(source + "/sub/deeper");
+        createFolder(source + "/.hiddenfolder");
+        writeTextFile(source + "/a.qmp", "factory a");
+        writeTextFile(source + "/sub/b.qmp", "factory b");
+        writeTextFile(source + "/sub/deeper/c.qmp", std::string("bin\0ary", 7));
+        writeTextFile(source + "/.hidden", "hidden");
+        writeTextFile(source + "/.hiddenfolder/x", "hidden");
+    }
+    TemporaryHome home;
+    std::string source;
+    std::string destination;
+};
+
+TEST_F(FolderCopy, CopiesTheWholeTreeButHiddenNames) {
+    EXPECT_TRUE(copyFolderContents(source, destination));
+    EXPECT_EQ(listFolder(destination), (Names{"a.qmp", "sub"}));
+    EXPECT_EQ(listFolder(destination + "/sub"), (Names{"b.qmp", "deeper"}));
+    EXPECT_EQ(readTextFile(destination + "/a.qmp"), "factory a");
+    EXPECT_EQ(readTextFile(destination + "/sub/deeper/c.qmp"), std::string("bin\0ary", 7));
+}
+
+TEST_F(FolderCopy, OnlyMissingFilesAreCopiedInEverySubfolder) {
+    createFolder(destination + "/sub");
+    writeTextFile(destination + "/a.qmp", "user a");
+    writeTextFile(destination + "/sub/b.qmp", "user b");
+    EXPECT_TRUE(copyFolderContents(source, destination));
+    EXPECT_EQ(readTextFile(destination + "/a.qmp"), "user a");
+    EXPECT_EQ(readTextFile(destination + "/sub/b.qmp"), "user b");
+    EXPECT_EQ(readTextFile(destination + "/sub/deeper/c.qmp"), std::string("bin\0ary", 7));
+    EXPECT_TRUE(copyFolderContents(source, destination)); // again: nothing changes
+    EXPECT_EQ(readTextFile(destination + "/a.qmp"), "user a");
+    EXPECT_EQ(listFolder(destination), (Names{"a.qmp", "sub"}));
+}
+
+TEST_F(FolderCopy, WhateverHasTheNameAlreadyIsKept) {
+    createFolder(destination + "/a.qmp");                 // a folder
+    symlink("elsewhere", (destination + "/sub").c_str()); // a dangling link
+    copyFolderContents(source, destination);
+    EXPECT_TRUE(folderExists(destination + "/a.qmp"));
+    struct stat info;
+    ASSERT_EQ(lstat((destination + "/sub").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_FALSE(folderExists(home.path("destination/elsewhere")));
+}
+
+TEST_F(FolderCopy, LinksAreNotFollowedSoACycleEnds) {
+    symlink(".", (source + "/sub/loop").c_str());
+    symlink("..", (source + "/sub/up").c_str());
+    symlink("../a.qmp", (source + "/sub/linked.qmp").c_str());
+    symlink(home.path("home").c_str(), (source + "/outside").c_str());
+    EXPECT_TRUE(copyFolderContents(source, destination));
+    EXPECT_EQ(listFolder(destination), (Names{"a.qmp", "sub"}));
+    EXPECT_EQ(listFolder(destination + "/sub"), (Names{"b.qmp", "deeper"}));
+}
+
+TEST_F(FolderCopy, ADestinationInsideTheSourceIsNotCopiedIntoItself) {
+    std::string inside = source + "/sub/installed";
+    EXPECT_TRUE(copyFolderContents(source, inside));
+    EXPECT_EQ(listFolder(inside), (Names{"a.qmp", "sub"}));
+    EXPECT_EQ(listFolder(inside + "/sub"), (Names{"b.qmp", "deeper"}));
+}
+
+TEST_F(FolderCopy, SpecialFilesAreNotCopied) {
+    ASSERT_EQ(mkfifo((source + "/pipe.qmp").c_str(), 0666), 0);
+    EXPECT_TRUE(copyFolderContents(source, destination)); // returns instead of waiting
+    EXPECT_EQ(listFolder(destination), (Names{"a.qmp", "sub"}));
+}
+
+TEST_F(FolderCopy, NothingToCopyFrom) {
+    EXPECT_FALSE(copyFolderContents("", destination));
+    EXPECT_FALSE(copyFolderContents(source, ""));
+    EXPECT_FALSE(copyFolderContents(home.path("missing"), destination));
+    EXPECT_FALSE(copyFolderContents(source + "/a.qmp", destination));
+    EXPECT_FALSE(folderExists(destination));
+}
+
+TEST_F(FolderCopy, ACopyThatFailsHalfWayLeavesNoFileUnderItsName) {
+    std::string large(200000, 'L');
+    writeTextFile(source + "/large.qmp", large);
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit limit = {4096, 4096}; // the large file's write fails part of the way through
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);
+        _exit(copyFolderContents(source, destination) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy should have reported the failure";
+    // The other files arrived; the large one is absent, not half there, and no temporary remains.
+    EXPECT_EQ(listFolder(destination), (Names{"a.qmp", "sub"}));
+    EXPECT_EQ(readTextFile(destination + "/sub/b.qmp"), "factory b");
+    // So the next installation completes it.
+    EXPECT_TRUE(copyFolderContents(source, destination));
+    EXPECT_EQ(readTextFile(destination + "/large.qmp"), large);
+}
+
+class ResourceInstall : public FolderCopy {
+protected:
+    void SetUp() override {
+        FolderCopy::SetUp();
+        bundle = home.path("Test.bundle");
+        std::string resources = bundle + "/Contents/Resources";
+        createFolder(resources + "/FactoryPresets/Bank");
+        writeTextFile(resources + "/FactoryPresets/Default.qmp", "default");
+        writeTextFile(resources + "/FactoryPresets/Bank/b.qmp", "bank b");
+        writeTextFile(resources + "/plain.png", "not a folder");
+        registerModuleInstance(const_cast<char*>(bundle.c_str()));
+    }
+    void TearDown() override { registerModuleInstance(nullptr); }
+    std::string bundle;
+};
+
+TEST_F(ResourceInstall, CopiesTheBundlesFolderWithoutOverwriting) {
+    createFolder(destination);
+    writeTextFile(destination + "/Default.qmp", "changed by the user");
+    installFolderFromResource("FactoryPresets", destination);
+    EXPECT_EQ(readTextFile(destination + "/Default.qmp"), "changed by the user");
+    EXPECT_EQ(readTextFile(destination + "/Bank/b.qmp"), "bank b");
+}
+
+TEST_F(ResourceInstall, NamesThatAreNoResourceFolderDoNothing) {
+    for (const char* name : {"Missing", "plain.png", "../Resources", "FactoryPresets/Bank", ""})
+        installFolderFromResource(name, destination);
+    EXPECT_FALSE(folderExists(destination));
+}
+
+} // namespace
