@@ -22,8 +22,8 @@ void BM_DrawLine(benchmark::State& state) {
     const float width = float(state.range(0)) / 2;
     int i = 0;
     for (auto _ : state) {
-        bitmap.drawLine(bitmap.getRect(), gui::Point(20, 30 + i % 50), gui::Point(600, 480 - i % 70),
-                        gui::Color(255, 200, 0, 200), width);
+        bitmap.drawLine(bitmap.getRect(), gui::Point(20, 30 + i % 50),
+                        gui::Point(600, 480 - i % 70), gui::Color(255, 200, 0, 200), width);
         ++i;
     }
     state.SetItemsProcessed(state.iterations() * 580); // columns

@@ -58,8 +58,12 @@ void decode(benchmark::State& state, bool gamma) {
     state.SetItemsProcessed(state.iterations() * 640 * 513);
 }
 
-void BM_DecodeSkin(benchmark::State& state) { decode(state, false); }
-void BM_DecodeSkinWithGamma(benchmark::State& state) { decode(state, true); }
+void BM_DecodeSkin(benchmark::State& state) {
+    decode(state, false);
+}
+void BM_DecodeSkinWithGamma(benchmark::State& state) {
+    decode(state, true);
+}
 
 } // namespace
 

@@ -15,7 +15,9 @@ namespace gui {
 
 float Bitmap::sContrast = 1.0f;
 
-void BitmapFiler::writeLineToBitmap(int y, Color* row) { target->writeLine(y, row); }
+void BitmapFiler::writeLineToBitmap(int y, Color* row) {
+    target->writeLine(y, row);
+}
 
 void Bitmap::loadFromStream(std::istream& stream) {
     const std::istream::pos_type start = stream.tellg();

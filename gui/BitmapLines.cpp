@@ -14,7 +14,9 @@ namespace {
 
 // Both rasterisers walk a main axis u and a cross axis v; a steep line and a curve drawn along y
 // run on the transposed bitmap, and every pixel is written back transposed.
-Rect transposed(const Rect& r) { return Rect(r.top, r.left, r.bottom, r.right); }
+Rect transposed(const Rect& r) {
+    return Rect(r.top, r.left, r.bottom, r.right);
+}
 
 // Half the band's extent along a column: half its thickness measured along the column, widened
 // by the centre's drift across one pixel.
@@ -22,7 +24,9 @@ float halfExtent(float m, float width) {
     return static_cast<float>(m * 0.5 + std::sqrt(double(m) * m + 1) * (width * 0.5));
 }
 
-int alphaOf(int opacity, float share) { return static_cast<int>(std::floor(opacity * share)); }
+int alphaOf(int opacity, float share) {
+    return static_cast<int>(std::floor(opacity * share));
+}
 
 class Writer {
 public:
@@ -99,9 +103,8 @@ void Bitmap::drawLine(const Rect& clip, const Point& p1, const Point& p2, Color 
     doneFloor(floorState);
 }
 
-void Bitmap::drawSpline(const Cubic& curve, const Rect& area, const Point& curvePoint,
-                        Color line, Color above, Color below, float width,
-                        Orientation orientation) {
+void Bitmap::drawSpline(const Cubic& curve, const Rect& area, const Point& curvePoint, Color line,
+                        Color above, Color below, float width, Orientation orientation) {
     const bool swapAxes = orientation == cAlongY;
     int64_t dx = int64_t(area.left) - curvePoint.x, dy = int64_t(area.top) - curvePoint.y;
     Rect clip = intersection(getRect(), area);
@@ -125,9 +128,11 @@ void Bitmap::drawSpline(const Cubic& curve, const Rect& area, const Point& curve
     for (int u = clip.left; u < clip.right; ++u) {
         const float t = float(u - dx);
         const float t2 = t * t;
-        const float vc = static_cast<float>(curve.c3 * t2 * t + curve.c2 * t2 + curve.c1 * t +
-                                            curve.c0) + offsetV;
-        const float m = std::fabs(static_cast<float>(3 * curve.c3 * t2 + 2 * curve.c2 * t + curve.c1));
+        const float vc =
+            static_cast<float>(curve.c3 * t2 * t + curve.c2 * t2 + curve.c1 * t + curve.c0) +
+            offsetV;
+        const float m =
+            std::fabs(static_cast<float>(3 * curve.c3 * t2 + 2 * curve.c2 * t + curve.c1));
         if (!column.setUp(vc, m, halfExtent(m, width), clip.top, clip.bottom))
             continue;
         if (aboveOpacity != 0)

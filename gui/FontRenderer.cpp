@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 
@@ -48,6 +49,14 @@ private:
         if (FT_Init_FreeType(&library) != 0)
             library = nullptr;
         config = FcInitLoadConfigAndFonts();
+        // The faces stay, but fontconfig's tables go at exit: it keeps them behind offsets
+        // that a leak checker cannot follow. A lookup after that finds no face.
+        std::atexit([] {
+            FontCache& cache = get();
+            if (cache.config)
+                FcConfigDestroy(cache.config);
+            cache.config = nullptr;
+        });
     }
 
     FaceChoice lookUp(const std::string& family, bool bold, bool italic) {
@@ -216,7 +225,8 @@ void Font::drawUnderline(int64_t x0, int64_t x1, int baseline, InkImage& target)
     if (!face)
         return;
     const int thickness = std::max(1, static_cast<int>(std::lround(underlineThickness)));
-    const int top = baseline + static_cast<int>(std::lround(underlinePosition - underlineThickness * 0.5));
+    const int top =
+        baseline + static_cast<int>(std::lround(underlinePosition - underlineThickness * 0.5));
     const int64_t from = std::max<int64_t>(0, x0 >> 6);
     const int64_t to = std::min<int64_t>(target.width, (x1 + cUnit - 1) >> 6);
     for (int y = top; y < top + thickness; ++y)
@@ -261,7 +271,8 @@ std::u32string decodeUtf8(const std::string& text) {
         }
         // Overlong forms, surrogates and values past U+10FFFF are malformed too.
         static const char32_t cMinimum[4] = {0, 0x80, 0x800, 0x10000};
-        if (good && (value < cMinimum[extra] || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)))
+        if (good &&
+            (value < cMinimum[extra] || value > 0x10FFFF || (value >= 0xD800 && value < 0xE000)))
             good = false;
         if (good) {
             result += value;

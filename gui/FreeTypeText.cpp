@@ -17,7 +17,9 @@ int pixels(int64_t units) {
     return whole > INT_MAX ? INT_MAX : static_cast<int>(whole);
 }
 
-bool isSpace(char32_t c) { return c == U' ' || c == U'\t'; }
+bool isSpace(char32_t c) {
+    return c == U' ' || c == U'\t';
+}
 
 } // namespace
 

@@ -37,8 +37,8 @@ public:
         return true;
     }
 
-    int getA() const { return a; } // row of the first edge's start, held near the clip
-    int getB() const { return b; } // row of the second edge's end, held near the clip
+    int getA() const { return a; }         // row of the first edge's start, held near the clip
+    int getB() const { return b; }         // row of the second edge's end, held near the clip
     int getFirst() const { return first; } // first row to write
     int getLast() const { return last; }   // last row to write; below first: none
 

@@ -19,8 +19,8 @@ const char* const cInvalidImage = "Invalid PNG image";
 const char* const cInvalidSignature = "Invalid PNG signature";
 const char* const cUnsupportedFormat = "Unsupported PNG format";
 
-// PNG limits chunk lengths to 2^31 - 1.
-constexpr uint32_t cMaxChunkLength = 0x7FFFFFFF;
+// PNG keeps its four-byte integers, chunk lengths included, below 2^31.
+constexpr uint32_t cMaxPngInteger = 0x7FFFFFFF;
 // Deflate turns one byte into at most 1032 (a 258-byte match coded in two bits).
 constexpr int64_t cMaxInflateRatio = 1032;
 
@@ -28,7 +28,9 @@ uint32_t bigEndian(const unsigned char* b) {
     return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]);
 }
 
-bool isType(const char* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+bool isType(const char* type, const char* name) {
+    return std::memcmp(type, name, 4) == 0;
+}
 
 } // namespace
 
@@ -39,7 +41,9 @@ int PNGFiler::sGammaTable[256];
 
 PNGFiler::PNGFiler(Bitmap* target) : BitmapFiler(target) {}
 
-PNGFiler::~PNGFiler() { endDecompress(); }
+PNGFiler::~PNGFiler() {
+    endDecompress();
+}
 
 void PNGFiler::checkTrue(bool condition) {
     if (!condition)
@@ -77,7 +81,7 @@ void PNGFiler::readChunk() {
     chunkHeader.length = bigEndian(header);
     std::memcpy(chunkHeader.type, header + 4, 4);
     // A longer chunk is malformed; counting it in 64 bits keeps every position moving forward.
-    checkTrue(chunkHeader.length <= cMaxChunkLength);
+    checkTrue(chunkHeader.length <= cMaxPngInteger);
     chunkRemaining = chunkHeader.length;
     nextChunk += 8 + std::streamoff(chunkHeader.length) + 4;
 }
@@ -123,9 +127,8 @@ void PNGFiler::readGamma() {
             read(data, 4);
             // 0 would give an infinite exponent, and 2^31 or more is no PNG integer.
             const uint32_t value = bigEndian(data);
-            checkTrue(value >= 1 && value <= cMaxChunkLength);
-            exponent = Bitmap::sContrast /
-                       (float(value) * 0.00001f * getDefaultGammaCorrection());
+            checkTrue(value >= 1 && value <= cMaxPngInteger);
+            exponent = Bitmap::sContrast / (float(value) * 0.00001f * getDefaultGammaCorrection());
             nextChunk = position;
             break;
         }
@@ -188,8 +191,8 @@ void PNGFiler::readBuffer() {
         // Compressed data must continue in consecutive IDAT chunks.
         checkTrue(isType(chunkHeader.type, "IDAT"));
     }
-    const int64_t count = chunkRemaining < int64_t(sizeof inputBuffer) ? chunkRemaining
-                                                                       : int64_t(sizeof inputBuffer);
+    const int64_t count =
+        chunkRemaining < int64_t(sizeof inputBuffer) ? chunkRemaining : int64_t(sizeof inputBuffer);
     read(inputBuffer, count);
     chunkRemaining -= count;
     inflateState->next_in = inputBuffer;
@@ -270,7 +273,9 @@ void PNGFiler::endDecompress() {
     inflateState.reset();
 }
 
-PNGFilerFactory::PNGFilerFactory() { Bitmap::registerFilerFactory(this); }
+PNGFilerFactory::PNGFilerFactory() {
+    Bitmap::registerFilerFactory(this);
+}
 
 BitmapFiler* PNGFilerFactory::createFiler(Bitmap* target, std::istream& stream) {
     unsigned char bytes[8] = {};

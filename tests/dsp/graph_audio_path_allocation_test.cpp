@@ -1,6 +1,7 @@
 #include "dsp/FloatParameterSource.h"
 #include "dsp/WaveMultiProducer.h"
 #include "dsp/WaveNodes.h"
+#include "graph_allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,16 @@
 #include <new>
 
 // Counts every allocation through operator new while counting is on. new[] and the nothrow forms
-// reach this one.
+// reach this one. The other tests of this folder read the counter through
+// graph_allocation_counter.h.
+namespace graph_test {
+std::atomic<bool> countingAllocations{false};
+std::atomic<long> allocationCount{0};
+} // namespace graph_test
+
 namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
+std::atomic<bool>& counting = graph_test::countingAllocations;
+std::atomic<long>& allocations = graph_test::allocationCount;
 } // namespace
 
 void* operator new(std::size_t size) {

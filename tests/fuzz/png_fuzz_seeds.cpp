@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     int count = 0;
     auto write = [&](const std::string& data) {
-        std::ofstream(folder + "/seed" + std::to_string(count++) + ".png", std::ios::binary) << data;
+        std::ofstream(folder + "/seed" + std::to_string(count++) + ".png", std::ios::binary)
+            << data;
     };
     for (bool alpha : {false, true})
         for (int filter = 0; filter <= 4; ++filter) {

@@ -20,7 +20,9 @@ namespace {
 
 class ChangeCounter {
 public:
-    explicit ChangeCounter(gui::Bitmap& bitmap) { bitmap.onChange = makeHandler(this, &ChangeCounter::changed); }
+    explicit ChangeCounter(gui::Bitmap& bitmap) {
+        bitmap.onChange = makeHandler(this, &ChangeCounter::changed);
+    }
     void changed(void*) { ++count; }
     int count = 0;
 };
@@ -66,7 +68,8 @@ void writeFile(const fs::path& path, const std::string& data) {
 
 TEST(BitmapLoading, ThePngReaderIsRegistered) {
     const auto& factories = gui::Bitmap::filerFactories();
-    EXPECT_NE(std::find(factories.begin(), factories.end(), &gui::sPNGFilerFactory), factories.end());
+    EXPECT_NE(std::find(factories.begin(), factories.end(), &gui::sPNGFilerFactory),
+              factories.end());
 }
 
 TEST(BitmapLoading, LoadsAPngAndReportsOneChange) {

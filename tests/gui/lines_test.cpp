@@ -149,11 +149,16 @@ TEST(DrawLine, EndpointsInEitherOrderDrawTheSamePixels) {
         Color color;
     };
     const Case cases[] = {
-        {{0, 5}, {10, 6}, 1.0f, cBlack},     {{2, 3}, {30, 17}, 2.5f, cBlack},
-        {{3, 28}, {29, 1}, 1.0f, cRed},      {{0, 0}, {20, 20}, 1.5f, cBlack},
-        {{20, 0}, {0, 20}, 1.0f, cBlack},    {{5, 1}, {9, 30}, 1.0f, cBlack},
-        {{9, 30}, {4, 2}, 3.0f, Color(0, 0, 255, 128)}, {{-10, 4}, {40, 9}, 0.5f, cBlack},
-        {{15, -20}, {16, 50}, 2.0f, cBlack}, {{1, 5}, {2, 5}, 1.0f, cBlack},
+        {{0, 5}, {10, 6}, 1.0f, cBlack},
+        {{2, 3}, {30, 17}, 2.5f, cBlack},
+        {{3, 28}, {29, 1}, 1.0f, cRed},
+        {{0, 0}, {20, 20}, 1.5f, cBlack},
+        {{20, 0}, {0, 20}, 1.0f, cBlack},
+        {{5, 1}, {9, 30}, 1.0f, cBlack},
+        {{9, 30}, {4, 2}, 3.0f, Color(0, 0, 255, 128)},
+        {{-10, 4}, {40, 9}, 0.5f, cBlack},
+        {{15, -20}, {16, 50}, 2.0f, cBlack},
+        {{1, 5}, {2, 5}, 1.0f, cBlack},
     };
     for (const Case& c : cases) {
         Canvas forward(32, 32), backward(32, 32);
@@ -231,7 +236,8 @@ TEST(DrawSpline, ConstantCurveWithFillsAlongX) {
     Canvas bitmap(4, 8);
     gui::Cubic curve;
     curve.c0 = 3;
-    bitmap.drawSpline(curve, Rect(0, 0, 4, 8), Point(0, 0), cBlack, cWhite, cRed, 1.0f, gui::cAlongX);
+    bitmap.drawSpline(curve, Rect(0, 0, 4, 8), Point(0, 0), cBlack, cWhite, cRed, 1.0f,
+                      gui::cAlongX);
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 8; ++y) {
             const Color expected = y < 3 ? cWhite : (y == 3 ? cBlack : cRed);
@@ -243,7 +249,8 @@ TEST(DrawSpline, ConstantCurveWithFillsAlongY) {
     Canvas bitmap(8, 4, Color(0, 0, 255, 255));
     gui::Cubic curve;
     curve.c0 = 3;
-    bitmap.drawSpline(curve, Rect(0, 0, 8, 4), Point(0, 0), cBlack, cWhite, cRed, 1.0f, gui::cAlongY);
+    bitmap.drawSpline(curve, Rect(0, 0, 8, 4), Point(0, 0), cBlack, cWhite, cRed, 1.0f,
+                      gui::cAlongY);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x) {
             const Color expected = x < 3 ? cWhite : (x == 3 ? cBlack : cRed);

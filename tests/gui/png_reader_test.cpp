@@ -47,8 +47,8 @@ protected:
 
 std::string header(int32_t width, int32_t height, int depth = 8, int colourType = 2,
                    int compression = 0, int filter = 0, int interlace = 0) {
-    return signature() +
-           chunk("IHDR", ihdrData(width, height, depth, colourType, compression, filter, interlace));
+    return signature() + chunk("IHDR", ihdrData(width, height, depth, colourType, compression,
+                                                filter, interlace));
 }
 
 } // namespace
@@ -80,8 +80,8 @@ TEST_F(PngReader, HasAlphaOnlyWhenSomeAlphaByteIsNot255) {
 // Every filter type, alone and mixed row by row, over sizes where the left and upper
 // neighbours matter (one pixel, one row, odd widths).
 TEST_F(PngReader, EveryFilterTypeDecodesExactly) {
-    const std::vector<std::vector<int>> filterSets = {{0}, {1}, {2}, {3}, {4}, {4, 3, 2, 1, 0},
-                                                      {2, 4, 1, 3}};
+    const std::vector<std::vector<int>> filterSets = {
+        {0}, {1}, {2}, {3}, {4}, {4, 3, 2, 1, 0}, {2, 4, 1, 3}};
     const int sizes[][2] = {{1, 1}, {7, 1}, {1, 6}, {5, 3}, {17, 9}};
     for (bool alpha : {false, true})
         for (const auto& size : sizes)
@@ -200,8 +200,8 @@ TEST_F(PngReader, ExtremeExponentsKeepTheTableInsideAByte) {
         uint32_t gamma;
         float contrast;
     };
-    const Case cases[] = {{1, 1.0f}, {2, 1.0f}, {0x7FFFFFFF, 1.0f}, {45455, 0.0f},
-                          {45455, -3.0f}, {45455, 1e30f}};
+    const Case cases[] = {{1, 1.0f},     {2, 1.0f},      {0x7FFFFFFF, 1.0f},
+                          {45455, 0.0f}, {45455, -3.0f}, {45455, 1e30f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "gamma " << c.gamma << " contrast " << c.contrast);
         gui::Bitmap::sContrast = c.contrast;
@@ -283,12 +283,13 @@ TEST_F(PngReader, MalformedStructureIsAnInvalidImage) {
         {"chunk beyond the end", header(3, 2) + chunkWithLength(100000, "tEXt", "abc")},
         {"corrupt zlib data", header(3, 2) + chunk("IDAT", "\x78\x9c\xff\xff\xff\xff") + end},
         {"not zlib at all", header(3, 2) + chunk("IDAT", std::string(20, '\x55')) + end},
-        {"other chunk between IDATs",
-         header(3, 2) + chunk("IDAT", idat.substr(8, 5)) + chunk("tEXt", "x") +
-             chunk("IDAT", idat.substr(13, idat.size() - 17)) + end},
+        {"other chunk between IDATs", header(3, 2) + chunk("IDAT", idat.substr(8, 5)) +
+                                          chunk("tEXt", "x") +
+                                          chunk("IDAT", idat.substr(13, idat.size() - 17)) + end},
         {"data ends inside an IDAT", header(3, 2) + idat.substr(0, idat.size() - 10)},
         {"no IEND and no more data", header(3, 2) + chunk("IDAT", idat.substr(8, 6))},
-        {"preset dictionary", header(3, 2) + chunk("IDAT", std::string("\x78\xbb\0\0\0\0\x03\0", 8)) + end},
+        {"preset dictionary",
+         header(3, 2) + chunk("IDAT", std::string("\x78\xbb\0\0\0\0\x03\0", 8)) + end},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,8 +303,8 @@ TEST_F(PngReader, StreamEndingEarlyKeepsTheRowsAlreadyWritten) {
     Image firstRows = image;
     firstRows.height = 2;
     firstRows.data.resize(5 * 3 * 2);
-    const std::string file = header(5, 4) + chunk("IDAT", deflate(scanlines(firstRows, {1}))) +
-                             chunk("IEND", "");
+    const std::string file =
+        header(5, 4) + chunk("IDAT", deflate(scanlines(firstRows, {1}))) + chunk("IEND", "");
     EXPECT_EQ(decode(bitmap, file), "Invalid PNG image");
     ASSERT_EQ(bitmap.getHeight(), 4);
     for (int y = 0; y < 2; ++y)

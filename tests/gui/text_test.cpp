@@ -114,8 +114,11 @@ TEST(TextMeasure, BoldIsWiderAndUtf8CountsCharacters) {
     EXPECT_GT(strong.getWidth(), regular.getWidth());
     Text accented("\xC3\xA9t\xC3\xA9", 8); // "été": three characters
     EXPECT_EQ(accented.getCharacters().size(), 3u);
-    Text broken("a\xFF" "b", 8); // a stray byte becomes one replacement character
-    EXPECT_EQ(broken.laidOut(), "a\xEF\xBF\xBD" "b");
+    Text broken("a\xFF"
+                "b",
+                8); // a stray byte becomes one replacement character
+    EXPECT_EQ(broken.laidOut(), "a\xEF\xBF\xBD"
+                                "b");
 }
 
 TEST(TextWidthMode, NotCutReportsTheLimit) {

@@ -16,11 +16,14 @@ std::string be32(uint32_t value) {
     return s;
 }
 
-std::string signature() { return std::string("\x89PNG\r\n\x1A\n", 8); }
+std::string signature() {
+    return std::string("\x89PNG\r\n\x1A\n", 8);
+}
 
 std::string chunkWithLength(uint32_t length, const std::string& type, const std::string& data) {
     const std::string body = type + data;
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
     return be32(length) + body + be32(static_cast<uint32_t>(crc));
 }
 
@@ -72,18 +75,29 @@ std::string filterLine(int type, const std::vector<uint8_t>& line,
         const int upperLeft = i >= size_t(bpp) ? previous[i - bpp] : 0;
         int predictor = 0;
         switch (type) {
-        case 1: predictor = left; break;
-        case 2: predictor = up; break;
-        case 3: predictor = (left + up) / 2; break;
-        case 4: predictor = paeth(left, up, upperLeft); break;
-        default: break;
+        case 1:
+            predictor = left;
+            break;
+        case 2:
+            predictor = up;
+            break;
+        case 3:
+            predictor = (left + up) / 2;
+            break;
+        case 4:
+            predictor = paeth(left, up, upperLeft);
+            break;
+        default:
+            break;
         }
         out += static_cast<char>((line[i] - predictor) & 0xFF);
     }
     return out;
 }
 
-int bytesPerPixel(const Image& image) { return image.alpha ? 4 : 3; }
+int bytesPerPixel(const Image& image) {
+    return image.alpha ? 4 : 3;
+}
 
 std::string scanlines(const Image& image, const std::vector<int>& filters) {
     const int bpp = bytesPerPixel(image);

@@ -33,12 +33,12 @@ struct Image {
 };
 
 struct Options {
-    std::vector<int> filters{0}; // per row, repeated when shorter than the image
-    int gamma = -1;              // the gAMA value; none when negative
-    bool gammaAfterData = false; // gAMA after the first IDAT (then it is not seen)
-    std::vector<size_t> splits;  // IDAT chunk sizes; the rest goes into a last chunk
-    bool emptyIdatFirst = false; // an IDAT of length 0 before the data
-    bool badCrc = false;         // every chunk's CRC wrong
+    std::vector<int> filters{0};          // per row, repeated when shorter than the image
+    int gamma = -1;                       // the gAMA value; none when negative
+    bool gammaAfterData = false;          // gAMA after the first IDAT (then it is not seen)
+    std::vector<size_t> splits;           // IDAT chunk sizes; the rest goes into a last chunk
+    bool emptyIdatFirst = false;          // an IDAT of length 0 before the data
+    bool badCrc = false;                  // every chunk's CRC wrong
     std::vector<std::string> extraChunks; // whole chunks placed after IHDR
 };
 

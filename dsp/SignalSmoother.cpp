@@ -1,0 +1,52 @@
+#include "dsp/SignalSmoother.h"
+
+#include "dsp/Curves.h"
+#include "dsp/VectorKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+const double cPi = 3.14159265358979323846;
+const float cMaxCoefficient = 0.95f; // beyond it the filter would no longer be stable
+} // namespace
+
+SignalSmoother::SignalSmoother(wave::Environment* environment)
+    : Filter(environment, 0), frequency(this, 5.0f), rectify(this, 0) {
+    enableResetNotifications();
+    updateFrequency();
+}
+
+void SignalSmoother::updateFrequency() {
+    float relative = expFreqToFreq(freqToExpFreq(frequency.get()) - freqToExpFreq(environment->getSampleRate()));
+    double f = 2.0 * std::sin(cPi * std::min(double(relative), 1.0));
+    // Also a frequency that gives no number.
+    coefficient = f <= double(cMaxCoefficient) ? float(f) : cMaxCoefficient;
+}
+
+void SignalSmoother::propertyChange(const AbstractProperty*) {
+    updateFrequency();
+}
+
+void SignalSmoother::resetState() {
+    band = 0.0f;
+    low = 0.0f;
+}
+
+void SignalSmoother::filter(const wave::Block* in, wave::Block* out, int n, int flags) {
+    if ((flags & wave::cMuteCall) || !out)
+        return;
+    float* y = out->getData();
+    const float* x = (in ? in : environment->getSilentBlock())->getData();
+    if (rectify.get() == 1)
+        vectorAbsFast(x, y, n);
+    else if (x != y)
+        std::memcpy(y, x, sizeof(float) * size_t(std::max(n, 0)));
+    const float f = coefficient;
+    for (int i = 0; i < n; ++i) {
+        low = low + f * band;
+        band = float(double(band) + double(f) * (double(y[i]) - 2.0 * double(band) - double(low)));
+        y[i] = low;
+    }
+}
