@@ -23,7 +23,9 @@ GenericPlugin::GenericPlugin(int channelCount)
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
-GenericPlugin::~GenericPlugin() = default;
+GenericPlugin::~GenericPlugin() {
+    delete presetChange.exchange(nullptr);
+}
 
 void GenericPlugin::initialize(const std::string& name, int blockSize) {
     if (++sInstances == 1) {

@@ -123,8 +123,11 @@ public:
     // Resets the environment; deferred to the start of the next process while the audio thread
     // is inside process.
     virtual void reset();
-    virtual void saveMidiSettings();
-    virtual void savePreset(Preset* preset);
+    // False when the map file could not be written.
+    virtual bool saveMidiSettings();
+    // False, with the current preset and its modified mark unchanged, when the file could not
+    // be written.
+    virtual bool savePreset(Preset* preset);
     virtual void serialize(SettingSerializer* serializer);
     virtual void sync(float tempo, float position);
     virtual void connectInputs(float** inputs, int inputCount, int sampleCount);
@@ -159,8 +162,23 @@ public:
 
     void receiveMidiMessage(const MidiMessage& message);
     void receiveMidiParameterMessage(int index, float normalizedValue);
+    // The preset at bank * 128 + program of the shared store (audio thread). A program outside
+    // 0..127 or a negative bank is ignored. While the main thread rescans the store, the change
+    // waits for the next process call.
     void receiveProgramChange(int bank, int program);
     void learnMidi(int index);
+
+    // Whole-plug-in presets. loadPreset runs doLoadPreset in one grouped update and, when it
+    // succeeds, makes the preset the current one and tells the adapter and the editor.
+    bool loadPreset(Preset* preset);
+    bool loadPresetWithName(const std::string& name);
+    bool loadPresetWithVersion(Preset* preset, int version);
+    // The version whole-plug-in presets are written with and expected to have.
+    static void setPresetFileVersion(int version) { sPresetFileVersion = version; }
+    // Plug-in versions in ascending order from 0: each adds the parameter count up to and
+    // including lastParameter.
+    void definePluginVersion(int version, const AbstractPluginParameter& lastParameter);
+    int getNumParametersForVersion(int version) const; // -1 for a version not defined
 
     void process(float** inputs, int inputCount, float** outputs, int outputCount, int sampleCount);
     void processParameterChangeEvents();
@@ -174,7 +192,9 @@ public:
         return parameters.getParameter(index);
     }
     int getNumParameters() const { return parameters.getNumParameters(); }
-    PresetContext* getPresetContext() const { return presetContext.get(); }
+    // Main thread: the current preset, with the name and path of a program change that the
+    // audio thread loaded meanwhile taken over first.
+    PresetContext* getPresetContext() const;
     Adapter* getAdapter() const { return adapter; }
     AbstractMusicEventReceiver* getMusicEventReceiver() const { return musicEventReceiver.get(); }
     MidiDecoder* getMidiDecoder() const { return midiDecoder.get(); }
@@ -193,6 +213,16 @@ protected:
     void initSharedObjects();
 
 private:
+    struct PresetChange {
+        std::string name;
+        std::string path;
+    };
+    bool loadPresetValues(Preset* preset);
+    bool runProgramChange(int bank, int program);
+    void retryProgramChange();
+    void takeOverPresetChange() const;
+    void setCurrentPreset(const std::string& name, const std::string& path);
+
     bool beginProcess();
     void endProcess();
     void renderBlock(float** outputs, int outputCount, int sampleCount);
@@ -218,4 +248,9 @@ private:
     std::unique_ptr<PresetContext> presetContext;
     // Inside-process and reset hand-over between the audio thread and a resetting thread.
     std::atomic<int> processState{0};
+    // A program change that met a rescan of the store: bank * 128 + program, or -1.
+    std::atomic<int> pendingProgram{-1};
+    // The name and path of the last program change, handed from the audio thread to the main
+    // thread, which alone writes the preset context's name and path.
+    mutable std::atomic<PresetChange*> presetChange{nullptr};
 };

@@ -75,6 +75,7 @@ void GenericPlugin::process(float** inputs, int inputCount, float** outputs, int
         writeSilence(outputs, outputCount, 0, sampleCount);
         return;
     }
+    retryProgramChange();
     processParameterChangeEvents();
     connectInputs(inputs, inputCount, sampleCount);
     renderBlock(outputs, outputCount, sampleCount);

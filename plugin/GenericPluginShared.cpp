@@ -1,39 +1,184 @@
 #include "plugin/GenericPlugin.h"
 
-#include "plugin/midi/MusicEventReceiver.h"
+#include "foundation/BinaryData.h"
+#include "foundation/Files.h"
+#include "foundation/Helpers.h"
+#include "foundation/SettingSerializer.h"
+#include "foundation/System.h"
+#include "foundation/VersionInfo.h"
+#include "platform/posix/BundleFiles.h"
+#include "plugin/GenericPluginSettings.h"
+#include "plugin/SettingsSnapshot.h"
+#include "plugin/midi/ControllerMapping.h"
+#include "plugin/midi/DefaultEventReceiver.h"
+#include "plugin/presets/PresetManager.h"
 
-// The engine's hooks into the shared objects, the settings and MIDI map files, the preset store
-// and the default MIDI receivers. Until those exist, each hook does nothing: no shared objects,
-// no receiver (the decoder then drops every message), no preset.
+#include <array>
+#include <cstdio>
+#include <memory>
 
-void GenericPlugin::createSharedObjects(const std::string&) {}
+// The objects that all instances of one process share: created by the first instance, saved
+// and deleted by the last.
+//
+// This run is the first run of a new version when the preference "InstalledVersion" does not
+// hold the version text of the running product. Reading the preferences decides it once per
+// set of shared objects; the factory install asks the same flag; the preferences written at the
+// last release then hold the new version.
+//
+// What the last release writes is only what changed since the start: the preferences keys whose
+// values differ from those read, and the MIDI map only when it differs from the one loaded or
+// last saved. So the short-lived instance a host makes at start-up writes nothing it did not
+// change, and a user's map file that could not be read is not replaced by the factory map.
 
-void GenericPlugin::initSharedObjects() {}
+namespace {
 
-void GenericPlugin::releaseSharedObjects() {}
+const char* const cMidiMapFileName = "MidiControllerMap.qmm";
+const char* const cInstalledVersionKey = "InstalledVersion";
+const char* const cPresetExtension = ".qmp";
 
-void GenericPlugin::serialize(SettingSerializer*) {}
+struct SharedState {
+    SettingsSnapshot preferences;
+    std::array<int, ControllerMapping::cNumControllers> storedMap{};
+    bool newVersionRun = false;
+};
 
-bool GenericPlugin::loadMidiSettings() {
-    return false;
+SharedState& sharedState() {
+    static SharedState state;
+    return state;
 }
 
-void GenericPlugin::loadMidiFactorySettings() {}
+std::array<int, ControllerMapping::cNumControllers> mapEntries(const ControllerMapping& map) {
+    std::array<int, ControllerMapping::cNumControllers> entries{};
+    for (int c = 0; c < ControllerMapping::cNumControllers; ++c)
+        entries[static_cast<size_t>(c)] = map.getParameterIndex(c);
+    return entries;
+}
 
-void GenericPlugin::saveMidiSettings() {}
+std::string midiMapPath() {
+    return includeTrailingPathDelimiter(GenericPlugin::sVersionInfo->getDataFolder()) +
+           cMidiMapFileName;
+}
+
+// The CFBundleIdentifier of the registered plug-in bundle; empty without one.
+std::string moduleBundleIdentifier() {
+    const char* bundle = static_cast<const char*>(getModuleInstance());
+    return bundle ? readInfoPlistString(bundle, "CFBundleIdentifier") : std::string();
+}
+
+// A preset folder must be absolute: anything else would land relative to the working folder.
+bool isUsableFolder(const std::string& folder) {
+    return !folder.empty() && folder[0] == '/';
+}
+
+} // namespace
+
+void initializeGenericPlugin(GenericPlugin* plugin) {
+    std::string identifier = moduleBundleIdentifier();
+    if (!identifier.empty())
+        registerHelpBook(identifier);
+    {
+        std::unique_ptr<SettingSerializer> reader(
+            createSettingReader(GenericPlugin::sVersionInfo->getSettingsPath()));
+        SnapshotSerializer recording(reader.get(), &sharedState().preferences);
+        plugin->serialize(&recording);
+    }
+    if (!identifier.empty()) {
+        std::string helpBook = getHelpBookName(identifier);
+        GenericPlugin::sSettings->HelpFileName = helpBook; // notifies only a change
+    }
+}
+
+void finalizeGenericPlugin(GenericPlugin* plugin) {
+    // The writer stores the values when it is deleted.
+    std::unique_ptr<SettingSerializer> writer(
+        createSettingWriter(GenericPlugin::sVersionInfo->getSettingsPath()));
+    SnapshotSerializer changedOnly(writer.get(), &sharedState().preferences);
+    plugin->serialize(&changedOnly);
+}
+
+void GenericPlugin::createSharedObjects(const std::string& name) {
+    sharedState() = SharedState();
+    sSettings = new Settings();
+    sVersionInfo = new VersionInfo(name);
+    sPresetManager = new PresetManager("", cPresetExtension);
+    sControllerMapping = new ControllerMapping();
+}
+
+void GenericPlugin::initSharedObjects() {
+    sVersionInfo->setBuildDate(cPluginBuildDay, cPluginBuildMonth, cPluginBuildYear);
+    if (!loadMidiSettings())
+        loadMidiFactorySettings();
+    sharedState().storedMap = mapEntries(*sControllerMapping);
+    initializeGenericPlugin(this);
+    if (sharedState().newVersionRun) {
+        std::string root = sPresetManager->getPath();
+        installFolderFromResource("FactoryPresets", root);
+        installFolderFromResource("ApplicationData", sVersionInfo->getDataFolder());
+        sPresetManager->initialize(root);
+    }
+}
+
+void GenericPlugin::releaseSharedObjects() {
+    finalizeGenericPlugin(this);
+    if (mapEntries(*sControllerMapping) != sharedState().storedMap)
+        saveMidiSettings();
+    delete sControllerMapping;
+    sControllerMapping = nullptr;
+    delete sPresetManager;
+    sPresetManager = nullptr;
+    delete sVersionInfo;
+    sVersionInfo = nullptr;
+    delete sSettings;
+    sSettings = nullptr;
+}
+
+void GenericPlugin::serialize(SettingSerializer* s) {
+    sSettings->serialize(s);
+    const std::string& root = sPresetManager->getPath();
+    std::string folder =
+        s->serializeString("PresetFolder", root, sVersionInfo->getDefaultPresetFolder());
+    if (!isUsableFolder(folder))
+        folder = sVersionInfo->getDefaultPresetFolder();
+    // Writing leaves the root as it is: no rescan for nothing.
+    if (!s->isWriting() || includeTrailingPathDelimiter(folder) != root)
+        sPresetManager->initialize(folder);
+    std::string version = sVersionInfo->getVersion().getText();
+    std::string installed = s->serializeString(cInstalledVersionKey, version, std::string());
+    if (!s->isWriting()) {
+        sharedState().newVersionRun = installed != version;
+        if (sharedState().newVersionRun)
+            sSettings->showWelcomeHint = true;
+    }
+}
+
+bool GenericPlugin::loadMidiSettings() {
+    if (!sControllerMapping->loadFromFile(midiMapPath()))
+        return false;
+    sharedState().storedMap = mapEntries(*sControllerMapping);
+    return true;
+}
+
+void GenericPlugin::loadMidiFactorySettings() {
+    sControllerMapping->reset();
+    try {
+        sControllerMapping->loadFromResource(cMidiMapFileName);
+    } catch (const EResource&) {
+        std::fprintf(stderr, "'%s' could not be loaded from resource\n", cMidiMapFileName);
+    }
+}
+
+bool GenericPlugin::saveMidiSettings() {
+    createFolder(sVersionInfo->getDataFolder());
+    if (!sControllerMapping->saveToFile(midiMapPath()))
+        return false;
+    sharedState().storedMap = mapEntries(*sControllerMapping);
+    return true;
+}
 
 PresetManager* GenericPlugin::getPresetManager(int) const {
     return sPresetManager;
 }
 
-void GenericPlugin::savePreset(Preset*) {}
-
-bool GenericPlugin::doLoadPreset(Preset*) {
-    return false;
-}
-
-void GenericPlugin::receiveProgramChange(int, int) {}
-
 AbstractMusicEventReceiver* GenericPlugin::createMusicEventReceiver() {
-    return nullptr;
+    return new DefaultEventReceiver(sControllerMapping, this);
 }

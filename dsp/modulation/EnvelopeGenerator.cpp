@@ -22,11 +22,12 @@ inline float limited(float value, float minimum, float maximum) {
     return value < maximum ? value : maximum;
 }
 
+// In single precision, as the times are given: 0.01 s at 44100 Hz is 441 samples, not 440.99.
 inline int timeToSamples(float seconds, float sampleRate) {
-    double samples = double(seconds) * double(sampleRate);
-    if (!(samples >= 0.0))
+    float samples = seconds * sampleRate;
+    if (!(samples >= 0.0f))
         return 0;
-    return samples < double(INT_MAX / 2) ? int(samples) : INT_MAX / 2;
+    return samples < float(INT_MAX / 2) ? int(samples) : INT_MAX / 2;
 }
 
 inline const float* samplesOf(FloatParameterBus& bus, wave::Environment* environment, int n) {
@@ -34,10 +35,17 @@ inline const float* samplesOf(FloatParameterBus& bus, wave::Environment* environ
     return (block ? block : environment->getSilentBlock())->getData();
 }
 
+// Plays a stage curve from progress (0 .. 1) at speed (progress per sample). The inverse step is
+// taken as last / (maximum - minimum) rather than the table's rounded one, so that progress 1
+// lands exactly on the last entry: a finished stage then outputs its end value, not a value a
+// rounding error before it.
 inline void playCurve(const FunctionTable<float>& curve, float& progress, float speed, float* out, int n,
                       float offset, float scale, bool& ended) {
-    ended = vectorConvertRangeCpp(curve.getSamples(), curve.getMinimum(), curve.getInverseStep(),
-                                  curve.getSize() - 1, progress, speed, out, n, offset, scale);
+    const int last = curve.getSize() - 1;
+    const float span = curve.getMaximum() - curve.getMinimum();
+    const float inverseStep = span > 0.0f ? float(last) / span : curve.getInverseStep();
+    ended = vectorConvertRangeCpp(curve.getSamples(), curve.getMinimum(), inverseStep, last, progress, speed,
+                                  out, n, offset, scale);
 }
 
 } // namespace

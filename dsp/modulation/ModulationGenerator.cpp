@@ -85,7 +85,9 @@ void ModulationGenerator::produce(wave::Block* block, int n, int) {
 template <class Shape> void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
     const double s = symmetry.get();
     const double sampleRate = environment->getSampleRate();
-    double inc1 = 0.0, ratio1 = 0.0, inc2 = 0.0, ratio2 = 0.0;
+    // Without a first (or second) half the overshoot passes through the empty half unscaled
+    // (ratio 1), so that the cycle keeps its length instead of growing to whole samples.
+    double inc1 = 0.0, ratio1 = 1.0, inc2 = 0.0, ratio2 = 1.0;
     if (std::fabs(s) > cEpsilon) {
         inc1 = 0.5 / (s * sampleRate);
         ratio1 = (1.0 - s) / s;

@@ -1,58 +1,47 @@
 #include "gui/offscreen/ManualClock.h"
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
-#include "foundation/UpdatedObject.h"
+#include "foundation/System.h"
 
 namespace gui {
 
-ManualClock::ManualClock() : monitor(new FreeMonitor()) {}
+namespace {
 
-ManualClock::~ManualClock() { monitor->releaseByOwner(); }
+// The clocks that exist, newest last; the newest serves the system layer.
+std::mutex clocksMutex;
+std::vector<ManualClock*> clocks;
+std::atomic<ManualClock*> serving{nullptr};
 
-void ManualClock::schedule(Client* client, int period) {
-    cancel(client);
-    if (period < 1)
-        return;
-    entries.push_back(Entry{client, now + period, period, nextOrder++});
+int64_t servingMicroseconds() {
+    std::lock_guard<std::mutex> guard(clocksMutex);
+    ManualClock* clock = serving.load();
+    return clock ? clock->getMicroseconds() : 0;
 }
 
-void ManualClock::cancel(Client* client) {
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [client](const Entry& e) { return e.client == client; }),
-                  entries.end());
+} // namespace
+
+ManualClock::ManualClock() : base(currentMicroseconds()) {
+    std::lock_guard<std::mutex> guard(clocksMutex);
+    clocks.push_back(this);
+    serving = this;
+    setMicrosecondClock(&servingMicroseconds);
 }
 
-bool ManualClock::isScheduled(const Client* client) const {
-    return std::any_of(entries.begin(), entries.end(),
-                       [client](const Entry& e) { return e.client == client; });
+ManualClock::~ManualClock() {
+    std::lock_guard<std::mutex> guard(clocksMutex);
+    clocks.erase(std::remove(clocks.begin(), clocks.end(), this), clocks.end());
+    serving = clocks.empty() ? nullptr : clocks.back();
+    if (clocks.empty())
+        setMicrosecondClock(nullptr);
 }
 
 void ManualClock::advance(int64_t milliseconds) {
     const int64_t target = now + std::max<int64_t>(milliseconds, 0);
-    FreeMonitor* alive = monitor;
-    alive->addRef();
-    for (;;) {
-        // The next entry is looked up afresh each time: the last expiry may have changed them.
-        auto next = entries.end();
-        for (auto it = entries.begin(); it != entries.end(); ++it)
-            if (it->due <= target &&
-                (next == entries.end() || it->due < next->due ||
-                 (it->due == next->due && it->order < next->order)))
-                next = it;
-        if (next == entries.end())
-            break;
-        now = next->due;
-        next->due += next->period;
-        Client* client = next->client;
-        client->expire();
-        if (!alive->isAlive()) {
-            alive->release();
-            return;
-        }
-    }
-    now = target;
-    alive->release();
+    if (runDue(target, false))
+        now = target;
 }
 
 } // namespace gui

@@ -1,52 +1,39 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <vector>
 
-class FreeMonitor;
+#include "gui/TimerSchedule.h"
 
 namespace gui {
 
-// Time that moves only when a test says so. Clients expire repeatedly at their period, in time
-// order, and equal times in the order they were scheduled.
-class ManualClock {
+// Time that moves only when a test says so. While a manual clock exists, the newest one is also
+// the clock behind the system layer's interval timers (createIntervalTimer), so anything that
+// measures elapsed time, such as a speed-dependent drag, sees the same time as the GUI timers.
+class ManualClock : public TimerSchedule {
 public:
-    class Client {
-    public:
-        virtual void expire() = 0;
-
-    protected:
-        ~Client() = default;
-    };
+    using Client = TimerSchedule::Client;
 
     ManualClock();
-    ~ManualClock();
-    ManualClock(const ManualClock&) = delete;
-    ManualClock& operator=(const ManualClock&) = delete;
+    ~ManualClock() override;
 
-    int64_t getTime() const { return now; } // milliseconds since construction
+    int64_t getTime() const override { return now; } // milliseconds since construction
 
-    // First expiry one period from now; rescheduling replaces the previous schedule.
-    void schedule(Client* client, int period);
-    void cancel(Client* client);
-    bool isScheduled(const Client* client) const;
-
-    // Runs every expiry due up to now + milliseconds. A client may cancel, reschedule or delete
-    // anything meanwhile, the clock itself included.
+    // Runs every expiry due up to now + milliseconds in time order; during an expiry the time
+    // is that expiry's. A client may cancel, reschedule or delete anything meanwhile, the clock
+    // itself included.
     void advance(int64_t milliseconds);
 
-private:
-    struct Entry {
-        Client* client;
-        int64_t due;
-        int period;
-        uint64_t order;
-    };
+    // The system layer's clock reading while this clock serves it: the monotonic time at
+    // construction plus the manual time.
+    int64_t getMicroseconds() const { return base + now * 1000; }
 
-    std::vector<Entry> entries;
-    int64_t now = 0;
-    uint64_t nextOrder = 0;
-    FreeMonitor* monitor;
+protected:
+    void beginExpiry(int64_t due) override { now = due; }
+
+private:
+    std::atomic<int64_t> now{0};
+    int64_t base;
 };
 
 } // namespace gui

@@ -1,18 +1,25 @@
 #include "gui/offscreen/OffscreenInterface.h"
 
+#include "foundation/System.h"
 #include "gui/FreeTypeText.h"
 #include "gui/offscreen/OffscreenBitmap.h"
+#include "gui/offscreen/OffscreenDialogs.h"
 #include "gui/offscreen/OffscreenPopupMenu.h"
 #include "gui/offscreen/OffscreenTimer.h"
+#include "gui/offscreen/PngWriter.h"
 
 namespace gui {
 
 OffscreenInterface::OffscreenInterface(const Rect& bounds) {
     rootControl = new OffscreenControl(this, bounds);
+    registerMessageBoxHost();
 }
 
 // The components go while the clock they run on still exists.
-OffscreenInterface::~OffscreenInterface() { destroyComponents(); }
+OffscreenInterface::~OffscreenInterface() {
+    unregisterMessageBoxHost();
+    destroyComponents();
+}
 
 void OffscreenInterface::captureMouse(Control* control) {
     if (rootControl)
@@ -23,21 +30,30 @@ Bitmap* OffscreenInterface::createBitmap() { return new OffscreenBitmap(); }
 
 PopupMenu* OffscreenInterface::createPopupMenu() { return new OffscreenPopupMenu(this); }
 
-SaveDialog* OffscreenInterface::createSaveDialog() { return nullptr; }
+SaveDialog* OffscreenInterface::createSaveDialog() { return new OffscreenSaveDialog(this); }
 
-SelectFolderDialog* OffscreenInterface::createSelectFolderDialog() { return nullptr; }
+SelectFolderDialog* OffscreenInterface::createSelectFolderDialog() {
+    return new OffscreenSelectFolderDialog(this);
+}
 
 Text* OffscreenInterface::createText() { return new FreeTypeText(createBitmap()); }
 
 Timer* OffscreenInterface::createTimer() { return new OffscreenTimer(this); }
 
-void OffscreenInterface::showMessage(const std::string& text) { messages.push_back(text); }
+void OffscreenInterface::showMessage(const std::string& text) { showMessageDialog(text); }
+
+void OffscreenInterface::showMessageBox(const std::string& text) { messages.push_back(text); }
 
 Bitmap* OffscreenInterface::render() {
     if (!rootControl)
         return nullptr;
     rootControl->updateBitmap();
     return rootControl->getBitmap();
+}
+
+bool OffscreenInterface::saveScreenshot(const std::string& path) {
+    Bitmap* picture = render();
+    return picture && writePng(path, *picture);
 }
 
 void OffscreenInterface::injectMouseDown(const Point& p, ShiftState shift) {
@@ -69,12 +85,41 @@ void OffscreenInterface::hoverTo(const Point& p) {
         rootControl->pollHover(p);
 }
 
-std::vector<int> OffscreenInterface::takeMenuAnswer() {
+void OffscreenInterface::answerMenu(const std::vector<int>& path) {
+    MenuAnswer answer;
+    answer.indices = path;
+    menuAnswers.push_back(answer);
+}
+
+void OffscreenInterface::answerMenuByText(const std::vector<std::string>& texts) {
+    MenuAnswer answer;
+    answer.byText = true;
+    answer.texts = texts;
+    menuAnswers.push_back(answer);
+}
+
+OffscreenInterface::MenuAnswer OffscreenInterface::takeMenuAnswer() {
     if (menuAnswers.empty())
-        return {};
-    std::vector<int> answer = menuAnswers.front();
+        return MenuAnswer();
+    MenuAnswer answer = menuAnswers.front();
     menuAnswers.pop_front();
     return answer;
+}
+
+void OffscreenInterface::answerDialog(const std::string& chosenPath) {
+    dialogAnswers.push_back(DialogAnswer{true, chosenPath});
+}
+
+void OffscreenInterface::cancelDialog() { dialogAnswers.push_back(DialogAnswer{false, ""}); }
+
+bool OffscreenInterface::takeDialogAnswer(const ShownDialog& shown, std::string& chosenPath) {
+    shownDialogs.push_back(shown);
+    if (dialogAnswers.empty())
+        return false;
+    const DialogAnswer answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    chosenPath = answer.path;
+    return answer.confirm;
 }
 
 void OffscreenInterface::rootControlDeleted(OffscreenControl* root) {

@@ -17,17 +17,43 @@ void listEntries(const Menu& menu, int depth, std::vector<OffscreenInterface::Me
     }
 }
 
-// The item the answer names, when a user could pick it: every step shown and enabled, the last
-// neither a separator nor a submenu.
-MenuItem* resolve(const Menu& menu, const std::vector<int>& path) {
+// The item at one step of a scripted path; by text, the first shown item of that text.
+MenuItem* findStep(const Menu& level, const OffscreenInterface::MenuAnswer& answer, size_t step) {
+    if (!answer.byText) {
+        const int index = answer.indices[step];
+        if (index < 0 || index >= level.getCount())
+            throw MenuScriptError("menu script: no item " + std::to_string(index));
+        return level.getItem(index);
+    }
+    const std::string& text = answer.texts[step];
+    MenuItem* hidden = nullptr;
+    for (int i = 0; i < level.getCount(); ++i) {
+        MenuItem* item = level.getItem(i);
+        if (item->text.get() != text)
+            continue;
+        if (item->visible)
+            return item;
+        hidden = hidden ? hidden : item;
+    }
+    if (hidden)
+        return hidden;
+    throw MenuScriptError("menu script: no item \"" + text + "\"");
+}
+
+// The item the answer picks; null when it only opens a submenu or picks nothing.
+MenuItem* resolve(const Menu& menu, const OffscreenInterface::MenuAnswer& answer) {
+    const size_t steps = answer.byText ? answer.texts.size() : answer.indices.size();
     const Menu* level = &menu;
     MenuItem* item = nullptr;
-    for (int index : path) {
-        if (index < 0 || index >= level->getCount())
-            return nullptr;
-        item = level->getItem(index);
-        if (!item->visible || !item->enabled || item->isDivider())
-            return nullptr;
+    for (size_t step = 0; step < steps; ++step) {
+        item = findStep(*level, answer, step);
+        const std::string text = item->text;
+        if (!item->visible)
+            throw MenuScriptError("menu script: \"" + text + "\" is hidden");
+        if (item->isDivider())
+            throw MenuScriptError("menu script: a separator cannot be picked");
+        if (!item->enabled)
+            throw MenuScriptError("menu script: \"" + text + "\" is disabled");
         level = item;
     }
     if (!item || item->getCount() > 0)
@@ -38,7 +64,7 @@ MenuItem* resolve(const Menu& menu, const std::vector<int>& path) {
 } // namespace
 
 void OffscreenPopupMenu::popup(const Rect& area) {
-    PopupMenu::popup(area);
+    PopupMenu::popup(area); // the owner rebuilds the items here
     if (OffscreenControl* root = userInterface->getRootControl())
         root->prepareForMenu();
 

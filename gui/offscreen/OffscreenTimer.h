@@ -1,24 +1,15 @@
 #pragma once
 
-#include "gui/Timer.h"
-#include "gui/offscreen/ManualClock.h"
+#include "gui/TimerSchedule.h"
 
 namespace gui {
 
 class OffscreenInterface;
 
 // A timer on the interface's manual clock.
-class OffscreenTimer : public Timer, private ManualClock::Client {
+class OffscreenTimer : public ScheduledTimer {
 public:
     explicit OffscreenTimer(OffscreenInterface* userInterface);
-    ~OffscreenTimer() override;
-
-    void updateTimer() override;
-    bool isRunning() const;
-
-private:
-    void expire() override;
-    ManualClock& clock;
 };
 
 } // namespace gui

@@ -80,9 +80,10 @@ bool PreferencesWriter::synchronize() {
         }
         return false;
     };
-    for (const auto& [key, element] : getPreferencesEntries(previous)) {
-        if (!isPending(key))
-            add(key, [&] { dict.append_copy(element); });
+    for (const auto& entry : getPreferencesEntries(previous)) {
+        const auto& element = entry.second;
+        if (!isPending(entry.first))
+            add(entry.first, [&] { dict.append_copy(element); });
     }
     for (const Pending& entry : pending) {
         add(entry.key, [&] {

@@ -28,9 +28,10 @@ public:
     virtual void receiveRawMessage(int /*status*/, int /*data1*/, int /*data2*/) {}
     virtual void receiveChannelPressure(float /*pressure*/) {}
     virtual void receiveKeyPressure(int /*note*/, float /*pressure*/) {}
-    // MIDI learn and learned controllers.
-    virtual void receiveControllerMessage(int /*controller*/, int /*value*/,
-                                          float /*normalizedValue*/) {}
+    // MIDI learn and learned controllers: an armed learn connects this controller to the
+    // armed parameter first; then a connected controller moves its parameter through
+    // receiveParameterMessage. Controller numbers outside 0..126 are ignored.
+    virtual void receiveControllerMessage(int controller, int value, float normalizedValue);
     virtual void receiveNoteOff(int /*note*/, float /*velocity*/) {}
     virtual void receiveNoteOn(int /*note*/, float /*velocity*/) {}
     virtual void receiveParameterMessage(int /*parameterIndex*/, float /*normalizedValue*/) {}

@@ -4,6 +4,7 @@
 
 class AbstractPluginParameter;
 class GenericPlugin;
+class Preset;
 
 // An ordered set of parameters that is saved and loaded as one preset. Holds pointers only.
 class ParameterCollection {
@@ -19,6 +20,13 @@ public:
     // Null for a position outside the collection.
     AbstractPluginParameter* getParameter(int position) const;
     GenericPlugin* getPlugin() const { return plugin; }
+
+    // Writes the preset's file: the plug-in's identifier as tag, the version, the count and
+    // each parameter's value. The file is replaced whole or not at all; false when it could not
+    // be written.
+    bool savePreset(Preset* preset, int version) const;
+    // Reads the preset's file into the parameters (PresetLoader::load with the plug-in's tag).
+    bool loadPreset(Preset* preset, int version);
 
 private:
     std::vector<AbstractPluginParameter*> parameters;

@@ -6,6 +6,7 @@
 
 #include "gui/Menu.h"
 #include "gui/offscreen/OffscreenInterface.h"
+#include "gui/offscreen/OffscreenPopupMenu.h"
 
 using namespace gui;
 
@@ -109,10 +110,13 @@ TEST_F(PopupTest, ShownEntriesLeaveOutHiddenItemsAndMarkTheRest) {
     EXPECT_EQ(shown.entries[2].text, "dim");
     EXPECT_FALSE(shown.entries[2].enabled);
 
-    ui.answerMenu({3}); // dimmed: cannot be picked
-    menu->popup(Rect(0, 0, 10, 40));
+    // A script that picks what no user could pick fails the test.
+    ui.answerMenu({3}); // dimmed
+    EXPECT_THROW(menu->popup(Rect(0, 0, 10, 40)), MenuScriptError);
     ui.answerMenu({2}); // hidden
-    menu->popup(Rect(0, 0, 10, 40));
+    EXPECT_THROW(menu->popup(Rect(0, 0, 10, 40)), MenuScriptError);
+    ui.answerMenu({1}); // separator
+    EXPECT_THROW(menu->popup(Rect(0, 0, 10, 40)), MenuScriptError);
     EXPECT_TRUE(picks.picked.empty());
 }
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "dsp/FloatParameterSource.h"
+#include "dsp/WaveProducer.h"
+#include "foundation/Property.h"
+#include "plugin/ProductTypes.h"
+
+// The delay smoother's recurrence: a critically damped two-pole low-pass (q = 2) over n samples.
+// The states are doubles: in single precision they stall short of the target (most of a sample at
+// 350 ms, over ten at 5 s), so a settled delay would never be exact.
+void filterSimple(const float* in, float* out, float f, float q, double& low, double& band, int n);
+
+// Delays one channel's signal by a time in ms that may change every sample, up to five seconds.
+// The output is produced when the graph pulls it; the input is written into the ring at the end of
+// the block, so a feedback path computed from this block's output adds no block of latency.
+class DelayLine : public wave::Producer, public wave::Consumer {
+public:
+    using ReadType = DelayReadType;
+
+    // Samples above this magnitude are softly limited on their way into the ring, towards
+    // cRingCeiling: a loop with more than unity gain then saturates instead of growing to Inf.
+    static constexpr float cRingKnee = 16.0f;    // +24 dBFS
+    static constexpr float cRingCeiling = 32.0f; // +30 dBFS
+
+    explicit DelayLine(wave::Environment* environment);
+    ~DelayLine() override;
+    DelayLine(const DelayLine&) = delete;
+    DelayLine& operator=(const DelayLine&) = delete;
+
+    // Flags value 2 (end-block call) writes the input; any other call reads.
+    void produce(wave::Block* out, int n, int flags) override;
+    // Silences the ring and restarts the positions; the smoothed delay time carries on.
+    void resetState() override;
+
+    // What is stored for one input sample.
+    static float limitRingSample(float x);
+
+    int getRingLength() const { return ringLength; }
+    int getWritePosition() const { return writePosition; }
+    // The smoothed delay of the last read call, in ms.
+    const float* getSmoothedDelay() const { return smoothedDelay->getData(); }
+    double getSmoothedState() const { return smootherLow; }
+    float getSmootherCoefficient() const { return smootherCoefficient; }
+    // Samples of one crossfade between the Stretch heads at the current rate.
+    int getCrossfadeLength() const;
+    // The delay in samples that a smoothed time of ms gives, bounded to what the ring can serve.
+    float delayInSamples(float ms) const;
+
+    FloatParameterBus delayTime; // ms
+    Property<ReadType> readType;
+
+private:
+    // Samples per ms and the delay in samples that the ring can serve.
+    struct SampleBounds {
+        float rate;
+        float lo;
+        float hi;
+        float apply(float ms) const {
+            float d = rate * ms;
+            if (!(d >= lo))
+                return lo;
+            return d < hi ? d : hi;
+        }
+    };
+    SampleBounds getSampleBounds() const;
+    void readTape(float* out, const float* s, int n, const SampleBounds& bounds);
+    void readStretch(float* out, const float* s, int n, const SampleBounds& bounds);
+    void write(int n, int flags);
+
+    double smootherBand = 0.0;
+    wave::Block* ring;
+    float smootherDamping = 2.0f;
+    wave::Block* smoothedDelay;
+    float smootherCoefficient;
+    double smootherLow = 0.0;
+    int crossfadePosition = 0;
+    int currentHead = -1;
+    int headPositions[2] = {0, 0};
+    int writePosition = 0;
+    int ringLength;
+};

@@ -1,0 +1,230 @@
+#pragma once
+
+#include "dsp/filters/MultiDesignFilter.h"
+#include "dsp/modulation/EnvelopeGenerator.h"
+#include "engine/DelayLine.h"
+#include "engine/DelayParameterSet.h"
+#include "engine/EGParameterSet.h"
+#include "engine/FilterParameterSet.h"
+#include "engine/LFOParameterSet.h"
+#include "foundation/Property.h"
+#include "plugin/ProductTypes.h"
+#include "plugin/PropPluginParameter.h"
+#include "plugin/ToggleFloatPluginParameter.h"
+#include "plugin/modmatrix/LevelPanTarget.h"
+#include "plugin/modmatrix/ModulationMatrixParameterSet.h"
+#include "plugin/modmatrix/ModulationMatrixPlugin.h"
+#include "plugin/modmatrix/ModulationTargetParameter.h"
+
+#include <string>
+#include <vector>
+
+class DelayPanController;
+class FilterAnalyzer;
+class FloatParameterSource;
+class Mixer;
+class ModulationGenerator;
+class ParameterCollection;
+class PresetManager;
+class Trigger;
+
+// The sections of the editor that have component presets, and the store each one uses.
+enum DuskvaleComponent : int32_t {
+    cComponentDelays = 0,
+    cComponentFilters = 1,
+    cComponentLFO1 = 2,
+    cComponentLFO2 = 3,
+    cComponentEG = 4,
+    cComponentSlots = 5,
+};
+constexpr int cNumComponents = 6;
+constexpr int cNumComponentStores = 5;
+extern const int cTypesOfComponents[cNumComponents];
+
+// The modulation target names: 27 parameter targets, then "Slot N Level" for N = 1 .. 24.
+std::string getModulationTargetValues();
+
+// The stereo delay engine: its 180 host parameters (the registration order is a stored format),
+// the modulation matrix with its sources and targets, two LFOs, the envelope with its audio
+// trigger, the input analyser that mutes self-oscillating filters, and two delay channels.
+// It has no audio code of its own: the framework pulls each channel's output through the graph
+// built here.
+class DuskvalePlugin : public ModulationMatrixPlugin, public PropertyOwner {
+public:
+    class DuskvaleChannel;
+    class FeedbackSlotCopy;
+
+    static constexpr int cNumSources = 8;
+    static constexpr int cNumTargets = 51;
+    static constexpr int cNumTargetClasses = 14;
+    static constexpr int cNumSlots = 24;
+    static constexpr int cFirstSlotLevelTarget = 27;
+
+    // Sources, targets and collections by index.
+    enum Source : int32_t {
+        cSourceLFO1 = 0,
+        cSourceLFO2 = 1,
+        cSourceEG = 2,
+        cSourcePitchBend = 3,
+        cSourceModWheel = 4,
+        cSourceVelocity = 5,
+        cSourceAftertouch = 6,
+        cSourceKeyboardTrack = 7,
+    };
+    enum Target : int32_t {
+        cTargetDelayTimeLeft = 0,
+        cTargetDelayOffsetLeft = 1,
+        cTargetFeedbackLeft = 2,
+        cTargetCrossFeedbackLeft = 3,
+        cTargetPanningLeft = 4,
+        cTargetDelayTimeRight = 5,
+        cTargetDelayOffsetRight = 6,
+        cTargetFeedbackRight = 7,
+        cTargetCrossFeedbackRight = 8,
+        cTargetPanningRight = 9,
+        cTargetFilter1Freq = 10,
+        cTargetFilter1Pan = 11,
+        cTargetFilter1Peak = 12,
+        cTargetFilter2Freq = 13,
+        cTargetFilter2Pan = 14,
+        cTargetFilter2Peak = 15,
+        cTargetLFO1Freq = 16,
+        cTargetLFO2Freq = 17,
+        cTargetAttack = 18,
+        cTargetDecay = 19,
+        cTargetSustain = 20,
+        cTargetRelease = 21,
+        cTargetInputLevel = 22,
+        cTargetDryLevel = 23,
+        cTargetDryPan = 24,
+        cTargetWetLevel = 25,
+        cTargetWetPan = 26,
+    };
+    enum Collection : int32_t {
+        cCollectionDelays = 0,
+        cCollectionFilters = 1,
+        cCollectionLFO1 = 2,
+        cCollectionLFO2 = 3,
+        cCollectionEG = 4,
+        cCollectionSlots = 5,
+    };
+
+    DuskvalePlugin();
+    ~DuskvalePlugin() override;
+
+    int getCategory() const override { return 3; }
+    std::string getIdentifier() const override { return "QDsk"; }
+    int getType() const override { return 1; }
+    int getInterfaceHeight() const override { return 513; }
+    int getInterfaceWidth() const override { return 640; }
+    int getAdapterFlag() const override { return 1; }
+    void sync(float tempo, float beatPosition) override;
+    AbstractMusicEventReceiver* createMusicEventReceiver() override;
+    void createSharedObjects(const std::string& name) override;
+    void releaseSharedObjects() override;
+    ModulationMatrix* getModulationMatrix() override { return modulationMatrix; }
+    void propertyChange(const AbstractProperty* property) override;
+
+    void initializeModulationTargets();
+    void registerLFOProperties(ModulationGenerator* lfo, LFOParameterSet& set);
+    void modulationGeneratorFlip(void* sender);
+    void trigger(void* sender);
+    void noteOn(int note, float velocity);
+    void noteOff(int note, float velocity);
+
+    // Graph parts the channels and the editor reach.
+    DuskvaleChannel* getChannel(int type) const { return type == 0 ? leftChannel : rightChannel; }
+    DelayPanController* getDelayPanController(int i) const { return delayPanControllers[i]; }
+    LevelPanTarget::VoiceController* getDryController() const { return dryLevelPanController; }
+    LevelPanTarget::VoiceController* getWetController() const { return wetLevelPanController; }
+    LevelPanTarget::VoiceController* getFilterController(int i) const {
+        return filterLevelPanControllers[i];
+    }
+    MultiDesignFilter::ParallelUnit* getFilterUnit(int i) const { return filterUnits[i]; }
+    FilterAnalyzer* getInputAnalyzer() const { return inputAnalyzer; }
+    Mixer* getInputSumMixer() const { return inputSumMixer; }
+    ModulationGenerator* getLFO(int i) const { return lfos[i]; }
+    EnvelopeGenerator* getEnvelopeGenerator() const { return envelopeGenerator; }
+    Trigger* getAudioTrigger() const { return audioTrigger; }
+    FloatParameterSource* getMidiSource(Source source) const;
+    ParameterCollection* getCollection(int i) const { return collections[i]; }
+    int getHeldNoteCount() const { return heldNoteCount; }
+    DelayLink getDelayLink() const { return delayLinkProperty.get(); }
+    DelayLink getFeedbackLink() const { return feedbackLinkProperty.get(); }
+
+    // Shared by all instances: made by the first, deleted by the last.
+    static MultiDesignFilter::Style* sFilterStyle;
+    static EnvelopeGenerator::Style* sEGStyle;
+    static PresetManager* sComponentPresetManagers[cNumComponentStores];
+
+    // The host parameters, in index order.
+    DelayParameterSet delayLeft;  // 0 .. 5
+    DelayParameterSet delayRight; // 6 .. 11
+    PropPluginParameter<DelayLink> feedbackLink;
+    PropPluginParameter<DelayLink> delayLink;
+    PropPluginParameter<DelayLine::ReadType> delayReadStyle;
+    FilterParameterSet filter1; // 15 .. 21
+    FilterParameterSet filter2; // 22 .. 28
+    PropPluginParameter<FilterRouting> filterRouting;
+    ModulationTargetParameter inputLevel; // dB
+    ModulationTargetParameter dryLevel;
+    ModulationTargetParameter dryPan;
+    ModulationTargetParameter wetLevel;
+    ModulationTargetParameter wetPan;
+    LFOParameterSet lfo1Parameters; // 35 .. 41
+    LFOParameterSet lfo2Parameters; // 42 .. 48
+    EGParameterSet egParameters;    // 49 .. 54
+    PropPluginParameter<GenericPlugin::MidiState> receiveMidi;
+    ModulationMatrixParameterSet slotParameters; // 56 .. 175
+    ToggleFloatPluginParameter<FeedbackInvert> feedbackLeftInvert;
+    ToggleFloatPluginParameter<FeedbackInvert> feedbackRightInvert;
+    PropPluginParameter<bool> autoMuteSelfOsc;
+    ToggleFloatPluginParameter<bool> dryEnabled;
+
+private:
+    void buildGraph();
+    void initializeParameters();
+    void bindProperties();
+    void deleteGraph();
+
+    FloatParameterSource* aftertouchSource = nullptr;
+    DuskvaleChannel* leftChannel = nullptr;
+    DuskvaleChannel* rightChannel = nullptr;
+    ParameterCollection* collections[cNumComponents] = {};
+    DelayPanController* delayPanControllers[2] = {};
+    LevelPanTarget::VoiceController* dryLevelPanController = nullptr;
+    LevelPanTarget* dryLevelPanTarget = nullptr;
+    EnvelopeGenerator* envelopeGenerator = nullptr;
+    Trigger* audioTrigger = nullptr;
+    FilterAnalyzer* inputAnalyzer = nullptr;
+    LevelPanTarget::VoiceController* filterLevelPanControllers[2] = {};
+    LevelPanTarget* filterLevelPanTargets[2] = {};
+    MultiDesignFilter::ParallelUnit* filterUnits[2] = {};
+    FloatParameterSource* keyboardTrackSource = nullptr;
+    ModulationGenerator* lfos[2] = {};
+    LFOParameterSet* lfoParameterSets[2] = {};
+    ModulationMatrix* modulationMatrix = nullptr;
+    FloatParameterSource* modWheelSource = nullptr;
+    int32_t heldNoteCount = 0;
+    FloatParameterSource* pitchBendSource = nullptr;
+    Mixer* inputSumMixer = nullptr;
+    FloatParameterSource* velocitySource = nullptr;
+    LevelPanTarget* wetLevelPanTarget = nullptr;
+    LevelPanTarget::VoiceController* wetLevelPanController = nullptr;
+    std::vector<FeedbackSlotCopy> feedbackSlotCopies;
+
+public:
+    Property<DelayLink> delayLinkProperty;
+    Property<DelayLink> feedbackLinkProperty;
+    Property<FilterRouting> filterRoutingProperty;
+    Property<GenericPlugin::MidiState> receiveMidiProperty;
+    Property<MidiTriggering> egMidiTriggeringProperty;
+};
+
+// A slot whose modulation of the left feedback or cross feedback the reader of earlier-version
+// presets repeats for the right one.
+class DuskvalePlugin::FeedbackSlotCopy {
+public:
+    int32_t slot = -1;
+    int32_t target = -1;
+};

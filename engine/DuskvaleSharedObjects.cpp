@@ -1,0 +1,91 @@
+#include "engine/DuskvalePlugin.h"
+
+#include "dsp/Spline.h"
+#include "foundation/Files.h"
+#include "foundation/Helpers.h"
+#include "foundation/VersionInfo.h"
+#include "plugin/presets/PresetManager.h"
+
+#include <memory>
+
+namespace {
+
+struct Characteristic {
+    const char* resource;
+    float gain;
+};
+// In the order of the Characteristic option names.
+constexpr Characteristic cCharacteristics[] = {
+    {"Lumo.fil", 1.8f}, {"Gentle.fil", 1.0f}, {"Raw.fil", 1.0f},
+    {"Tube.fil", 1.0f}, {"Metal.fil", 1.0f},  {"EasyGoing.fil", 1.0f},
+};
+
+struct Store {
+    const char* folder;
+    const char* extension;
+};
+constexpr Store cStores[cNumComponentStores] = {
+    {"Delays", ".delays"}, {"Filters", ".filters"}, {"LFO", ".lfo"},
+    {"EG", ".envelope"},   {"Slots", ".slots"},
+};
+
+constexpr double cSplineTolerance = 0.0001;
+constexpr int cPresetFileVersion = 2;
+
+std::unique_ptr<EnvelopeGenerator::Style> makeEnvelopeStyle() {
+    Spline attack(0, 0, 0.2, 0, 0.4, 0.75, 1, 1, cSplineTolerance);
+    Spline decayDown(0, 1, 0.19, 0.55, 0.42, 0, 1, 0, cSplineTolerance);
+    Spline decayUp(0, 0, 0.2, 0, 0.4, 0.75, 1, 1, cSplineTolerance);
+    Spline release(0, 1, 0.19, 0.55, 0.42, 0, 1, 0, cSplineTolerance);
+    return std::make_unique<EnvelopeGenerator::Style>(attack, decayDown, decayUp, release);
+}
+
+} // namespace
+
+MultiDesignFilter::Style* DuskvalePlugin::sFilterStyle = nullptr;
+EnvelopeGenerator::Style* DuskvalePlugin::sEGStyle = nullptr;
+PresetManager* DuskvalePlugin::sComponentPresetManagers[cNumComponentStores] = {};
+
+// All or nothing: what can fail (a characteristic file that cannot be read) is made before any
+// shared object exists, and nothing is published until everything stands. A failure leaves no
+// shared object and the count of live instances as it was before this instance.
+void DuskvalePlugin::createSharedObjects(const std::string& name) {
+    try {
+        auto filterStyle = std::make_unique<MultiDesignFilter::Style>();
+        for (const Characteristic& c : cCharacteristics)
+            filterStyle->add(c.resource, c.gain);
+        std::unique_ptr<EnvelopeGenerator::Style> egStyle = makeEnvelopeStyle();
+
+        GenericPlugin::createSharedObjects(name);
+        setPresetFileVersion(cPresetFileVersion);
+
+        std::string base = includeTrailingPathDelimiter(sVersionInfo->getDataFolder()) +
+                           "Component Presets" + getPathDelimiter();
+        for (const Store& store : cStores)
+            createFolder(base + store.folder);
+        std::unique_ptr<PresetManager> stores[cNumComponentStores];
+        for (int i = 0; i < cNumComponentStores; ++i)
+            stores[i] = std::make_unique<PresetManager>(base + cStores[i].folder, cStores[i].extension);
+
+        sFilterStyle = filterStyle.release();
+        sEGStyle = egStyle.release();
+        for (int i = 0; i < cNumComponentStores; ++i)
+            sComponentPresetManagers[i] = stores[i].release();
+    } catch (...) {
+        // initialize counted this instance before asking for the shared objects.
+        --sInstances;
+        throw;
+    }
+}
+
+void DuskvalePlugin::releaseSharedObjects() {
+    delete sEGStyle;
+    sEGStyle = nullptr;
+    delete sFilterStyle;
+    sFilterStyle = nullptr;
+    GenericPlugin::releaseSharedObjects();
+    for (PresetManager*& store : sComponentPresetManagers) {
+        delete store;
+        store = nullptr;
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The help texts the editor shows for the controls bound to the parameters.
+extern const char* const cHintDelayTimeKnob;
+extern const char* const cHintDelayOffset;
+extern const char* const cHintDelayTimeSync;
+extern const char* const cHintDelayFeedback;
+extern const char* const cHintDelayCrossFeedback;
+extern const char* const cHintDelayPan;
+extern const char* const cHintFilterCutOff;
+extern const char* const cHintFilterPan;
+extern const char* const cHintFilterPeak;
+extern const char* const cHintFilterCharacteristic;
+extern const char* const cHintFilterResponse;
+extern const char* const cHintFilterSlope;
+extern const char* const cHintFilterByPass;
+extern const char* const cHintLFOFrequency;
+extern const char* const cHintLFOWaveForm;
+extern const char* const cHintLFOBalance;
+extern const char* const cHintLFOSyncMode;
+extern const char* const cHintLFOTrigger;
+extern const char* const cHintLFOPolarity;
+extern const char* const cHintEGTrigger;
+extern const char* const cHintEGMidiTrigger;
+extern const char* const cHintEGAttack;
+extern const char* const cHintEGDecay;
+extern const char* const cHintEGSustain;
+extern const char* const cHintEGRelease;
+extern const char* const cHintFeedbackLink;
+extern const char* const cHintDelayLink;
+extern const char* const cHintDelayReadType;
+extern const char* const cHintFilterRouting;
+extern const char* const cHintGeneralInput;
+extern const char* const cHintDryMix;
+extern const char* const cHintWetMix;
+extern const char* const cHintMidiState;
+extern const char* const cHintDelayPhaseInvert;
+extern const char* const cHintAutoMuteSelfOsc;
+extern const char* const cHintDryEnabled;

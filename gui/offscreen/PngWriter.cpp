@@ -1,0 +1,84 @@
+#include "gui/offscreen/PngWriter.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "gui/Bitmap.h"
+#include "platform/posix/FilesTemporary.h"
+
+namespace gui {
+
+namespace {
+
+void appendUint32(std::string& out, uint32_t v) {
+    out.push_back(char(v >> 24));
+    out.push_back(char(v >> 16));
+    out.push_back(char(v >> 8));
+    out.push_back(char(v));
+}
+
+// Length, type, data, and the CRC over type and data.
+void appendChunk(std::string& out, const char* type, const std::string& data) {
+    appendUint32(out, uint32_t(data.size()));
+    const size_t typeAt = out.size();
+    out.append(type, 4);
+    out += data;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(out.data() + typeAt), uInt(4 + data.size()));
+    appendUint32(out, uint32_t(crc));
+}
+
+} // namespace
+
+std::string encodePng(int width, int height, const unsigned char* rgb, size_t size) {
+    if (width < 1 || height < 1)
+        return std::string();
+    const size_t row = size_t(width) * 3;
+    if (size < row * size_t(height))
+        return std::string();
+
+    // Every row with filter type 0 (none).
+    std::vector<unsigned char> raw;
+    raw.reserve((row + 1) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgb + size_t(y) * row, rgb + size_t(y + 1) * row);
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw.data(),
+                  uLong(raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        return std::string();
+    packed.resize(packedSize);
+
+    std::string header;
+    appendUint32(header, uint32_t(width));
+    appendUint32(header, uint32_t(height));
+    header += std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, no interlace
+
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(out, "IHDR", header);
+    appendChunk(out, "IDAT", packed);
+    appendChunk(out, "IEND", std::string());
+    return out;
+}
+
+bool writePng(const std::string& path, Bitmap& bitmap) {
+    const int width = bitmap.getWidth();
+    const int height = bitmap.getHeight();
+    std::vector<unsigned char> rgb;
+    rgb.reserve(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Color c = bitmap.getPixel(Point(x, y));
+            rgb.push_back(c.r);
+            rgb.push_back(c.g);
+            rgb.push_back(c.b);
+        }
+    const std::string file = encodePng(width, height, rgb.data(), rgb.size());
+    return !file.empty() && writeFileReplacing(path, file);
+}
+
+} // namespace gui

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace gui {
+
+class Bitmap;
+
+// Writes the bitmap as an 8-bit RGB PNG, alpha left out, replacing the file in one rename;
+// false when the bitmap is empty or the file cannot be written.
+bool writePng(const std::string& path, Bitmap& bitmap);
+
+// The PNG file image of width x height RGB pixels (three bytes each, rows top down); empty when
+// the size is not positive or the data too short.
+std::string encodePng(int width, int height, const unsigned char* rgb, size_t size);
+
+} // namespace gui

@@ -1,0 +1,190 @@
+#include "gui/x11/X11Connection.h"
+
+#include <X11/keysym.h>
+
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+#include "gui/x11/X11Bitmap.h"
+
+namespace gui {
+
+namespace {
+
+int trappedErrors = 0;
+
+int countError(Display*, XErrorEvent*) {
+    ++trappedErrors;
+    return 0;
+}
+
+int shiftOf(unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+int widthOf(unsigned long mask) {
+    int bits = 0;
+    for (mask >>= shiftOf(mask); mask & 1; mask >>= 1)
+        ++bits;
+    return bits;
+}
+
+// An 8-bit channel scaled into the bits of a mask.
+unsigned long channelBits(unsigned char value, unsigned long mask) {
+    const int bits = widthOf(mask);
+    if (bits == 0)
+        return 0;
+    const unsigned long scaled =
+        bits >= 8 ? (unsigned long)value << (bits - 8) : (unsigned long)value >> (8 - bits);
+    return (scaled << shiftOf(mask)) & mask;
+}
+
+Display* openDisplay(const std::string& name) {
+    Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+    if (!display)
+        throw std::runtime_error("cannot open the X display \"" +
+                                 (name.empty() ? std::string(XDisplayName(nullptr)) : name) +
+                                 "\"");
+    return display;
+}
+
+} // namespace
+
+X11Connection::X11Connection(const std::string& displayName)
+    : display(openDisplay(displayName)), screen(DefaultScreen(display)),
+      rootWindow(RootWindow(display, screen)) {
+    wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    wmWindowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+    wmWindowTypeDialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    wmWindowTypePopupMenu = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    findModifierMasks();
+}
+
+X11Connection::~X11Connection() { XCloseDisplay(display); }
+
+// Alt and Super sit on whichever modifier the keyboard map gives them; Mod1 and Mod4 by default.
+void X11Connection::findModifierMasks() {
+    XModifierKeymap* map = XGetModifierMapping(display);
+    if (!map)
+        return;
+    const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
+    const KeyCode super = XKeysymToKeycode(display, XK_Super_L);
+    for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier)
+        for (int k = 0; k < map->max_keypermod; ++k) {
+            const KeyCode code = map->modifiermap[modifier * map->max_keypermod + k];
+            if (code == 0)
+                continue;
+            if (code == alt)
+                altMask = 1u << modifier;
+            if (code == super)
+                superMask = 1u << modifier;
+        }
+    XFreeModifiermap(map);
+}
+
+Rect X11Connection::getScreenRect() const {
+    return Rect(DisplayWidth(display, screen), DisplayHeight(display, screen));
+}
+
+X11Visual X11Connection::describeVisual(Window window) const {
+    X11Visual v;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return v;
+    v.visual = attributes.visual;
+    v.depth = attributes.depth;
+    v.redMask = attributes.visual->red_mask;
+    v.greenMask = attributes.visual->green_mask;
+    v.blueMask = attributes.visual->blue_mask;
+    int count = 0;
+    int bitsPerPixel = 0;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == v.depth)
+                bitsPerPixel = formats[i].bits_per_pixel;
+        XFree(formats);
+    }
+    v.direct = v.depth == 24 && bitsPerPixel == 32 && v.redMask == 0xff0000 &&
+               v.greenMask == 0x00ff00 && v.blueMask == 0x0000ff;
+    return v;
+}
+
+void X11Connection::putImage(Window window, GC gc, const X11Visual& visual, const X11Bitmap& bitmap,
+                             const Rect& area, const Point& at) const {
+    const Rect r = intersection(area, bitmap.getRect());
+    if (r.isEmpty() || !visual.visual)
+        return;
+    if (visual.direct) {
+        // The bitmap's own memory: its pixels are already b, g, r, x in a 32-bit little-endian
+        // word, and the fourth byte lies outside the visual's depth.
+        XImage* image = XCreateImage(display, visual.visual, unsigned(visual.depth), ZPixmap, 0,
+                                     reinterpret_cast<char*>(const_cast<Bitmap::Pixel*>(
+                                         bitmap.getPixels())),
+                                     unsigned(bitmap.getWidth()), unsigned(bitmap.getHeight()), 32,
+                                     bitmap.getWidth() * 4);
+        if (!image)
+            return;
+        image->byte_order = LSBFirst;
+        XPutImage(display, window, gc, image, r.left, r.top, r.left + at.x, r.top + at.y,
+                  unsigned(r.getWidth()), unsigned(r.getHeight()));
+        image->data = nullptr; // not ours to free
+        XDestroyImage(image);
+        return;
+    }
+    // Any other true-colour visual: each pixel composed from the masks, with every bit outside
+    // them set, so a visual with alpha sees the pixels opaque.
+    XImage* image = XCreateImage(display, visual.visual, unsigned(visual.depth), ZPixmap, 0,
+                                 nullptr, unsigned(r.getWidth()), unsigned(r.getHeight()), 32, 0);
+    if (!image)
+        return;
+    std::vector<char> data(size_t(image->bytes_per_line) * size_t(r.getHeight()));
+    image->data = data.data();
+    const unsigned long all =
+        visual.depth >= int(sizeof(unsigned long) * 8) ? ~0ul : (1ul << visual.depth) - 1;
+    const unsigned long rest = all & ~(visual.redMask | visual.greenMask | visual.blueMask);
+    const Bitmap::Pixel* pixels = bitmap.getPixels();
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const Bitmap::Pixel& p = pixels[size_t(y) * size_t(bitmap.getWidth()) + size_t(x)];
+            XPutPixel(image, x - r.left, y - r.top,
+                      channelBits(p.bytes[2], visual.redMask) |
+                          channelBits(p.bytes[1], visual.greenMask) |
+                          channelBits(p.bytes[0], visual.blueMask) | rest);
+        }
+    XPutImage(display, window, gc, image, 0, 0, r.left + at.x, r.top + at.y,
+              unsigned(r.getWidth()), unsigned(r.getHeight()));
+    image->data = nullptr;
+    XDestroyImage(image);
+}
+
+X11ErrorTrap::X11ErrorTrap(Display* display)
+    : display(display), previous(nullptr), errorsBefore(0) {
+    XSync(display, False);
+    errorsBefore = trappedErrors;
+    previous = XSetErrorHandler(&countError);
+}
+
+X11ErrorTrap::~X11ErrorTrap() {
+    XSync(display, False);
+    XSetErrorHandler(previous);
+}
+
+bool X11ErrorTrap::failed() {
+    XSync(display, False);
+    return trappedErrors != errorsBefore;
+}
+
+int64_t monotonicMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+} // namespace gui

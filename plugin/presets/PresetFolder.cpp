@@ -1,0 +1,123 @@
+#include "plugin/presets/PresetFolder.h"
+
+#include "foundation/Files.h"
+#include "foundation/Helpers.h"
+#include "foundation/System.h"
+#include "gui/Menu.h"
+#include "plugin/presets/Preset.h"
+#include "plugin/presets/PresetMenuItem.h"
+
+#include <algorithm>
+#include <memory>
+
+PresetFolder::PresetFolder(const std::string& path, const std::string& extension, int timeBudget)
+    : extension(extension) {
+    initialize(path, timeBudget);
+}
+
+PresetFolder::~PresetFolder() {
+    clear();
+}
+
+void PresetFolder::clear() {
+    for (PresetFolder* folder : subfolders)
+        delete folder;
+    subfolders.clear();
+    for (Preset* preset : presets)
+        delete preset;
+    presets.clear();
+}
+
+void PresetFolder::initialize(const std::string& folderPath, int timeBudget) {
+    std::unique_ptr<IntervalTimer> timer(createIntervalTimer());
+    std::string newPath = includeTrailingPathDelimiter(folderPath); // folderPath may be path
+    clear();
+    path = newPath;
+    name = getFileName(excludeTrailingPathDelimiter(path));
+    underscore = !name.empty() && name[0] == '_';
+    if (underscore)
+        name.erase(0, 1);
+    if (path.empty() || timeBudget <= 0)
+        return;
+
+    // The listing yields no symbolic links, so a link cycle cannot make the scan recurse.
+    std::unique_ptr<FileEnumerator> folders(
+        createFileEnumerator(path + "*", FileEnumerator::folders));
+    while (folders->findNext()) {
+        std::string fileName = folders->getFileName();
+        if (fileName == "." || fileName == "..")
+            continue;
+        int remaining = int(std::max<int64_t>(timeBudget - timer->getElapsed(), -1));
+        subfolders.push_back(new PresetFolder(path + fileName, extension, remaining));
+    }
+    std::stable_sort(subfolders.begin(), subfolders.end(),
+                     [](const PresetFolder* a, const PresetFolder* b) {
+                         if (a->underscore != b->underscore)
+                             return a->underscore;
+                         return compareText(a->name, b->name) < 0;
+                     });
+
+    std::unique_ptr<FileEnumerator> files(
+        createFileEnumerator(path + "*" + extension, FileEnumerator::files));
+    while (files->findNext())
+        presets.push_back(new Preset(path + files->getFileName()));
+    std::stable_sort(presets.begin(), presets.end(), [](const Preset* a, const Preset* b) {
+        return compareText(a->getName(), b->getName()) < 0;
+    });
+}
+
+PresetFolder* PresetFolder::getFolder(unsigned int i) const {
+    return i < subfolders.size() ? subfolders[i] : nullptr;
+}
+
+Preset* PresetFolder::getPreset(unsigned int i) const {
+    return i < presets.size() ? presets[i] : nullptr;
+}
+
+bool PresetFolder::containsPreset(const std::string& presetPath) const {
+    return !presetPath.empty() && presetPath.compare(0, path.size(), path) == 0;
+}
+
+void PresetFolder::fillMenu(gui::Menu* menu, PresetListener* listener, ViewOptions options,
+                            const std::string& currentPath) const {
+    menu->clear();
+    if (subfolders.empty() && presets.empty()) {
+        auto* item = new gui::MenuItem("(No Presets)");
+        item->enabled = false;
+        menu->add(item);
+        return;
+    }
+    for (const PresetFolder* folder : subfolders) {
+        auto* item = new gui::MenuItem(folder->name);
+        bool onTheWay = !currentPath.empty() && folder->containsPreset(currentPath);
+        if (onTheWay)
+            item->checkMark = true;
+        folder->fillMenu(item, listener, options, onTheWay ? currentPath : std::string());
+        menu->add(item);
+    }
+    for (Preset* preset : presets) {
+        const std::string& label =
+            (options & cViewProgramNames) ? preset->getProgramName() : preset->getName();
+        auto* item = new PresetMenuItem(label, preset, listener);
+        if (!currentPath.empty() && currentPath == preset->getPath())
+            item->checkMark = true;
+        menu->add(item);
+    }
+}
+
+void PresetFolder::appendPresets(std::vector<Preset*>& list) const {
+    for (const PresetFolder* folder : subfolders)
+        folder->appendPresets(list);
+    list.insert(list.end(), presets.begin(), presets.end());
+}
+
+Preset* PresetFolder::findPresetAt(long long& position) const {
+    for (const PresetFolder* folder : subfolders) {
+        if (Preset* preset = folder->findPresetAt(position))
+            return preset;
+    }
+    if (position < static_cast<long long>(presets.size()))
+        return presets[static_cast<size_t>(position)];
+    position -= static_cast<long long>(presets.size());
+    return nullptr;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "gui/Menu.h"
+
+#include <string>
+
+class Preset;
+
+// Receives the preset chosen in a preset menu.
+class PresetListener {
+public:
+    virtual void presetClick(Preset* preset) = 0;
+
+protected:
+    ~PresetListener() = default;
+};
+
+// A menu item for one preset. The preset belongs to the store and is valid until the store is
+// scanned again; menus are filled anew each time they open.
+class PresetMenuItem : public gui::MenuItem {
+public:
+    PresetMenuItem(const std::string& label, Preset* preset, PresetListener* listener);
+
+    void click() override;
+
+    Preset* getPreset() const { return preset; }
+    PresetListener* getListener() const { return listener; }
+
+private:
+    PresetListener* listener;
+    Preset* preset;
+};

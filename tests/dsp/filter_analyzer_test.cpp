@@ -1,0 +1,64 @@
+#include "dsp/filters/FilterAnalyzer.h"
+#include "filter_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace filter_test;
+
+TEST(FilterAnalyzer, RisesWithItsTimeConstantAndSaturatesAtTheThreshold) {
+    wave::Environment env(256);
+    ConstantSource input(&env, 0.01f);
+    FilterAnalyzer analyzer(&env);
+    analyzer.setInput(&input);
+    std::vector<float> y = render(env, analyzer, 2048);
+
+    const double c = 1000.0 / (20.0 * 44100.0);
+    auto level = [&](int i) { return 0.01 * (1.0 - std::pow(1.0 - c, i + 1)); };
+    EXPECT_NEAR(y[0], level(0) / 0.005, 1e-4);
+    EXPECT_NEAR(y[300], level(300) / 0.005, 1e-3);
+    // The level reaches 0.005 after 20 ms × ln 2, about 611 samples, and the output stays at 1.
+    EXPECT_LT(y[600], 1.0f);
+    for (size_t i = 620; i < y.size(); ++i)
+        ASSERT_EQ(y[i], 1.0f) << i;
+
+    // Silence: the level decays with the same time constant.
+    input.value = 0.0f;
+    const double start = analyzer.getLevel();
+    std::vector<float> decay = render(env, analyzer, 882);
+    EXPECT_NEAR(decay.back(), start * std::pow(1.0 - c, 882) / 0.005, 1e-3);
+    EXPECT_LT(decay.back(), 0.75f);
+}
+
+TEST(FilterAnalyzer, ThresholdTimeAndReset) {
+    wave::Environment env(256);
+    ConstantSource input(&env, 0.01f);
+    FilterAnalyzer analyzer(&env);
+    analyzer.setInput(&input);
+    analyzer.threshold = 0.02f;
+    analyzer.time = 1.0f; // takes effect at the next block
+    std::vector<float> y = render(env, analyzer, 1024);
+    EXPECT_NEAR(y.back(), 0.5f, 1e-4f); // the level settles at 0.01, half the threshold
+
+    env.reset();
+    EXPECT_EQ(analyzer.getLevel(), 0.0f);
+
+    // A mute call leaves the level as it was.
+    render(env, analyzer, 64);
+    const float level = analyzer.getLevel();
+    env.beginBlock();
+    analyzer.produce(analyzer.getOwnBlock(), 64, wave::cMuteCall);
+    EXPECT_EQ(analyzer.getLevel(), level);
+}
+
+TEST(FilterAnalyzer, TimeShorterThanASampleFollowsTheInput) {
+    wave::Environment env(256);
+    ConstantSource input(&env, 0.002f);
+    FilterAnalyzer analyzer(&env);
+    analyzer.setInput(&input);
+    analyzer.time = 0.0f;
+    std::vector<float> y = render(env, analyzer, 16);
+    EXPECT_FLOAT_EQ(y[0], 0.4f);
+    EXPECT_TRUE(allFinite(y));
+}

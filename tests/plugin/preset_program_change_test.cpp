@@ -1,0 +1,94 @@
+// Program changes: bank and program numbers into the store, and the hand-over of the preset's
+// name and path from the audio thread to the main thread.
+
+#include "platform/support/TemporaryHome.h"
+#include "plugin/PresetContext.h"
+#include "plugin/presets/Preset.h"
+#include "plugin/presets/PresetManager.h"
+#include "plugin/support/PresetTestSupport.h"
+#include "plugin/support/TestPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using preset_test::Bytes;
+using preset_test::PresetTestPlugin;
+
+namespace {
+
+class PresetProgramChange : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = GenericPlugin::sPresetManager->getPath();
+        // 130 presets p000 ... p129 whose first value is the preset's number / 10.
+        for (int i = 0; i < 130; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "p%03d.qmp", i);
+            preset_test::writeBytes(root + "Bank/" + name,
+                                    Bytes().tag("QDsk").i32(2).i32(1).f32(float(i) / 10).data());
+        }
+        GenericPlugin::sPresetManager->initialize(root);
+        plugin.registerPluginAdapter(&adapter);
+        plugin.setListener(&listener);
+    }
+    void TearDown() override { plugin.setListener(nullptr); }
+
+    TemporaryHome home;
+    PresetTestPlugin plugin;
+    plugin_test::RecordingAdapter adapter;
+    plugin_test::RecordingListener listener;
+    std::string root;
+};
+
+TEST_F(PresetProgramChange, NumbersOutsideTheStoreAreRejected) {
+    struct Case {
+        int bank, program;
+        const char* name; // the current preset afterwards
+    };
+    const Case cases[] = {
+        {1, 1, "p129"},          {0, 0, "p000"},
+        {1, 0, "p128"},          {0, 128, "p128"}, // a program of 128 does not spill over
+        {0, -1, "p128"},         {-1, 5, "p128"},
+        {INT_MAX, 0, "p128"},    {INT_MAX / 128 + 1, 0, "p128"},
+        {16777215, 127, "p128"}, {1, 2, "p128"}, // beyond the list
+    };
+    for (const Case& c : cases) {
+        plugin.receiveProgramChange(c.bank, c.program);
+        EXPECT_EQ(c.name, plugin.getPresetContext()->name.get()) << c.bank << "/" << c.program;
+    }
+    EXPECT_EQ(12.8f, plugin.values()[0]);
+}
+
+TEST_F(PresetProgramChange, TheNameIsTakenOverOnTheMainThread) {
+    plugin.getPresetContext()->modified = true;
+    adapter.presetChanges = 0;
+    listener.events.clear();
+    plugin.receiveMidiMessage({0xC0, 3, 0, 0});
+    plugin.runBlock();
+    // The audio thread loaded the values, cleared the modified mark and told both sides.
+    EXPECT_EQ(0.3f, plugin.values()[0]);
+    EXPECT_EQ(1, adapter.presetChanges);
+    EXPECT_EQ(std::make_pair(cEventPresetChange, 0), listener.events.back());
+    PresetContext* context = plugin.getPresetContext();
+    EXPECT_EQ("p003", context->name.get());
+    EXPECT_EQ("Bank/p003.qmp", context->path.get());
+    EXPECT_FALSE(context->modified.get());
+
+    // A load on the main thread after a program change is the one that stays current.
+    plugin.receiveProgramChange(0, 4);
+    ASSERT_TRUE(plugin.loadPresetWithName("p007"));
+    EXPECT_EQ("p007", plugin.getPresetContext()->name.get());
+}
+
+TEST_F(PresetProgramChange, AFileThatCannotBeLoadedChangesNothing) {
+    preset_test::writeBytes(root + "Bank/p000.qmp", Bytes().tag("QDsk").i32(2).i32(3).data());
+    plugin.getPresetContext()->name = "Before";
+    adapter.presetChanges = 0;
+    plugin.receiveProgramChange(0, 0);
+    EXPECT_EQ("Before", plugin.getPresetContext()->name.get());
+    EXPECT_EQ(0, adapter.presetChanges);
+    EXPECT_EQ(1.0f, plugin.values()[0]);
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+// The objects shared by all instances of one process: settings and preferences, the factory
+// install on the first run of a new version, and the MIDI map files. Each test has its own
+// temporary home and bundle.
+
+#include "foundation/SettingSerializer.h"
+#include "foundation/VersionInfo.h"
+#include "platform/support/TemporaryHome.h"
+#include "plugin/GenericPluginSettings.h"
+#include "plugin/midi/ControllerMapping.h"
+#include "plugin/presets/Preset.h"
+#include "plugin/presets/PresetManager.h"
+#include "plugin/support/PresetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+using preset_test::Bytes;
+using preset_test::PresetTestPlugin;
+
+namespace {
+
+const char* const cApplicationID = "com.quellmark.Test.1";
+
+// A map file with the given connections, every other controller unconnected.
+Bytes mapFile(const std::map<int, int>& connections) {
+    Bytes bytes;
+    bytes.tag("QMCM").i32(1);
+    for (int c = 0; c < 127; ++c) {
+        auto found = connections.find(c);
+        bytes.i32(found == connections.end() ? -1 : found->second);
+    }
+    return bytes;
+}
+
+std::map<int, int> connections(const ControllerMapping& map) {
+    std::map<int, int> result;
+    for (int c = 0; c < 127; ++c) {
+        if (map.getParameterIndex(c) >= 0)
+            result[c] = map.getParameterIndex(c);
+    }
+    return result;
+}
+
+void storePreferences(const std::map<std::string, std::string>& texts,
+                      const std::map<std::string, int>& ints) {
+    std::unique_ptr<SettingSerializer> writer(createSettingWriter(cApplicationID));
+    for (const auto& [key, value] : texts)
+        writer->serializeString(key, value);
+    for (const auto& [key, value] : ints)
+        writer->serializeInt(key, value);
+}
+
+std::string storedText(const std::string& key) {
+    std::unique_ptr<SettingSerializer> reader(createSettingReader(cApplicationID));
+    return reader->serializeString(key, "", "(missing)");
+}
+
+int storedInt(const std::string& key) {
+    std::unique_ptr<SettingSerializer> reader(createSettingReader(cApplicationID));
+    return reader->serializeInt(key, 0, -99);
+}
+
+class SharedObjects : public ::testing::Test {
+protected:
+    SharedObjects() : bundle(home.path("Duskvale.bundle")) {
+        preset_test::writeBytes(bundle.resource("MidiControllerMap.qmm"),
+                                mapFile({{1, 0}, {7, 2}}).data());
+    }
+    std::string userMap() const { return preset_test::dataFolder() + "/MidiControllerMap.qmm"; }
+
+    TemporaryHome home;
+    preset_test::TestBundle bundle;
+};
+
+TEST_F(SharedObjects, FirstStartWithNothingStored) {
+    ::testing::internal::CaptureStderr();
+    {
+        PresetTestPlugin plugin;
+        ASSERT_NE(nullptr, GenericPlugin::sSettings);
+        GenericPlugin::Settings& s = *GenericPlugin::sSettings;
+        EXPECT_EQ("Duskvale Help", s.HelpFileName.get()); // from the bundle
+        EXPECT_FALSE(s.SavePresetItemEnabled.get());
+        EXPECT_TRUE(s.showInteractiveHelp.get());
+        EXPECT_TRUE(s.showWelcomeHint.get()); // the first run of this version
+        EXPECT_FALSE(s.ViewProgramNumbersEnabled.get());
+        EXPECT_EQ(preset_test::presetFolder(), GenericPlugin::sPresetManager->getPath());
+        EXPECT_EQ((std::map<int, int>{{1, 0}, {7, 2}}),
+                  connections(*GenericPlugin::sControllerMapping));
+        EXPECT_EQ("May 14, 2007", GenericPlugin::sVersionInfo->getBuildDate());
+        EXPECT_EQ(2, GenericPlugin::sPresetFileVersion);
+    }
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(nullptr, GenericPlugin::sSettings);
+    EXPECT_EQ(nullptr, GenericPlugin::sVersionInfo);
+    EXPECT_EQ(nullptr, GenericPlugin::sPresetManager);
+    EXPECT_EQ(nullptr, GenericPlugin::sControllerMapping);
+    EXPECT_EQ(0, GenericPlugin::sInstances);
+    // The last release stored what changed; the map it did not change stays unwritten.
+    EXPECT_EQ("1.00", storedText("InstalledVersion"));
+    EXPECT_EQ(1, storedInt("showWelcomeHint"));
+    EXPECT_EQ("Duskvale Help", storedText("HelpFileName"));
+    EXPECT_EQ(-99, storedInt("showInteractiveHelp"));
+    EXPECT_FALSE(std::filesystem::exists(userMap()));
+}
+
+TEST_F(SharedObjects, TwoInstancesReadOnceAndWriteOnce) {
+    auto first = std::make_unique<PresetTestPlugin>();
+    // Stored behind the engine's back: a second instance does not read the preferences again.
+    storePreferences({}, {{"SavePresetItemEnabled", 1}});
+    std::string outside = readTextFile(preset_test::preferencesFile());
+    auto second = std::make_unique<PresetTestPlugin>();
+    EXPECT_EQ(2, GenericPlugin::sInstances);
+    EXPECT_FALSE(GenericPlugin::sSettings->SavePresetItemEnabled.get());
+    GenericPlugin::sSettings->ViewProgramNumbersEnabled = true;
+
+    first.reset();
+    EXPECT_EQ(outside, readTextFile(preset_test::preferencesFile())); // not written yet
+    ASSERT_NE(nullptr, GenericPlugin::sSettings);
+    second.reset();
+    EXPECT_EQ(1, storedInt("ViewProgramNumbersEnabled"));
+    EXPECT_EQ(1, storedInt("showWelcomeHint"));
+    EXPECT_EQ("1.00", storedText("InstalledVersion"));
+    // A key this run did not change keeps what another writer stored meanwhile.
+    EXPECT_EQ(1, storedInt("SavePresetItemEnabled"));
+
+    // A new first instance reads again.
+    PresetTestPlugin third;
+    EXPECT_TRUE(GenericPlugin::sSettings->SavePresetItemEnabled.get());
+    EXPECT_TRUE(GenericPlugin::sSettings->ViewProgramNumbersEnabled.get());
+}
+
+TEST_F(SharedObjects, ARunThatChangesNothingWritesNothing) {
+    { PresetTestPlugin start; }
+    std::string stored = readTextFile(preset_test::preferencesFile());
+    ASSERT_FALSE(stored.empty());
+    storePreferences({{"Foreign", "kept"}}, {});
+    std::string withForeign = readTextFile(preset_test::preferencesFile());
+    { PresetTestPlugin temporary; } // as the host's probe at start-up
+    EXPECT_EQ(withForeign, readTextFile(preset_test::preferencesFile()));
+}
+
+TEST_F(SharedObjects, FactoryContentIsInstalledOncePerVersion) {
+    Bytes preset = Bytes().tag("QDsk").i32(2).i32(1).f32(5);
+    preset_test::writeBytes(bundle.resource("FactoryPresets/Factory.qmp"), preset.data());
+    preset_test::writeBytes(bundle.resource("FactoryPresets/Bank/F2.qmp"), preset.data());
+    preset_test::writeBytes(bundle.resource("ApplicationData/Component Presets/Delays/d.delays"),
+                            {1, 2, 3});
+    std::string installed = preset_test::presetFolder() + "Factory.qmp";
+    std::string data = preset_test::dataFolder() + "/Component Presets/Delays/d.delays";
+    {
+        PresetTestPlugin plugin;
+        EXPECT_TRUE(std::filesystem::exists(installed));
+        EXPECT_TRUE(std::filesystem::exists(data));
+        // The second scan found what the install brought.
+        EXPECT_NE(nullptr, GenericPlugin::sPresetManager->findPresetByName("Factory"));
+        EXPECT_NE(nullptr, GenericPlugin::sPresetManager->findPresetByName("F2"));
+        EXPECT_TRUE(plugin.loadPresetWithName("Factory"));
+        EXPECT_EQ(5.0f, plugin.values()[0]);
+        EXPECT_TRUE(GenericPlugin::sSettings->showWelcomeHint.get());
+    }
+    std::filesystem::remove(installed);
+    std::filesystem::remove(data);
+    storePreferences({}, {{"showWelcomeHint", 0}});
+    {
+        PresetTestPlugin plugin; // the same version again: nothing is installed
+        EXPECT_FALSE(std::filesystem::exists(installed));
+        EXPECT_FALSE(std::filesystem::exists(data));
+        EXPECT_EQ(nullptr, GenericPlugin::sPresetManager->findPresetByName("Factory"));
+        EXPECT_FALSE(GenericPlugin::sSettings->showWelcomeHint.get());
+    }
+    bundle.setInfo("1.10", "Duskvale Help");
+    {
+        PresetTestPlugin plugin; // a new version
+        EXPECT_TRUE(std::filesystem::exists(installed));
+        EXPECT_TRUE(std::filesystem::exists(data));
+        EXPECT_TRUE(GenericPlugin::sSettings->showWelcomeHint.get());
+    }
+    EXPECT_EQ("1.10", storedText("InstalledVersion"));
+}
+
+TEST_F(SharedObjects, TheStoredPresetFolderBecomesTheRoot) {
+    std::string mine = home.path("My Presets/");
+    preset_test::writeBytes(mine + "Mine.qmp", Bytes().tag("QDsk").i32(2).i32(0).data());
+    struct Case {
+        bool stored;
+        std::string value;
+        std::string root;
+    };
+    const Case cases[] = {
+        {true, mine, mine},
+        {true, home.path("Other"), home.path("Other/")},
+        {true, "", preset_test::presetFolder()},
+        {true, "relative/presets", preset_test::presetFolder()},
+        {false, "", preset_test::presetFolder()},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(preset_test::preferencesFile());
+        if (c.stored)
+            storePreferences({{"PresetFolder", c.value}, {"InstalledVersion", "1.00"}}, {});
+        {
+            PresetTestPlugin plugin;
+            EXPECT_EQ(c.root, GenericPlugin::sPresetManager->getPath()) << c.value;
+        }
+        // An unusable value is replaced by the folder in use.
+        if (c.stored)
+            EXPECT_EQ(c.root, storedText("PresetFolder")) << c.value;
+    }
+    storePreferences({{"PresetFolder", mine}}, {});
+    PresetTestPlugin plugin;
+    EXPECT_NE(nullptr, GenericPlugin::sPresetManager->findPresetByName("Mine"));
+}
+
+TEST_F(SharedObjects, TheBundlesHelpBookReplacesTheStoredName) {
+    storePreferences({{"HelpFileName", "Old Help"}, {"InstalledVersion", "1.00"}},
+                     {{"showInteractiveHelp", 0}});
+    PresetTestPlugin plugin;
+    EXPECT_EQ("Duskvale Help", GenericPlugin::sSettings->HelpFileName.get());
+    EXPECT_FALSE(GenericPlugin::sSettings->showInteractiveHelp.get());
+    EXPECT_FALSE(GenericPlugin::sSettings->showWelcomeHint.get());
+}
+
+TEST_F(SharedObjects, TheUsersMapFileComesFirst) {
+    preset_test::writeBytes(userMap(), mapFile({{20, 3}}).data());
+    PresetTestPlugin plugin;
+    EXPECT_EQ((std::map<int, int>{{20, 3}}), connections(*GenericPlugin::sControllerMapping));
+}
+
+TEST_F(SharedObjects, AnUnreadableMapFileIsNotOverwrittenByTheFactoryMap) {
+    std::vector<uint8_t> broken = mapFile({{20, 3}}).cut(8).data();
+    preset_test::writeBytes(userMap(), broken);
+    {
+        PresetTestPlugin plugin;
+        EXPECT_EQ((std::map<int, int>{{1, 0}, {7, 2}}),
+                  connections(*GenericPlugin::sControllerMapping));
+    }
+    EXPECT_EQ(broken, preset_test::readBytes(userMap()));
+    {
+        PresetTestPlugin plugin;
+        GenericPlugin::sControllerMapping->setConnection(30, 1); // a change of the user's
+    }
+    EXPECT_EQ(mapFile({{1, 0}, {7, 2}, {30, 1}}).data(), preset_test::readBytes(userMap()));
+}
+
+TEST_F(SharedObjects, RevertAndFactorySettings) {
+    PresetTestPlugin plugin;
+    ControllerMapping& map = *GenericPlugin::sControllerMapping;
+    EXPECT_FALSE(plugin.loadMidiSettings()); // nothing saved yet
+    map.setConnection(40, 9);
+    ASSERT_TRUE(plugin.saveMidiSettings());
+    EXPECT_EQ(516u, preset_test::readBytes(userMap()).size());
+    map.reset();
+    map.setConnection(50, 1);
+    EXPECT_TRUE(plugin.loadMidiSettings()); // "Revert"
+    EXPECT_EQ((std::map<int, int>{{1, 0}, {7, 2}, {40, 9}}), connections(map));
+    plugin.loadMidiFactorySettings(); // "Load Factory Settings"
+    EXPECT_EQ((std::map<int, int>{{1, 0}, {7, 2}}), connections(map));
+}
+
+TEST_F(SharedObjects, AMissingFactoryMapIsReportedOnStandardError) {
+    std::filesystem::remove(bundle.resource("MidiControllerMap.qmm"));
+    ::testing::internal::CaptureStderr();
+    {
+        PresetTestPlugin plugin;
+        EXPECT_TRUE(connections(*GenericPlugin::sControllerMapping).empty());
+        GenericPlugin::sControllerMapping->setConnection(3, 3);
+        plugin.loadMidiFactorySettings();
+        EXPECT_TRUE(connections(*GenericPlugin::sControllerMapping).empty());
+    }
+    EXPECT_EQ("'MidiControllerMap.qmm' could not be loaded from resource\n"
+              "'MidiControllerMap.qmm' could not be loaded from resource\n",
+              ::testing::internal::GetCapturedStderr());
+}
+
+} // namespace

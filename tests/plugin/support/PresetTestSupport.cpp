@@ -1,0 +1,123 @@
+#include "plugin/support/PresetTestSupport.h"
+
+#include "foundation/Files.h"
+#include "foundation/System.h"
+#include "foundation/VersionInfo.h"
+
+#include <bit>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace preset_test {
+
+Bytes& Bytes::tag(const std::string& text) {
+    for (size_t i = 0; i < 4; ++i)
+        bytes.push_back(i < text.size() ? uint8_t(text[i]) : 0);
+    return *this;
+}
+
+Bytes& Bytes::i32(int32_t value) {
+    uint32_t word = uint32_t(value);
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(uint8_t(word >> (8 * i)));
+    return *this;
+}
+
+Bytes& Bytes::f32(float value) {
+    return i32(std::bit_cast<int32_t>(value));
+}
+
+Bytes& Bytes::cut(size_t count) {
+    bytes.resize(bytes.size() > count ? bytes.size() - count : 0);
+    return *this;
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+}
+
+PresetTestPlugin::PresetTestPlugin(int count) : GenericPlugin(1) {
+    for (int i = 0; i < count; ++i) {
+        auto parameter = std::make_unique<FloatPluginParameter>(this, "P" + std::to_string(i));
+        parameter->setLimits(-10.0f, 10.0f, float(i + 1));
+        parameters.push_back(std::move(parameter));
+    }
+    initialize("Test", 256);
+}
+
+PresetTestPlugin::~PresetTestPlugin() {
+    finalize();
+}
+
+void PresetTestPlugin::createSharedObjects(const std::string& name) {
+    GenericPlugin::createSharedObjects(name);
+    setPresetFileVersion(2);
+}
+
+std::vector<float> PresetTestPlugin::values() const {
+    std::vector<float> result;
+    for (const auto& parameter : parameters)
+        result.push_back(parameter->getValue());
+    return result;
+}
+
+void PresetTestPlugin::setValues(const std::vector<float>& values) {
+    for (size_t i = 0; i < values.size() && i < parameters.size(); ++i)
+        parameters[i]->setValue(values[i], 0);
+}
+
+void PresetTestPlugin::runBlock(int sampleCount) {
+    process(nullptr, 0, nullptr, 0, sampleCount);
+}
+
+TestBundle::TestBundle(const std::string& bundleRoot, const std::string& version,
+                       const std::string& helpBook)
+    : root(bundleRoot), previous(getModuleInstance()) {
+    std::filesystem::create_directories(root + "/Contents/Resources");
+    setInfo(version, helpBook);
+    registerModuleInstance(const_cast<char*>(root.c_str()));
+}
+
+TestBundle::~TestBundle() {
+    registerModuleInstance(previous);
+}
+
+void TestBundle::setInfo(const std::string& version, const std::string& helpBook) {
+    std::ofstream out(root + "/Contents/Info.plist", std::ios::trunc);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+        << "<key>CFBundleIdentifier</key><string>com.quellmark.Duskvale.Digi.1</string>\n"
+        << "<key>CFBundleShortVersionString</key><string>" << version << "</string>\n"
+        << "<key>CFBundleHelpBookName</key><string>" << helpBook << "</string>\n"
+        << "</dict></plist>\n";
+}
+
+std::string TestBundle::resource(const std::string& relative) const {
+    std::string path = root + "/Contents/Resources/" + relative;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    return path;
+}
+
+std::string presetFolder() {
+    return getProductDefaultPresetFolder("Test");
+}
+
+std::string dataFolder(const std::string& name) {
+    return getApplicationDataFolder() + "/Quellmark/" + name;
+}
+
+std::string preferencesFile(const std::string& name) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    return std::string(config ? config : "") + "/" + getProductSettingsPath(name, 1) + ".plist";
+}
+
+} // namespace preset_test

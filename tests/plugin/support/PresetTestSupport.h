@@ -1,0 +1,72 @@
+#pragma once
+
+#include "plugin/FloatPluginParameter.h"
+#include "plugin/GenericPlugin.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Engines, bundles and file bytes for the preset, MIDI map and shared-object tests.
+namespace preset_test {
+
+// Little-endian file contents built word by word.
+class Bytes {
+public:
+    Bytes& tag(const std::string& text); // four bytes, padded with zero bytes
+    Bytes& i32(int32_t value);
+    Bytes& f32(float value);
+    Bytes& cut(size_t count); // drops the last count bytes
+    const std::vector<uint8_t>& data() const { return bytes; }
+
+private:
+    std::vector<uint8_t> bytes;
+};
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> readBytes(const std::string& path);
+
+// An engine with the identifier "QDsk" and count float parameters P0, P1, ... with limits
+// -10..10 and default i + 1; whole-plug-in presets have version 2. Uses the default MIDI
+// receivers.
+class PresetTestPlugin : public GenericPlugin {
+public:
+    explicit PresetTestPlugin(int count = 4);
+    ~PresetTestPlugin() override;
+
+    std::string getIdentifier() const override { return "QDsk"; }
+    void createSharedObjects(const std::string& name) override;
+
+    std::vector<float> values() const;
+    void setValues(const std::vector<float>& values);
+    // Runs process with no audio, so queued changes and MIDI are applied.
+    void runBlock(int sampleCount = 64);
+
+    std::vector<std::unique_ptr<FloatPluginParameter>> parameters;
+};
+
+// A plug-in bundle in a temporary folder, registered as the module while it lives. Info.plist
+// holds the identifier, the version and the help book name given.
+class TestBundle {
+public:
+    explicit TestBundle(const std::string& root, const std::string& version = "1.00",
+                        const std::string& helpBook = "Duskvale Help");
+    ~TestBundle();
+    TestBundle(const TestBundle&) = delete;
+    TestBundle& operator=(const TestBundle&) = delete;
+
+    void setInfo(const std::string& version, const std::string& helpBook);
+    std::string resource(const std::string& relative) const; // creates the parent folders
+
+private:
+    std::string root;
+    void* previous;
+};
+
+// The folders the engine uses below a temporary home.
+std::string presetFolder();                    // the default preset folder
+std::string dataFolder(const std::string& name = "Test");
+std::string preferencesFile(const std::string& name = "Test");
+
+} // namespace preset_test
