@@ -7,7 +7,8 @@ namespace {
 const float cMinRatio = 0.1f;
 } // namespace
 
-GainAdjuster::GainAdjuster(wave::Environment* environment) : Filter(environment, 0), gain(environment, 1.0f) {
+GainAdjuster::GainAdjuster(wave::Environment* environment)
+    : Filter(environment, 0), gain(environment, 1.0f) {
     gain.setLimits(-1.0f, 1.0f, 0.0f);
 }
 

@@ -25,9 +25,10 @@ int addCounts(int a, int b) {
 } // namespace
 
 LevelMeter::LevelMeter(wave::Environment* environment)
-    : Source(environment, 0), mode(this, 1), clipLatchEnabled(nullptr, true), levelHoldTime(nullptr, 0.05f),
-      updateInterval(nullptr, 20.0f), maximum(this, 6.0f), minimum(this, -90.0f), peakHoldTime(nullptr, 2.0f),
-      peakFallRate(this, 15.0f), levelFallRate(this, 150.0f), timer(createIntervalTimer()) {
+    : Source(environment, 0), mode(this, 1), clipLatchEnabled(nullptr, true),
+      levelHoldTime(nullptr, 0.05f), updateInterval(nullptr, 20.0f), maximum(this, 6.0f),
+      minimum(this, -90.0f), peakHoldTime(nullptr, 2.0f), peakFallRate(this, 15.0f),
+      levelFallRate(this, 150.0f), timer(createIntervalTimer()) {
     enableResetNotifications();
     enableAutomaticMuteCalls(wave::cMuteCallsLast);
     initialize();
@@ -47,6 +48,7 @@ void LevelMeter::initialize() {
     readings[cLevel].holdSamples = secondsToSamples(levelHoldTime.get(), sampleRate);
     readings[cPeak].holdSamples = secondsToSamples(peakHoldTime.get(), sampleRate);
     clearReadings();
+    runningExtreme.store(dBToAmplitude(restingValue()));
 }
 
 void LevelMeter::clearReadings() {
@@ -54,7 +56,6 @@ void LevelMeter::clearReadings() {
         reading.value = restingValue();
         reading.samplesSinceRise = 0;
     }
-    runningExtreme.store(dBToAmplitude(restingValue()));
 }
 
 void LevelMeter::setInput(wave::Producer* newInput) {
@@ -63,7 +64,10 @@ void LevelMeter::setInput(wave::Producer* newInput) {
         resetState();
 }
 
+// The audio before the reset is dropped here; the readings, which the GUI thread owns, are
+// cleared at its next read. The audio after the reset stays for that read.
 void LevelMeter::resetState() {
+    runningExtreme.store(dBToAmplitude(restingValue()));
     resetRequested.store(true);
 }
 
@@ -80,7 +84,8 @@ void LevelMeter::produce(wave::Block*, int n, int) {
     float blockExtreme = extreme;
     for (int i = 0; i < n; ++i) {
         float a = std::fabs(x[i]);
-        blockExtreme = peak ? (a > blockExtreme ? a : blockExtreme) : (a < blockExtreme ? a : blockExtreme);
+        blockExtreme =
+            peak ? (a > blockExtreme ? a : blockExtreme) : (a < blockExtreme ? a : blockExtreme);
     }
     // Merged, not stored: the GUI thread may have taken the extreme in the meantime.
     while (true) {

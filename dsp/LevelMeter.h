@@ -46,10 +46,10 @@ public:
 
 private:
     struct Reading {
-        float value = 0.0f;          // dB
+        float value = 0.0f; // dB
         int samplesSinceRise = 0;
         int holdSamples = 0;
-        float rate = 0.0f;           // dB per sample
+        float rate = 0.0f; // dB per sample
     };
 
     bool isPeakMode() const { return mode.get() == 1; }

@@ -19,7 +19,8 @@ SignalSmoother::SignalSmoother(wave::Environment* environment)
 }
 
 void SignalSmoother::updateFrequency() {
-    float relative = expFreqToFreq(freqToExpFreq(frequency.get()) - freqToExpFreq(environment->getSampleRate()));
+    float relative =
+        expFreqToFreq(freqToExpFreq(frequency.get()) - freqToExpFreq(environment->getSampleRate()));
     // Up to half the sample rate: past it the sine would fall again, to 0 at the sample rate,
     // and a frequency that high would freeze the smoother instead of letting it follow at once.
     double f = 2.0 * std::sin(cPi * std::min(double(relative), 0.5));

@@ -8,8 +8,8 @@
 namespace {
 
 // The producer's current block after pulling it; silence for a missing producer or block.
-const wave::Block* pulled(wave::Producer* producer, wave::Environment* environment, int n, int flags,
-                          bool* constant = nullptr) {
+const wave::Block* pulled(wave::Producer* producer, wave::Environment* environment, int n,
+                          int flags, bool* constant = nullptr) {
     const wave::Block* block = producer ? producer->pull(n, flags) : nullptr;
     if (constant)
         *constant = !block || producer->isConstant();
@@ -26,7 +26,8 @@ LevelPanConverter::LevelPanConverter(wave::Environment* environment)
 
 void LevelPanConverter::produce(wave::Block* const* blocks, int n, int flags) {
     bool levelConstant = false, panConstant = false;
-    const wave::Block* levelBlock = pulled(level.getOutput(), getEnvironment(), n, flags, &levelConstant);
+    const wave::Block* levelBlock =
+        pulled(level.getOutput(), getEnvironment(), n, flags, &levelConstant);
     const wave::Block* panBlock = pulled(pan.getOutput(), getEnvironment(), n, flags, &panConstant);
     if (flags & wave::cMuteCall)
         return;

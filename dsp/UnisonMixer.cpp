@@ -6,11 +6,13 @@
 #include <cfloat>
 #include <cmath>
 
-UnisonMixer::UnisonMixer(wave::Environment* environment, int reservedSources) : MultiProducer(environment, 2) {
+UnisonMixer::UnisonMixer(wave::Environment* environment, int reservedSources)
+    : MultiProducer(environment, 2) {
     sources.reserve(size_t(std::max(reservedSources, 0)));
 }
 
-void UnisonMixer::addSource(wave::Producer* gain, wave::Producer* left, wave::Producer* right, float pan) {
+void UnisonMixer::addSource(wave::Producer* gain, wave::Producer* left, wave::Producer* right,
+                            float pan) {
     sources.push_back({left, right, gain, pan});
 }
 
@@ -31,7 +33,8 @@ void UnisonMixer::produce(wave::Block* const* blocks, int n, int flags) {
         bool leftConstant = false, rightConstant = false, gainConstant = false;
         const float* left = pulled(source.left, leftConstant);
         const float* right = pulled(source.right, rightConstant);
-        if (leftConstant && rightConstant && std::fabs(left[0]) <= FLT_EPSILON && std::fabs(right[0]) <= FLT_EPSILON)
+        if (leftConstant && rightConstant && std::fabs(left[0]) <= FLT_EPSILON &&
+            std::fabs(right[0]) <= FLT_EPSILON)
             continue;
         const float* gain = pulled(source.gain, gainConstant);
         float leftGain = source.pan >= 0.0f ? 1.0f - source.pan : 1.0f;

@@ -11,8 +11,12 @@ const int cChordTime = 100; // ms: notes closer together than this do not glide 
 
 // Milliseconds on a clock that wraps at 32 bits; differences of such times stay right across
 // the wrap.
-inline int wrappingMilliseconds(int64_t elapsed) { return int(uint32_t(uint64_t(elapsed))); }
-inline int timeBetween(int earlier, int later) { return int(uint32_t(later) - uint32_t(earlier)); }
+inline int wrappingMilliseconds(int64_t elapsed) {
+    return int(uint32_t(uint64_t(elapsed)));
+}
+inline int timeBetween(int earlier, int later) {
+    return int(uint32_t(later) - uint32_t(earlier));
+}
 
 } // namespace
 

@@ -66,9 +66,10 @@ public:
     const std::vector<VoiceContext>& getVoices() const { return voices; }
     int getActiveVoiceCount() const { return activeEnd; }
 
-    Property<int> polyphony;      // the most voices used at once
-    Property<int> mode;           // 1 polyphonic, other monophonic
-    Property<int> portamentoMode; // 1 glides only from notes still held, other from the previous note
+    Property<int> polyphony; // the most voices used at once
+    Property<int> mode;      // 1 polyphonic, other monophonic
+    Property<int>
+        portamentoMode; // 1 glides only from notes still held, other from the previous note
 
 private:
     bool isPolyphonic() const { return mode.get() == cMonoPolyphonic; }

@@ -85,6 +85,8 @@ void DelayLine::produce(wave::Block* out, int n, int flags) {
     }
     // A mute call reads like any other, so the smoother and the heads stay in time.
     const wave::Block* times = delayTime.getOutput()->pull(n, wave::cNormalPull);
+    if (!times)
+        times = environment->getSilentBlock(); // the shortest delay the ring serves
     float* s = smoothedDelay->getData();
     filterSimple(times->getData(), s, smootherCoefficient, smootherDamping, smootherLow,
                  smootherBand, n);

@@ -61,13 +61,8 @@ void DuskvalePlugin::sync(float tempo, float beatPosition) {
     rightChannel->syncDelay(tempo);
 }
 
+// The properties are bound to their parameters once both channels exist.
 void DuskvalePlugin::propertyChange(const AbstractProperty* property) {
-    // The channels do not exist yet while construction pushes the first values.
-    if (!leftChannel || !rightChannel) {
-        if (property == &receiveMidiProperty)
-            setMidiState(receiveMidiProperty.get());
-        return;
-    }
     if (property == &delayLinkProperty) {
         leftChannel->initializeDelayController();
         rightChannel->initializeDelayController();

@@ -56,16 +56,16 @@ DuskvalePlugin::DuskvalePlugin()
     initialize(cProductName, cBlockSize);
     try {
         buildGraph();
+        initializeParameters();
+        bindProperties();
+        updateParameters();
+        loadPresetWithName(cDefaultPresetName);
     } catch (...) {
         // The count of live instances and the shared objects stay right.
         deleteGraph();
         finalize();
         throw;
     }
-    initializeParameters();
-    bindProperties();
-    updateParameters();
-    loadPresetWithName(cDefaultPresetName);
 }
 
 void DuskvalePlugin::buildGraph() {

@@ -69,6 +69,8 @@ Button::Button(UserInterface* userInterface, Style* buttonStyle)
 
 Button::~Button() {
     freeMonitor->releaseByOwner();
+    if (text)
+        text->onChange = nullptr;
     delete text;
 }
 

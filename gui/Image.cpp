@@ -13,7 +13,11 @@ Image::Image(UserInterface* userInterface)
     bitmap->onChange = makeHandler(this, &Image::bitmapChange);
 }
 
-Image::~Image() { delete bitmap; }
+// Unbound first: a bitmap reports its release as a change.
+Image::~Image() {
+    bitmap->onChange = nullptr;
+    delete bitmap;
+}
 
 void Image::bitmapChange(void*) {
     std::unique_ptr<Update> bracket(beginUpdate());

@@ -20,7 +20,11 @@ ImageLabel::ImageLabel(UserInterface* userInterface)
     bitmap->onChange = makeHandler(this, &ImageLabel::bitmapChange);
 }
 
+// Unbound first: a bitmap reports its release as a change.
 ImageLabel::~ImageLabel() {
+    if (text)
+        text->onChange = nullptr;
+    bitmap->onChange = nullptr;
     delete text;
     delete bitmap;
 }

@@ -19,7 +19,11 @@ Label::Label(UserInterface* userInterface)
         text->onChange = makeHandler(this, &Label::textChange);
 }
 
-Label::~Label() { delete text; }
+Label::~Label() {
+    if (text)
+        text->onChange = nullptr;
+    delete text;
+}
 
 void Label::resizeLabel() {
     if (!autoSize || !text)

@@ -23,8 +23,8 @@ bool PlatformSaveDialog::execute() {
 }
 
 bool PlatformSelectFolderDialog::execute() {
-    const std::string shownTitle = title.get().empty() ? std::string(cDefaultFolderDialogTitle)
-                                                       : title.get();
+    const std::string shownTitle =
+        title.get().empty() ? std::string(cDefaultFolderDialogTitle) : title.get();
     std::string chosen;
     if (!ask(getDialogStartFolder(folder), shownTitle, chosen) || chosen.empty())
         return false;

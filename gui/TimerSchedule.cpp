@@ -9,7 +9,9 @@ namespace gui {
 
 TimerSchedule::TimerSchedule() : monitor(new FreeMonitor()) {}
 
-TimerSchedule::~TimerSchedule() { monitor->releaseByOwner(); }
+TimerSchedule::~TimerSchedule() {
+    monitor->releaseByOwner();
+}
 
 void TimerSchedule::schedule(Client* client, int period) {
     cancel(client);
@@ -43,9 +45,8 @@ bool TimerSchedule::runDue(int64_t limit, bool skipMissed) {
         // Looked up afresh each time: the last expiry may have changed the entries.
         auto next = entries.end();
         for (auto it = entries.begin(); it != entries.end(); ++it)
-            if (it->due <= limit &&
-                (next == entries.end() || it->due < next->due ||
-                 (it->due == next->due && it->order < next->order)))
+            if (it->due <= limit && (next == entries.end() || it->due < next->due ||
+                                     (it->due == next->due && it->order < next->order)))
                 next = it;
         if (next == entries.end())
             break;
@@ -68,7 +69,9 @@ bool TimerSchedule::runDue(int64_t limit, bool skipMissed) {
 ScheduledTimer::ScheduledTimer(UserInterface* userInterface, TimerSchedule& schedule)
     : Timer(userInterface), timerSchedule(schedule) {}
 
-ScheduledTimer::~ScheduledTimer() { timerSchedule.cancel(this); }
+ScheduledTimer::~ScheduledTimer() {
+    timerSchedule.cancel(this);
+}
 
 void ScheduledTimer::updateTimer() {
     timerSchedule.cancel(this);
@@ -76,7 +79,9 @@ void ScheduledTimer::updateTimer() {
         timerSchedule.schedule(this, interval);
 }
 
-bool ScheduledTimer::isRunning() const { return timerSchedule.isScheduled(this); }
+bool ScheduledTimer::isRunning() const {
+    return timerSchedule.isScheduled(this);
+}
 
 void ScheduledTimer::expire() {
     if (enabled)

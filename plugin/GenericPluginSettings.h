@@ -25,11 +25,11 @@ public:
     // missing keys), a writer stores the current ones.
     void serialize(SettingSerializer* serializer);
 
-    Property<std::string> HelpFileName;        // the help book the Help menu opens
-    Property<bool> SavePresetItemEnabled;      // the preset menu offers plain "Save"
-    Property<bool> showInteractiveHelp;        // hints while the mouse rests on a control
-    Property<bool> showWelcomeHint;            // the welcome hint when the editor opens
-    Property<bool> ViewProgramNumbersEnabled;  // preset menus show "(bank/program) name"
+    Property<std::string> HelpFileName;       // the help book the Help menu opens
+    Property<bool> SavePresetItemEnabled;     // the preset menu offers plain "Save"
+    Property<bool> showInteractiveHelp;       // hints while the mouse rests on a control
+    Property<bool> showWelcomeHint;           // the welcome hint when the editor opens
+    Property<bool> ViewProgramNumbersEnabled; // preset menus show "(bank/program) name"
 };
 
 // The process-wide start and stop of the framework: help book and preferences. Called once

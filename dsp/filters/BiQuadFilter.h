@@ -14,8 +14,12 @@ public:
 
     void filter(const float* in, float* out, const float* freq, const float* peak,
                 const float* peakMute, int n, bool controlsConstant) override;
-    bool isResponseSupported(GenericFilter::Response r) override { return r == GenericFilter::cLowPass; }
-    bool isSlopeSupported(GenericFilter::Slope s) override { return s == GenericFilter::cSlope12dB; }
+    bool isResponseSupported(GenericFilter::Response r) override {
+        return r == GenericFilter::cLowPass;
+    }
+    bool isSlopeSupported(GenericFilter::Slope s) override {
+        return s == GenericFilter::cSlope12dB;
+    }
     // freq in log2 Hz, limited to 16 .. 10000 Hz.
     void calculateCoefficients(float freq, float peak, Coefficients& c);
 

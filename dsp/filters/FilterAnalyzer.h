@@ -16,7 +16,7 @@ public:
 
     float getLevel() const { return level; }
 
-    Property<float> time;      // milliseconds; read at every block
+    Property<float> time; // milliseconds; read at every block
     Property<float> threshold;
 
 private:

@@ -37,8 +37,9 @@ public:
         Property<Slope> slope;
     };
 
-    // Serves at most cMaxLanes filters; entry l of the list is lane l. A filter's input must not come
-    // from a filter of the same unit: the unit pulls every lane's input before it computes any.
+    // Serves at most cMaxLanes filters; entry l of the list is lane l. A filter's input must not
+    // come from a filter of the same unit: the unit pulls every lane's input before it computes
+    // any.
     class ParallelFilterUnit : public FilterUnit {
     public:
         static constexpr int cMaxLanes = 4;
@@ -88,8 +89,8 @@ public:
     void storeOutput(const wave::Block* in, wave::Block* filtered, int n);
 
     Property<bool> peakMuteSwitch; // the peak follows the peak-mute input while on
-    FloatParameterBus frequency; // log2 Hz
-    FloatParameter mix;          // 0 dry .. 1 filtered
+    FloatParameterBus frequency;   // log2 Hz
+    FloatParameter mix;            // 0 dry .. 1 filtered
     FloatParameterBus peak;
     Property<Response> response;
     Property<Slope> slope;

@@ -51,7 +51,8 @@ StateVariableFilter::StateVariableFilter(wave::Environment* environment)
 
 StateVariableFilter::StateVariableFilter(wave::Environment* environment, ClipTable& clipTable)
     : ParallelFilterUnit(environment),
-      stateBlock(environment, blocksFor(2 * cMaxStages * cMaxLanes, environment->getMaxBlockSize())),
+      stateBlock(environment,
+                 blocksFor(2 * cMaxStages * cMaxLanes, environment->getMaxBlockSize())),
       clipTable(clipTable), dampBlock(environment, 4 * cMaxStages), saturationBlock(environment, 4),
       freqBlock(environment, 4), outputGainBlock(environment, 4), clipGainBlock(environment, 4) {
     initialize();
@@ -109,8 +110,8 @@ void StateVariableFilter::computeCoefficients(float freq, float peak, int stages
     clipGainBlock.getData()[gainEntry] = clipGain;
     outputGainBlock.getData()[gainEntry] = 1.0f / (inputScale * clipGain);
 
-    const float g = sFreqTable.lookup(limited(freq - log2SampleRate, sFreqTable.getMinimum(),
-                                              sFreqTable.getMaximum()));
+    const float g = sFreqTable.lookup(
+        limited(freq - log2SampleRate, sFreqTable.getMinimum(), sFreqTable.getMaximum()));
     freqBlock.getData()[entry] = g;
     const float limit = sDampLimitTable.lookup(limited(g, 0.0f, 1.0f));
     const int row = 4 * environment->getMaxBlockSize();
@@ -122,8 +123,8 @@ void StateVariableFilter::computeCoefficients(float freq, float peak, int stages
             sDampTable.lookup(limited(float(4 - s) * 0.035f * peak, 0.0f, cMaxResonance)), limit);
 }
 
-void StateVariableFilter::clipOutput(float* buffer, const float* clipGains, const float* outputGains,
-                                     float maxClipGain, int n) {
+void StateVariableFilter::clipOutput(float* buffer, const float* clipGains,
+                                     const float* outputGains, float maxClipGain, int n) {
     const float bound = cClipInputLimit / maxClipGain;
     vectorLimitFast(buffer, -bound, bound, buffer, n);
     clipTable.clip(buffer, clipGains, outputGains, runs.data(), n);
@@ -231,8 +232,8 @@ void StateVariableFilter::filterParallel(int n) {
     vectorFilterDriveParallelFast(ins, outs, n, f, q, saturationBlock.getData(), runs.data(),
                                   lowStates, bandStates, inputScale, filterResponse);
     for (int s = 1; s < stages; ++s)
-        vectorFilterParallelFast(stageIns, outs, n, f, q + s * row,
-                                 runs.data(), lowStates + 4 * s, bandStates + 4 * s, filterResponse);
+        vectorFilterParallelFast(stageIns, outs, n, f, q + s * row, runs.data(), lowStates + 4 * s,
+                                 bandStates + 4 * s, filterResponse);
 
     for (int l = 0; l < cMaxLanes; ++l) {
         if (peaks[l])

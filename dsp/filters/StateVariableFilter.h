@@ -86,29 +86,38 @@ public:
     void filter(const float* in, float* out, const float* freq, const float* peak,
                 const float* peakMute, int n, bool controlsConstant) override;
     bool isResponseSupported(GenericFilter::Response) override { return true; }
-    bool isSlopeSupported(GenericFilter::Slope slope) override { return slope != GenericFilter::cNoSlope; }
+    bool isSlopeSupported(GenericFilter::Slope slope) override {
+        return slope != GenericFilter::cNoSlope;
+    }
     void resetState() override;
     void filterParallel(int n) override;
-    virtual void customize(float freq, float peak, float& resonance, float& saturation, float& clipGain);
+    // Called once per run and lane. The filter keeps what it returns to the ranges its tables
+    // and kernels take: resonance 0 .. 5, saturation 0 .. 1, clip gain 0.1 .. 10 (NaN gives the
+    // lower end), and it keeps the scaled output inside the clip table's range.
+    virtual void customize(float freq, float peak, float& resonance, float& saturation,
+                           float& clipGain);
     virtual float getInputScale() { return 1.0f; }
 
     void prepareBlock(VectorFilterResponse& response, int& stages);
 
-    // What the last block computed, for inspection: the run lengths and the per-run values.
+    // For inspection: the runs of the last block, and the states (entries 0 .. 15).
     int getRunCount() const { return runCount; }
     const int* getRuns() const { return runs.data(); }
     const ClipTable& getClipTable() const { return clipTable; }
     float getLowState(int entry) const { return lowStates[entry]; }
     float getBandState(int entry) const { return bandStates[entry]; }
 
+    // Fills the shared tables on first use (once per process, whichever thread comes first),
+    // allocates the lane blocks and the run table, and clears the states.
+    void initialize();
+
 private:
     static void initializeTables();
-    void initialize();
     // Fills coefficient entry `entry` (run r, or run r × 4 + lane) and gain entry `gainEntry`.
     void computeCoefficients(float freq, float peak, int stages, int entry, int gainEntry,
                              float inputScale);
-    void clipOutput(float* buffer, const float* clipGains, const float* outputGains, float maxClipGain,
-                    int n);
+    void clipOutput(float* buffer, const float* clipGains, const float* outputGains,
+                    float maxClipGain, int n);
 
     float* bandStates = nullptr; // 16: stage × 4 + lane, or stage
     float* lowStates = nullptr;

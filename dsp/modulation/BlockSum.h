@@ -42,7 +42,8 @@ public:
 
     // The block that holds the result: the pending input's, own (the output) for a sum, or the
     // silent block when nothing contributed; constant tells whether it holds one value.
-    const wave::Block* result(const wave::Block* own, const wave::Environment* environment, bool& constant) const {
+    const wave::Block* result(const wave::Block* own, const wave::Environment* environment,
+                              bool& constant) const {
         switch (state) {
         case cPending:
             constant = pendingProducer && pendingProducer->isConstant();

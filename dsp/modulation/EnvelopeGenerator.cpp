@@ -12,7 +12,7 @@
 namespace {
 
 const float cEpsilon = FLT_EPSILON;
-const int cParameterInterval = 64; // samples between readings of the parameter inputs
+const int cParameterInterval = 64;     // samples between readings of the parameter inputs
 const float cGateEventInterval = 0.1f; // seconds between two gate events at the least
 
 // Values outside the limits (and NaN) can arrive through a controller on a bus.
@@ -39,13 +39,13 @@ inline const float* samplesOf(FloatParameterBus& bus, wave::Environment* environ
 // taken as last / (maximum - minimum) rather than the table's rounded one, so that progress 1
 // lands exactly on the last entry: a finished stage then outputs its end value, not a value a
 // rounding error before it.
-inline void playCurve(const FunctionTable<float>& curve, float& progress, float speed, float* out, int n,
-                      float offset, float scale, bool& ended) {
+inline void playCurve(const FunctionTable<float>& curve, float& progress, float speed, float* out,
+                      int n, float offset, float scale, bool& ended) {
     const int last = curve.getSize() - 1;
     const float span = curve.getMaximum() - curve.getMinimum();
     const float inverseStep = span > 0.0f ? float(last) / span : curve.getInverseStep();
-    ended = vectorConvertRangeCpp(curve.getSamples(), curve.getMinimum(), inverseStep, last, progress, speed,
-                                  out, n, offset, scale);
+    ended = vectorConvertRangeCpp(curve.getSamples(), curve.getMinimum(), inverseStep, last,
+                                  progress, speed, out, n, offset, scale);
 }
 
 } // namespace
@@ -59,15 +59,18 @@ EnvelopeGenerator::Style::Style() {
     setReleaseCurve(down);
 }
 
-EnvelopeGenerator::Style::Style(const FunctionTableFunction& attack, const FunctionTableFunction& decayDown,
-                                const FunctionTableFunction& decayUp, const FunctionTableFunction& release) {
+EnvelopeGenerator::Style::Style(const FunctionTableFunction& attack,
+                                const FunctionTableFunction& decayDown,
+                                const FunctionTableFunction& decayUp,
+                                const FunctionTableFunction& release) {
     setAttackCurve(attack);
     setDecayDownCurve(decayDown);
     setDecayUpCurve(decayUp);
     setReleaseCurve(release);
 }
 
-EnvelopeGenerator::EnvelopeGenerator(wave::Environment* environment, Style* givenStyle, ParameterHandling handling)
+EnvelopeGenerator::EnvelopeGenerator(wave::Environment* environment, Style* givenStyle,
+                                     ParameterHandling handling)
     : Source(environment, 0), delay(environment, 0.0f), attack(environment, cMinTime),
       decay(environment, cMinTime), release(environment, cMinTime), hold(environment, 0.0f),
       sustainRelative(this, false), sustain(environment, 1.0f), ownsStyle(givenStyle == nullptr),
@@ -86,7 +89,8 @@ EnvelopeGenerator::EnvelopeGenerator(wave::Environment* environment, Style* give
     sustainTarget = sustainValue;
     holdLength = timeToSamples(holdValue, environment->getSampleRate());
     enableResetNotifications();
-    enableAutomaticMuteCalls(handling != cParametersIdleWhenMuted ? wave::cMuteCallsEarly : wave::cMuteCallsLast);
+    enableAutomaticMuteCalls(handling != cParametersIdleWhenMuted ? wave::cMuteCallsEarly
+                                                                  : wave::cMuteCallsLast);
 }
 
 EnvelopeGenerator::~EnvelopeGenerator() {
@@ -162,8 +166,9 @@ void EnvelopeGenerator::produce(wave::Block* block, int n, int flags) {
             return;
         ParameterBuffers shifted{};
         if (parameters)
-            shifted = {buffers.hold + position,   buffers.delay + position, buffers.attack + position,
-                       buffers.decay + position,  buffers.sustain + position, buffers.release + position};
+            shifted = {buffers.hold + position,    buffers.delay + position,
+                       buffers.attack + position,  buffers.decay + position,
+                       buffers.sustain + position, buffers.release + position};
         produceBlock(out + position, parameters ? &shifted : nullptr, end - position, flags);
         position = end;
     };
@@ -193,7 +198,8 @@ void EnvelopeGenerator::handleTriggerCalls(int n, bool gateChanged) {
     }
 }
 
-void EnvelopeGenerator::produceBlock(float* out, const ParameterBuffers* buffers, int n, int flags) {
+void EnvelopeGenerator::produceBlock(float* out, const ParameterBuffers* buffers, int n,
+                                     int flags) {
     if (!buffers) {
         produceSlice(out, n, flags);
         return;
@@ -230,13 +236,15 @@ void EnvelopeGenerator::updateParameters(const ParameterBuffers* buffers, int in
         attackValue = newAttack;
         if (remainingAttack > 0) {
             float rest = std::max(1.0f - attackProgress, 0.0f);
-            remainingAttack = roundDownToMultipleOfFour(timeToSamples(newAttack * rest, sampleRate));
+            remainingAttack =
+                roundDownToMultipleOfFour(timeToSamples(newAttack * rest, sampleRate));
         }
     }
 
     float newDecay = limited(buffers->decay[index], cMinTime, cMaxTime);
     float newSustain = limited(buffers->sustain[index], 0.0f, 1.0f);
-    if (std::fabs(newDecay - decayValue) > cEpsilon || std::fabs(newSustain - sustainValue) > cEpsilon) {
+    if (std::fabs(newDecay - decayValue) > cEpsilon ||
+        std::fabs(newSustain - sustainValue) > cEpsilon) {
         decayValue = newDecay;
         sustainValue = newSustain;
         sustainTarget = sustainRelative.get() ? 0.0f : sustainValue;
@@ -335,7 +343,8 @@ void EnvelopeGenerator::renderAttack(float* out, int n) {
     const float peak = restValue() + 1.0f - cEpsilon;
     const float speed = float(1.0 / (double(environment->getSampleRate()) * double(attackValue)));
     bool ended = false;
-    playCurve(style->attackCurve, attackProgress, speed, out, n, startValue, peak - startValue, ended);
+    playCurve(style->attackCurve, attackProgress, speed, out, n, startValue, peak - startValue,
+              ended);
 }
 
 void EnvelopeGenerator::renderDecay(float* out, int n) {
@@ -345,7 +354,8 @@ void EnvelopeGenerator::renderDecay(float* out, int n) {
     if (currentOutput > target + cEpsilon)
         playCurve(style->decayDownCurve, decayProgress, speed, out, n, target, decayDepth, ended);
     else if (currentOutput < target - cEpsilon)
-        playCurve(style->decayUpCurve, decayProgress, speed, out, n, target - decayDepth, decayDepth, ended);
+        playCurve(style->decayUpCurve, decayProgress, speed, out, n, target - decayDepth,
+                  decayDepth, ended);
     else
         std::fill(out, out + n, target);
 }
@@ -354,12 +364,14 @@ void EnvelopeGenerator::renderRelease(float* out, int n) {
     const float rest = restValue();
     const float speed = float(1.0 / (double(environment->getSampleRate()) * double(releaseValue)));
     bool ended = false;
-    playCurve(style->releaseCurve, releaseProgress, speed, out, n, rest, releaseStart - rest, ended);
+    playCurve(style->releaseCurve, releaseProgress, speed, out, n, rest, releaseStart - rest,
+              ended);
     if (ended && runState == cRunning)
         runState = cReleaseFinished;
 }
 
-void EnvelopeGenerator::processMute(int delaySamples, int attackSamples, int decaySamples, int releaseSamples) {
+void EnvelopeGenerator::processMute(int delaySamples, int attackSamples, int decaySamples,
+                                    int releaseSamples) {
     if (runState != cRunning) {
         currentOutput = restValue();
         return;

@@ -35,10 +35,18 @@ public:
         Style(const FunctionTableFunction& attack, const FunctionTableFunction& decayDown,
               const FunctionTableFunction& decayUp, const FunctionTableFunction& release);
 
-        void setAttackCurve(const FunctionTableFunction& f) { attackCurve.initialize(cCurveSize, f, 0.0f, 1.0f); }
-        void setDecayDownCurve(const FunctionTableFunction& f) { decayDownCurve.initialize(cCurveSize, f, 0.0f, 1.0f); }
-        void setDecayUpCurve(const FunctionTableFunction& f) { decayUpCurve.initialize(cCurveSize, f, 0.0f, 1.0f); }
-        void setReleaseCurve(const FunctionTableFunction& f) { releaseCurve.initialize(cCurveSize, f, 0.0f, 1.0f); }
+        void setAttackCurve(const FunctionTableFunction& f) {
+            attackCurve.initialize(cCurveSize, f, 0.0f, 1.0f);
+        }
+        void setDecayDownCurve(const FunctionTableFunction& f) {
+            decayDownCurve.initialize(cCurveSize, f, 0.0f, 1.0f);
+        }
+        void setDecayUpCurve(const FunctionTableFunction& f) {
+            decayUpCurve.initialize(cCurveSize, f, 0.0f, 1.0f);
+        }
+        void setReleaseCurve(const FunctionTableFunction& f) {
+            releaseCurve.initialize(cCurveSize, f, 0.0f, 1.0f);
+        }
 
         FunctionTable<float> attackCurve;
         FunctionTable<float> decayDownCurve;
@@ -47,8 +55,9 @@ public:
     };
 
     enum ParameterHandling {
-        cParametersIdleWhenMuted = 0,   // inputs not pulled in mute calls; mute calls queued last
-        cParametersPulledWhenMuted = 1, // pulled in mute calls too; mute calls right after the front
+        cParametersIdleWhenMuted = 0, // inputs not pulled in mute calls; mute calls queued last
+        cParametersPulledWhenMuted =
+            1, // pulled in mute calls too; mute calls right after the front
     };
 
     // One block of samples per parameter, read at the same index.

@@ -124,7 +124,8 @@ void Mixer::produceAdd(float* out, int n) {
     markProduced();
 }
 
-EffectMixer::EffectMixer(wave::Environment* environment, wave::Producer* first, wave::Producer* second)
+EffectMixer::EffectMixer(wave::Environment* environment, wave::Producer* first,
+                         wave::Producer* second)
     : Mixer(environment, 2), mix(environment, 0.0f) {
     mix.getParameter().setLimits(-1.0f, 1.0f, 0.0f);
     getInput(0)->input = first;

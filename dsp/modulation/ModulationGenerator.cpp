@@ -18,7 +18,9 @@ const int cLongAgo = -(1 << 30);
 
 // A rate that is not a number, or below 0, holds the phase where it is: it must neither run the
 // phase backwards out of its range nor make it NaN, which no comparison would ever end.
-inline double usableRate(float rate) { return rate >= 0.0f ? double(rate) : 0.0; }
+inline double usableRate(float rate) {
+    return rate >= 0.0f ? double(rate) : 0.0;
+}
 
 inline float firstHalf(ModulationGenerator::TriangleWave, double p, float level, float range) {
     return float(level + 2.0 * p * range);
@@ -26,8 +28,12 @@ inline float firstHalf(ModulationGenerator::TriangleWave, double p, float level,
 inline float secondHalf(ModulationGenerator::TriangleWave, double p, float level, float range) {
     return float(level - 2.0 * (p - 0.5) * range);
 }
-inline float firstHalf(ModulationGenerator::SquareWave, double, float level, float) { return level; }
-inline float secondHalf(ModulationGenerator::SquareWave, double, float level, float) { return level; }
+inline float firstHalf(ModulationGenerator::SquareWave, double, float level, float) {
+    return level;
+}
+inline float secondHalf(ModulationGenerator::SquareWave, double, float level, float) {
+    return level;
+}
 inline float firstHalf(ModulationGenerator::SineWave, double p, float level, float range) {
     return float(level - range * std::cos(cTwoPi * p));
 }
@@ -82,7 +88,8 @@ void ModulationGenerator::produce(wave::Block* block, int n, int) {
 }
 
 // The overshoot of a half is carried into the next half at that half's speed (the ratios).
-template <class Shape> void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
+template <class Shape>
+void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
     const double s = symmetry.get();
     const double sampleRate = environment->getSampleRate();
     // Without a first (or second) half the overshoot passes through the empty half unscaled

@@ -12,7 +12,8 @@ class ParameterController : public wave::Source {
 public:
     class ModulationSource {
     public:
-        explicit ModulationSource(wave::Environment* environment) : depth(environment, 0.0f), offset(environment, 0.0f) {}
+        explicit ModulationSource(wave::Environment* environment)
+            : depth(environment, 0.0f), offset(environment, 0.0f) {}
         FloatParameter depth;
         FloatParameter offset;
         wave::Consumer input; // the source producer
@@ -20,7 +21,8 @@ public:
 
     explicit ParameterController(wave::Environment* environment);
 
-    void addModulationSource(wave::Producer* source, float depthMin, float depthMax, float offsetMin, float offsetMax);
+    void addModulationSource(wave::Producer* source, float depthMin, float depthMax,
+                             float offsetMin, float offsetMax);
     // The source fed by that producer, or null.
     ModulationSource* getModulationSource(wave::Producer* source) const;
     void produce(wave::Block* block, int n, int flags) override;

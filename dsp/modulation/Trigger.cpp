@@ -8,7 +8,8 @@ const int cReservedEvents = 1024;
 } // namespace
 
 Trigger::Trigger(wave::Environment* environment)
-    : Output(environment), holdTime(this, 15.0f), enabled(this, true), threshold(this, 0.0f, 1.0f, 0.9f) {
+    : Output(environment), holdTime(this, 15.0f), enabled(this, true),
+      threshold(this, 0.0f, 1.0f, 0.9f) {
     // A sample yields at most one event, so a slice never outgrows this and evaluate never
     // allocates.
     events.reserve(static_cast<size_t>(std::max(cReservedEvents, environment->getMaxBlockSize())));

@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-VolumeFilter::VolumeFilter(wave::Environment* environment) : Filter(environment, 0), volume(environment, 1.0f) {}
+VolumeFilter::VolumeFilter(wave::Environment* environment)
+    : Filter(environment, 0), volume(environment, 1.0f) {}
 
 void VolumeFilter::produce(wave::Block* block, int n, int flags) {
     if (muteController && muteController->isMute()) {
@@ -28,7 +29,8 @@ void VolumeFilter::filter(const wave::Block* in, wave::Block* out, int n, int fl
     const float* g = (gain ? gain : environment->getSilentBlock())->getData();
     float* y = out->getData();
     if (envelopeModulator.getInput())
-        vectorMultiply3Fast(x, g, (envelope ? envelope : environment->getSilentBlock())->getData(), y, n);
+        vectorMultiply3Fast(x, g, (envelope ? envelope : environment->getSilentBlock())->getData(),
+                            y, n);
     else if (gain && volumeOutput->isConstant())
         vectorMultiplySFast(x, g[0], y, n);
     else

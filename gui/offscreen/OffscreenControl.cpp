@@ -10,7 +10,9 @@ OffscreenControl::OffscreenControl(OffscreenInterface* userInterface, const Rect
                    userInterface->getClock(), bounds),
       offscreenInterface(userInterface) {}
 
-OffscreenControl::~OffscreenControl() { offscreenInterface->rootControlDeleted(this); }
+OffscreenControl::~OffscreenControl() {
+    offscreenInterface->rootControlDeleted(this);
+}
 
 bool OffscreenControl::getPointer(Point& windowPoint) {
     windowPoint = offscreenInterface->getPointer();

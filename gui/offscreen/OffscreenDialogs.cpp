@@ -5,8 +5,8 @@
 namespace gui {
 
 bool OffscreenSaveDialog::ask(const std::string& startFolder, std::string& chosenPath) {
-    return userInterface->takeDialogAnswer({OffscreenInterface::ShownDialog::cSave, startFolder, ""},
-                                           chosenPath);
+    return userInterface->takeDialogAnswer(
+        {OffscreenInterface::ShownDialog::cSave, startFolder, ""}, chosenPath);
 }
 
 bool OffscreenSelectFolderDialog::ask(const std::string& startFolder, const std::string& title,

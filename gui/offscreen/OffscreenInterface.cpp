@@ -26,23 +26,37 @@ void OffscreenInterface::captureMouse(Control* control) {
         rootControl->setCaptureTarget(control);
 }
 
-Bitmap* OffscreenInterface::createBitmap() { return new OffscreenBitmap(); }
+Bitmap* OffscreenInterface::createBitmap() {
+    return new OffscreenBitmap();
+}
 
-PopupMenu* OffscreenInterface::createPopupMenu() { return new OffscreenPopupMenu(this); }
+PopupMenu* OffscreenInterface::createPopupMenu() {
+    return new OffscreenPopupMenu(this);
+}
 
-SaveDialog* OffscreenInterface::createSaveDialog() { return new OffscreenSaveDialog(this); }
+SaveDialog* OffscreenInterface::createSaveDialog() {
+    return new OffscreenSaveDialog(this);
+}
 
 SelectFolderDialog* OffscreenInterface::createSelectFolderDialog() {
     return new OffscreenSelectFolderDialog(this);
 }
 
-Text* OffscreenInterface::createText() { return new FreeTypeText(createBitmap()); }
+Text* OffscreenInterface::createText() {
+    return new FreeTypeText(createBitmap());
+}
 
-Timer* OffscreenInterface::createTimer() { return new OffscreenTimer(this); }
+Timer* OffscreenInterface::createTimer() {
+    return new OffscreenTimer(this);
+}
 
-void OffscreenInterface::showMessage(const std::string& text) { showMessageDialog(text); }
+void OffscreenInterface::showMessage(const std::string& text) {
+    showMessageDialog(text);
+}
 
-void OffscreenInterface::showMessageBox(const std::string& text) { messages.push_back(text); }
+void OffscreenInterface::showMessageBox(const std::string& text) {
+    messages.push_back(text);
+}
 
 Bitmap* OffscreenInterface::render() {
     if (!rootControl)
@@ -110,7 +124,9 @@ void OffscreenInterface::answerDialog(const std::string& chosenPath) {
     dialogAnswers.push_back(DialogAnswer{true, chosenPath});
 }
 
-void OffscreenInterface::cancelDialog() { dialogAnswers.push_back(DialogAnswer{false, ""}); }
+void OffscreenInterface::cancelDialog() {
+    dialogAnswers.push_back(DialogAnswer{false, ""});
+}
 
 bool OffscreenInterface::takeDialogAnswer(const ShownDialog& shown, std::string& chosenPath) {
     shownDialogs.push_back(shown);

@@ -56,7 +56,8 @@ std::string encodePng(int width, int height, const unsigned char* rgb, size_t si
     std::string header;
     appendUint32(header, uint32_t(width));
     appendUint32(header, uint32_t(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, no interlace
+    header +=
+        std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, no interlace
 
     std::string out("\x89PNG\r\n\x1a\n", 8);
     appendChunk(out, "IHDR", header);

@@ -49,8 +49,7 @@ Display* openDisplay(const std::string& name) {
     Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     if (!display)
         throw std::runtime_error("cannot open the X display \"" +
-                                 (name.empty() ? std::string(XDisplayName(nullptr)) : name) +
-                                 "\"");
+                                 (name.empty() ? std::string(XDisplayName(nullptr)) : name) + "\"");
     return display;
 }
 
@@ -67,7 +66,9 @@ X11Connection::X11Connection(const std::string& displayName)
     findModifierMasks();
 }
 
-X11Connection::~X11Connection() { XCloseDisplay(display); }
+X11Connection::~X11Connection() {
+    XCloseDisplay(display);
+}
 
 // Alt and Super sit on whichever modifier the keyboard map gives them; Mod1 and Mod4 by default.
 void X11Connection::findModifierMasks() {
@@ -124,11 +125,10 @@ void X11Connection::putImage(Window window, GC gc, const X11Visual& visual, cons
     if (visual.direct) {
         // The bitmap's own memory: its pixels are already b, g, r, x in a 32-bit little-endian
         // word, and the fourth byte lies outside the visual's depth.
-        XImage* image = XCreateImage(display, visual.visual, unsigned(visual.depth), ZPixmap, 0,
-                                     reinterpret_cast<char*>(const_cast<Bitmap::Pixel*>(
-                                         bitmap.getPixels())),
-                                     unsigned(bitmap.getWidth()), unsigned(bitmap.getHeight()), 32,
-                                     bitmap.getWidth() * 4);
+        XImage* image = XCreateImage(
+            display, visual.visual, unsigned(visual.depth), ZPixmap, 0,
+            reinterpret_cast<char*>(const_cast<Bitmap::Pixel*>(bitmap.getPixels())),
+            unsigned(bitmap.getWidth()), unsigned(bitmap.getHeight()), 32, bitmap.getWidth() * 4);
         if (!image)
             return;
         image->byte_order = LSBFirst;
@@ -158,8 +158,8 @@ void X11Connection::putImage(Window window, GC gc, const X11Visual& visual, cons
                           channelBits(p.bytes[1], visual.greenMask) |
                           channelBits(p.bytes[0], visual.blueMask) | rest);
         }
-    XPutImage(display, window, gc, image, 0, 0, r.left + at.x, r.top + at.y,
-              unsigned(r.getWidth()), unsigned(r.getHeight()));
+    XPutImage(display, window, gc, image, 0, 0, r.left + at.x, r.top + at.y, unsigned(r.getWidth()),
+              unsigned(r.getHeight()));
     image->data = nullptr;
     XDestroyImage(image);
 }

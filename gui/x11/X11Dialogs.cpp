@@ -43,9 +43,9 @@ bool askZenity(X11Interface* userInterface, const std::vector<std::string>& argu
     std::vector<std::string> argv{"zenity"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ChildProcess process;
-    if (!process.start(program, argv,
-                       environmentWith("DISPLAY",
-                                       DisplayString(userInterface->getConnection().display))))
+    if (!process.start(
+            program, argv,
+            environmentWith("DISPLAY", DisplayString(userInterface->getConnection().display))))
         return false;
     ProcessWait wait(process);
     if (!userInterface->runModal(wait))

@@ -97,23 +97,37 @@ void X11Interface::captureMouse(Control* control) {
         rootControl->setCaptureTarget(control);
 }
 
-Bitmap* X11Interface::createBitmap() { return new X11Bitmap(); }
+Bitmap* X11Interface::createBitmap() {
+    return new X11Bitmap();
+}
 
-PopupMenu* X11Interface::createPopupMenu() { return new X11PopupMenu(this); }
+PopupMenu* X11Interface::createPopupMenu() {
+    return new X11PopupMenu(this);
+}
 
-SaveDialog* X11Interface::createSaveDialog() { return new X11SaveDialog(this); }
+SaveDialog* X11Interface::createSaveDialog() {
+    return new X11SaveDialog(this);
+}
 
 SelectFolderDialog* X11Interface::createSelectFolderDialog() {
     return new X11SelectFolderDialog(this);
 }
 
-Text* X11Interface::createText() { return new FreeTypeText(createBitmap()); }
+Text* X11Interface::createText() {
+    return new FreeTypeText(createBitmap());
+}
 
-Timer* X11Interface::createTimer() { return new ScheduledTimer(this, *schedule); }
+Timer* X11Interface::createTimer() {
+    return new ScheduledTimer(this, *schedule);
+}
 
-Control* X11Interface::getWindow() { return rootControl; }
+Control* X11Interface::getWindow() {
+    return rootControl;
+}
 
-void X11Interface::showMessage(const std::string& text) { showMessageDialog(text); }
+void X11Interface::showMessage(const std::string& text) {
+    showMessageDialog(text);
+}
 
 void X11Interface::showMessageBox(const std::string& text) {
     X11MessageBox box(this, text);
@@ -123,7 +137,9 @@ void X11Interface::showMessageBox(const std::string& text) {
         openMessageBox = outer;
 }
 
-int X11Interface::getFileDescriptor() const { return connection->getFileDescriptor(); }
+int X11Interface::getFileDescriptor() const {
+    return connection->getFileDescriptor();
+}
 
 int X11Interface::getTimeout() const {
     const int64_t next = schedule->getNextDue();
@@ -132,25 +148,31 @@ int X11Interface::getTimeout() const {
     return int(std::clamp<int64_t>(next - monotonicMilliseconds(), 0, INT_MAX));
 }
 
-TimerSchedule& X11Interface::getSchedule() { return *schedule; }
+TimerSchedule& X11Interface::getSchedule() {
+    return *schedule;
+}
 
 unsigned long X11Interface::getEditorWindow() const {
     return rootControl ? rootControl->getWindowId() : 0;
 }
 
-unsigned long X11Interface::getTopLevelWindow() const { return topLevelWindow; }
+unsigned long X11Interface::getTopLevelWindow() const {
+    return topLevelWindow;
+}
 
 void X11Interface::rootControlDeleted(X11Root* root) {
     if (rootControl == root)
         rootControl = nullptr;
 }
 
-// Only what is queued when it starts: a window that keeps invalidating itself while it paints
-// cannot hold the loop here.
+// At most what is queued when it starts: a window that keeps invalidating itself while it
+// paints cannot hold the loop here. A handler may take events from the queue itself (a burst
+// of drags, a modal loop), so the queue is asked again before each event.
 void X11Interface::dispatchEvents() {
     AliveCheck alive(freeMonitor);
     Display* display = connection->display;
-    for (int pending = XPending(display); pending > 0; --pending) {
+    for (int pending = XPending(display); pending > 0 && XEventsQueued(display, QueuedAlready) > 0;
+         --pending) {
         XEvent event;
         XNextEvent(display, &event);
         dispatchEvent(event);
@@ -179,7 +201,6 @@ void X11Interface::dispatchEvent(XEvent& event) {
 }
 
 void X11Interface::processEvents(int maxWaitMilliseconds) {
-    AliveCheck alive(freeMonitor);
     waitAndDispatch(maxWaitMilliseconds, nullptr);
 }
 
@@ -215,7 +236,8 @@ bool X11Interface::runModal(ModalHandler& handler) {
 }
 
 void X11Interface::abandonModal(ModalHandler* handler) {
-    std::replace(modalStack.begin(), modalStack.end(), handler, static_cast<ModalHandler*>(nullptr));
+    std::replace(modalStack.begin(), modalStack.end(), handler,
+                 static_cast<ModalHandler*>(nullptr));
 }
 
 } // namespace gui

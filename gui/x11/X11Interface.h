@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/NotifyEvent.h"
+#include "gui/Geometry.h"
 #include "gui/PlatformDialogs.h"
 #include "gui/TimerSchedule.h"
 #include "gui/UserInterface.h"

@@ -45,9 +45,13 @@ X11MessageBox::X11MessageBox(X11Interface* userInterface, const std::string& mes
 
 X11MessageBox::~X11MessageBox() = default;
 
-bool X11MessageBox::isShown() const { return window->isShown(); }
+bool X11MessageBox::isShown() const {
+    return window->isShown();
+}
 
-Rect X11MessageBox::getScreenRect() const { return window->getScreenRect(); }
+Rect X11MessageBox::getScreenRect() const {
+    return window->getScreenRect();
+}
 
 Rect X11MessageBox::getOkButtonScreenRect() const {
     return offsetRect(okButton, window->getScreenRect().getTopLeft());
@@ -74,8 +78,8 @@ bool X11MessageBox::run() {
             over = Rect(Point(x, y), attributes.width, attributes.height);
     }
     const Rect screen = connection.getScreenRect();
-    const int left = std::clamp(over.left + (over.getWidth() - width) / 2, 0,
-                                std::max(screen.right - width, 0));
+    const int left =
+        std::clamp(over.left + (over.getWidth() - width) / 2, 0, std::max(screen.right - width, 0));
     const int top = std::clamp(over.top + (over.getHeight() - height) / 2, 0,
                                std::max(screen.bottom - height, 0));
 
@@ -114,9 +118,9 @@ void X11MessageBox::paint() {
     canvas->fillRect(bitmap.getRect(), cBackground);
     canvas->drawText(text.get(), Point(cMargin, cMargin), 255);
     canvas->fillRect(okButton, cButtonFrame);
-    canvas->fillRect(Rect(okButton.left + 1, okButton.top + 1, okButton.right - 1,
-                          okButton.bottom - 1),
-                     pressedOnOk ? cButtonPressed : cButtonFace);
+    canvas->fillRect(
+        Rect(okButton.left + 1, okButton.top + 1, okButton.right - 1, okButton.bottom - 1),
+        pressedOnOk ? cButtonPressed : cButtonFace);
     okCaption->color = cInk;
     canvas->drawText(okCaption.get(),
                      Point(okButton.left + (okButton.getWidth() - okCaption->getWidth()) / 2,
@@ -125,7 +129,9 @@ void X11MessageBox::paint() {
     window->drawAll();
 }
 
-bool X11MessageBox::isOnOk(int x, int y) const { return okButton.contains(Point(x, y)); }
+bool X11MessageBox::isOnOk(int x, int y) const {
+    return okButton.contains(Point(x, y));
+}
 
 bool X11MessageBox::handleEvent(XEvent& event) {
     if (event.xany.window != window->getWindow())

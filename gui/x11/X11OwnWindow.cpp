@@ -4,7 +4,9 @@
 
 namespace gui {
 
-X11OwnWindow::~X11OwnWindow() { destroy(); }
+X11OwnWindow::~X11OwnWindow() {
+    destroy();
+}
 
 void X11OwnWindow::create(const Rect& area, bool overrideRedirect, long eventMask) {
     destroy();
@@ -16,11 +18,10 @@ void X11OwnWindow::create(const Rect& area, bool overrideRedirect, long eventMas
     attributes.override_redirect = overrideRedirect ? True : False;
     attributes.save_under = overrideRedirect ? True : False;
     attributes.event_mask = eventMask | ExposureMask | StructureNotifyMask;
-    window = XCreateWindow(display, connection.rootWindow, area.left, area.top,
-                           unsigned(bitmap.getWidth()), unsigned(bitmap.getHeight()), 0,
-                           CopyFromParent, InputOutput, CopyFromParent,
-                           CWBackPixmap | CWOverrideRedirect | CWSaveUnder | CWEventMask,
-                           &attributes);
+    window = XCreateWindow(
+        display, connection.rootWindow, area.left, area.top, unsigned(bitmap.getWidth()),
+        unsigned(bitmap.getHeight()), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWBackPixmap | CWOverrideRedirect | CWSaveUnder | CWEventMask, &attributes);
     gc = XCreateGC(display, window, 0, nullptr);
     visual = connection.describeVisual(window);
     shown = false;

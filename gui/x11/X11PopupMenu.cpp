@@ -18,10 +18,10 @@ namespace {
 
 constexpr int cItemHeight = 20;
 constexpr int cSeparatorHeight = 9;
-constexpr int cPadding = 4;       // above the first and below the last item
-constexpr int cCheckColumn = 22;  // the check mark's column, left of the texts
-constexpr int cArrowColumn = 22;  // the submenu arrow's column, right of the texts
-constexpr int cStrip = 14;        // a scrolling level's arrow strips
+constexpr int cPadding = 4;      // above the first and below the last item
+constexpr int cCheckColumn = 22; // the check mark's column, left of the texts
+constexpr int cArrowColumn = 22; // the submenu arrow's column, right of the texts
+constexpr int cStrip = 14;       // a scrolling level's arrow strips
 constexpr int cMinimumWidth = 80;
 constexpr int cTextSize = 10;
 constexpr int cScrollInterval = 40; // milliseconds per step while resting on a strip
@@ -71,8 +71,8 @@ struct X11PopupMenu::Level {
     int viewBottom() const { return getHeight() - cPadding - (scrolling ? cStrip : 0); }
     // In window coordinates.
     Rect itemRect(int i) const {
-        return Rect(Point(0, viewTop() + tops[size_t(i)] - scroll), window.getScreenRect().getWidth(),
-                    heights[size_t(i)]);
+        return Rect(Point(0, viewTop() + tops[size_t(i)] - scroll),
+                    window.getScreenRect().getWidth(), heights[size_t(i)]);
     }
 };
 

@@ -11,7 +11,9 @@ namespace gui {
 
 namespace {
 
-unsigned int atLeastOne(int size) { return unsigned(std::max(size, 1)); }
+unsigned int atLeastOne(int size) {
+    return unsigned(std::max(size, 1));
+}
 
 // Looks through the queue without taking anything: is a release of button 1 waiting there?
 struct ReleaseSearch {
@@ -37,8 +39,8 @@ X11Root::X11Root(X11Interface* userInterface, unsigned long parentWindow, const 
     const Rect& r = bounds;
     XSetWindowAttributes attributes;
     attributes.background_pixmap = None; // the bitmap covers every pixel: no flashing
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                            Button1MotionMask | StructureNotifyMask;
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask |
+                            StructureNotifyMask;
     X11ErrorTrap trap(display);
     window = XCreateWindow(display, parentWindow, r.left, r.top, atLeastOne(r.getWidth()),
                            atLeastOne(r.getHeight()), 0, CopyFromParent, InputOutput,
@@ -101,9 +103,9 @@ bool X11Root::handleEvent(XEvent& event) {
         if (event.xbutton.button != Button1)
             return true;
         const XButtonEvent& b = event.xbutton;
-        return handleMouseUp(Point(b.x, b.y), getX11ShiftState(b.state, clicks.getCount(),
-                                                                 connection.altMask,
-                                                                 connection.superMask));
+        return handleMouseUp(
+            Point(b.x, b.y),
+            getX11ShiftState(b.state, clicks.getCount(), connection.altMask, connection.superMask));
     }
     case MotionNotify: {
         // Only the latest position of a burst matters; nothing else is overtaken.
@@ -115,9 +117,9 @@ bool X11Root::handleEvent(XEvent& event) {
             XNextEvent(connection.display, &event);
         }
         const XMotionEvent& m = event.xmotion;
-        return handleMouseDragged(Point(m.x, m.y), getX11ShiftState(m.state, clicks.getCount(),
-                                                                    connection.altMask,
-                                                                    connection.superMask));
+        return handleMouseDragged(
+            Point(m.x, m.y),
+            getX11ShiftState(m.state, clicks.getCount(), connection.altMask, connection.superMask));
     }
     default:
         return true;

@@ -101,6 +101,7 @@ void ModulationMatrix::Controller::moveSlot(int from, int to) {
 }
 
 int ModulationMatrix::Controller::selectFreeSlot(int first, int last) {
+    // A range reaching past the slots is cut to them.
     first = std::max(first, 0);
     last = std::min(last, getNumSlots() - 1);
     int firstInvalid = -1;

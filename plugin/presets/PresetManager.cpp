@@ -3,7 +3,6 @@
 #include "foundation/System.h"
 #include "plugin/presets/Preset.h"
 
-
 namespace {
 constexpr int cRescanWaitMilliseconds = 1;
 }
@@ -61,8 +60,7 @@ Preset* PresetManager::findPresetByName(const std::string& name) const {
     return nullptr;
 }
 
-Preset* PresetManager::findPresetByPath(const std::string& relativePath,
-                                        FindOption option) const {
+Preset* PresetManager::findPresetByPath(const std::string& relativePath, FindOption option) const {
     std::vector<Preset*> list;
     buildPresetList(list);
     std::string wanted = getPath() + relativePath;

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     int failures = 0;
-    for (const characteristics::Description& description : characteristics::shippedCharacteristics()) {
+    for (const characteristics::Description& description :
+         characteristics::shippedCharacteristics()) {
         DesignFilter::Style style("", description.inputGain);
         characteristics::build(description, style);
         const std::string path = folder + "/" + description.name + ".fil";

@@ -12,8 +12,8 @@
 #include <limits>
 #include <sstream>
 
-using filter_test::TemporaryBundle;
 using filter_test::readBytes;
+using filter_test::TemporaryBundle;
 using filter_test::writeBytes;
 
 namespace {
@@ -160,12 +160,14 @@ TEST(CharacteristicFile, LoadingKeepsTheTablesAfterTheNewBoundsResetThem) {
     TemporaryBundle folder;
     auto source = characteristicStyle();
     source->lowerBound = 3.0f; // resets the tables to neutral ...
-    characteristics::build(characteristics::shippedCharacteristics()[2], *source); // ... so fill again
+    characteristics::build(characteristics::shippedCharacteristics()[2],
+                           *source); // ... so fill again
     DesignFilter::Style style("", 1.0f);
     ASSERT_TRUE(load(style, bytesOf(*source, folder)));
     EXPECT_EQ(style.lowerBound.get(), 3.0f);
     EXPECT_FLOAT_EQ(style.getFrequencyScale(), 10.0f / (16.2064f - 3.0f));
-    EXPECT_EQ(style.getResonanceTable().getStoredValue(5, 10), source->getResonanceTable().getStoredValue(5, 10));
+    EXPECT_EQ(style.getResonanceTable().getStoredValue(5, 10),
+              source->getResonanceTable().getStoredValue(5, 10));
 }
 
 TEST(CharacteristicFile, ClipTableIsRebuiltOnlyForAChangedBalance) {

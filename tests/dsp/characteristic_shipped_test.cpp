@@ -16,7 +16,9 @@ using characteristics::Description;
 
 namespace {
 
-const std::vector<Description>& shipped() { return characteristics::shippedCharacteristics(); }
+const std::vector<Description>& shipped() {
+    return characteristics::shippedCharacteristics();
+}
 
 // Uniform white noise in [-amplitude, amplitude], the same sequence every run.
 class NoiseSource : public wave::Source {
@@ -208,9 +210,10 @@ TEST(CharacteristicShipped, SweepAtFullInputNeverBlowsUp) {
             for (int slope = 1; slope <= 3; ++slope) {
                 for (float peak : peaks) {
                     for (float level : {1.0f, 63.0f}) {
-                        SCOPED_TRACE(shipped()[size_t(c)].name + " response " + std::to_string(response) +
-                                     " slope " + std::to_string(slope) + " peak " + std::to_string(peak) +
-                                     " level " + std::to_string(level));
+                        SCOPED_TRACE(shipped()[size_t(c)].name + " response " +
+                                     std::to_string(response) + " slope " + std::to_string(slope) +
+                                     " peak " + std::to_string(peak) + " level " +
+                                     std::to_string(level));
                         leftNoise.amplitude = rightNoise.amplitude = level;
                         for (MultiDesignFilter* filter : {f.left.get(), f.right.get()})
                             setControls(*filter, 20.0, peak, GenericFilter::Response(response),
@@ -218,7 +221,8 @@ TEST(CharacteristicShipped, SweepAtFullInputNeverBlowsUp) {
                         f.env.reset();
                         render(f.env, *f.left, 256);
                         for (MultiDesignFilter* filter : {f.left.get(), f.right.get()})
-                            filter->frequency.getParameter().setInterpolated(freqToExpFreq(20000.0f), 500.0f);
+                            filter->frequency.getParameter().setInterpolated(
+                                freqToExpFreq(20000.0f), 500.0f);
                         std::vector<float> y = render(f.env, *f.left, 22050);
                         const float* other = f.right->getCurrentBlock()->getData();
                         ASSERT_TRUE(allFinite(y));
@@ -242,7 +246,8 @@ TEST(CharacteristicShipped, SweepAtFullInputNeverBlowsUp) {
                 }
             }
         }
-        std::printf("%-14s  %17.2f  %19.2f\n", shipped()[size_t(c)].name.c_str(), loudest, loudestHot);
+        std::printf("%-14s  %17.2f  %19.2f\n", shipped()[size_t(c)].name.c_str(), loudest,
+                    loudestHot);
     }
 }
 
@@ -255,13 +260,15 @@ TEST(CharacteristicShipped, SixDistinctVoices) {
         double resonance, ringing;
     };
     std::vector<Measured> m(6);
-    std::printf("characteristic  gain(dB)  THD peak 0  THD peak 0.9  resonance 0.8 (dB)  self-osc 1 kHz (dB)\n");
+    std::printf("characteristic  gain(dB)  THD peak 0  THD peak 0.9  resonance 0.8 (dB)  self-osc "
+                "1 kHz (dB)\n");
     for (int c = 0; c < 6; ++c) {
         f.left->characteristic = c;
-        m[size_t(c)] = {toneThrough(f, 0.0f, 1.0f), toneThrough(f, 0.9f, 1.0f), resonanceDB(f, 0.8f, 1000.0),
-                        ringingDB(f, 1.0f, 1000.0)};
-        std::printf("%-14s  %8.2f  %9.2f%%  %11.2f%%  %18.2f  %19.2f\n", shipped()[size_t(c)].name.c_str(),
-                    m[size_t(c)].clean.gainDB, m[size_t(c)].clean.thdPercent, m[size_t(c)].peaked.thdPercent,
+        m[size_t(c)] = {toneThrough(f, 0.0f, 1.0f), toneThrough(f, 0.9f, 1.0f),
+                        resonanceDB(f, 0.8f, 1000.0), ringingDB(f, 1.0f, 1000.0)};
+        std::printf("%-14s  %8.2f  %9.2f%%  %11.2f%%  %18.2f  %19.2f\n",
+                    shipped()[size_t(c)].name.c_str(), m[size_t(c)].clean.gainDB,
+                    m[size_t(c)].clean.thdPercent, m[size_t(c)].peaked.thdPercent,
                     m[size_t(c)].resonance, m[size_t(c)].ringing);
     }
     enum { Lumo, Gentle, Raw, Tube, Metal, EasyGoing };
@@ -285,7 +292,8 @@ TEST(CharacteristicShipped, SixDistinctVoices) {
     for (int c : {Lumo, Raw, Metal}) {
         EXPECT_LT(m[Tube].resonance, m[size_t(c)].resonance - 2.0) << c;
     }
-    // Lumo, Raw and Metal self-oscillate at extreme peak, Raw and Metal loudly; the others ring out.
+    // Lumo, Raw and Metal self-oscillate at extreme peak, Raw and Metal loudly; the others ring
+    // out.
     for (int c : {Lumo, Raw, Metal}) {
         EXPECT_GT(m[size_t(c)].ringing, -30.0) << c;
     }

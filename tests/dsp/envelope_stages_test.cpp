@@ -205,6 +205,62 @@ TEST_F(EnvelopeStages, AnEnvironmentResetSilencesIt) {
     EXPECT_EQ(out[255], 0.0f);
 }
 
+TEST(EnvelopeStyle, EachStageFollowsItsCurve) {
+    struct Squared : FunctionTableFunction {
+        double operator()(double x) const override { return x * x; }
+    };
+    struct FallingSquared : FunctionTableFunction {
+        double operator()(double x) const override { return (1.0 - x) * (1.0 - x); }
+    };
+    Squared up;
+    FallingSquared down;
+    EnvelopeGenerator::Style style(up, down, up, down);
+    wave::Environment env(256);
+    EnvelopeGenerator eg(&env, &style, EnvelopeGenerator::cParametersPulledWhenMuted);
+    EXPECT_EQ(eg.getStyle(), &style);
+    Times t;
+    t.attack = 0.01f; // 441 samples
+    t.decay = 0.01f;
+    t.sustain = 0.5f;
+    t.release = 0.01f;
+    setTimes(eg, t);
+    eg.start();
+    std::vector<float> out = render(env, eg, 2048, 256, [&](int sample) {
+        if (sample == 1024)
+            eg.finish();
+    });
+    EXPECT_NEAR(out[220], cPeak * 0.2489f, 1e-3f);             // (220/441)^2
+    EXPECT_NEAR(out[444 + 220], 0.5f + 0.5f * 0.2511f, 1e-3f); // (1 - 220/441)^2 of the depth
+    EXPECT_NEAR(out[1024 + 220], 0.5f * 0.2511f, 1e-3f);
+    style.setReleaseCurve(EnvelopeGenerator::DefaultDownCurve());
+    eg.start();
+    out = render(env, eg, 2048, 256, [&](int sample) {
+        if (sample == 1024)
+            eg.finish();
+    });
+    EXPECT_NEAR(out[1024 + 220], 0.5f * (1.0f - 220.0f / 441.0f), 1e-5f);
+}
+
+TEST(EnvelopeHandling, WithHandlingZeroMuteCallsLeaveTheParametersAlone) {
+    wave::Environment env(256);
+    EnvelopeGenerator quiet(&env, nullptr, EnvelopeGenerator::cParametersIdleWhenMuted);
+    signal_test::ConstantSource attack(&env, 0.01f);
+    quiet.attack.setController(&attack);
+    quiet.start();
+    signal_test::idle(env, 1024, 256);
+    EXPECT_EQ(attack.produceCount, 0);
+    EXPECT_FALSE(quiet.isMute());                           // started in a mute call all the same
+    EXPECT_EQ(env.getEndBlockSubscribers().back(), &quiet); // queued last
+
+    EnvelopeGenerator pulling(&env, nullptr, EnvelopeGenerator::cParametersPulledWhenMuted);
+    signal_test::ConstantSource release(&env, 0.01f);
+    pulling.release.setController(&release);
+    signal_test::idle(env, 1024, 256);
+    EXPECT_EQ(release.produceCount, 4);
+    EXPECT_EQ(env.getEndBlockSubscribers().front(),
+              &pulling); // right after the (empty) front group
+}
+
 // A change of the delay while it runs keeps what has run of it.
 TEST_F(EnvelopeStages, ChangingTheDelayWhileItRunsMovesItsEnd) {
     for (float newDelay : {0.01f, 0.04f}) { // 444 or 1764 samples
@@ -251,9 +307,9 @@ TEST_F(EnvelopeStages, ChangingTheDelayAfterItLeavesTheRunningStages) {
 // rounding of the curve progress, which the curve kernel stores once per call.
 TEST(EnvelopeSlicing, SlicesOfAnyLengthGiveTheSameEnvelope) {
     Times t;
-    t.delay = 0.01f;   // 444 samples
-    t.attack = 0.02f;  // 884
-    t.decay = 0.05f;   // 2205 along the curve
+    t.delay = 0.01f;  // 444 samples
+    t.attack = 0.02f; // 884
+    t.decay = 0.05f;  // 2205 along the curve
     t.sustain = 0.6f;
     t.release = 0.03f; // 1323
     t.hold = 0.005f;   // 220

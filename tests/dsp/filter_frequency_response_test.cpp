@@ -22,9 +22,15 @@ constexpr float cLevel = 0.1f; // far below the clip: the measurement sees the l
 double prototypeDB(GenericFilter::Response response, int stages, double r) {
     double stage = 0.0;
     switch (response) {
-    case GenericFilter::cLowPass: stage = 1.0 / (1.0 + r * r); break;
-    case GenericFilter::cHighPass: stage = r * r / (1.0 + r * r); break;
-    default: stage = r / (1.0 + r * r); break;
+    case GenericFilter::cLowPass:
+        stage = 1.0 / (1.0 + r * r);
+        break;
+    case GenericFilter::cHighPass:
+        stage = r * r / (1.0 + r * r);
+        break;
+    default:
+        stage = r / (1.0 + r * r);
+        break;
     }
     return stages * toDB(stage);
 }
@@ -56,8 +62,12 @@ double recursionDB(GenericFilter::Response response, int stages, double hz, doub
     const double n0 = sum3.b * g, n1 = sum3.d * g;
     double c0, c1, d;
     switch (response) {
-    case GenericFilter::cLowPass: c0 = m.a, c1 = m.b, d = n0; break;
-    case GenericFilter::cBandPass: c0 = m.c, c1 = m.d, d = n1; break;
+    case GenericFilter::cLowPass:
+        c0 = m.a, c1 = m.b, d = n0;
+        break;
+    case GenericFilter::cBandPass:
+        c0 = m.c, c1 = m.d, d = n1;
+        break;
     default:
         c0 = -(step2.a + (q + g) * step2.c);
         c1 = -(step2.b + (q + g) * step2.d);
@@ -77,7 +87,9 @@ int stagesOf(GenericFilter::Slope slope) {
 }
 
 const char* nameOf(GenericFilter::Response response) {
-    return response == GenericFilter::cLowPass ? "LP" : response == GenericFilter::cHighPass ? "HP" : "BP";
+    return response == GenericFilter::cLowPass    ? "LP"
+           : response == GenericFilter::cHighPass ? "HP"
+                                                  : "BP";
 }
 
 struct Case {
@@ -118,10 +130,14 @@ public:
 };
 
 const Case cCases[] = {
-    {GenericFilter::cLowPass, GenericFilter::cSlope12dB},  {GenericFilter::cLowPass, GenericFilter::cSlope24dB},
-    {GenericFilter::cLowPass, GenericFilter::cSlope48dB},  {GenericFilter::cHighPass, GenericFilter::cSlope12dB},
-    {GenericFilter::cHighPass, GenericFilter::cSlope24dB}, {GenericFilter::cHighPass, GenericFilter::cSlope48dB},
-    {GenericFilter::cBandPass, GenericFilter::cSlope12dB}, {GenericFilter::cBandPass, GenericFilter::cSlope24dB},
+    {GenericFilter::cLowPass, GenericFilter::cSlope12dB},
+    {GenericFilter::cLowPass, GenericFilter::cSlope24dB},
+    {GenericFilter::cLowPass, GenericFilter::cSlope48dB},
+    {GenericFilter::cHighPass, GenericFilter::cSlope12dB},
+    {GenericFilter::cHighPass, GenericFilter::cSlope24dB},
+    {GenericFilter::cHighPass, GenericFilter::cSlope48dB},
+    {GenericFilter::cBandPass, GenericFilter::cSlope12dB},
+    {GenericFilter::cBandPass, GenericFilter::cSlope24dB},
     {GenericFilter::cBandPass, GenericFilter::cSlope48dB},
 };
 
@@ -133,7 +149,8 @@ void checkResponses(bool parallel) {
     NeutralFilterPath path(parallel);
     std::printf("%s path, cut-off %.0f Hz, peak 0, level %.1f\n", parallel ? "four-lane" : "single",
                 cCutOff, double(cLevel));
-    std::printf("response dB/oct stages  freq(Hz) prototype(dB) recursion(dB) measured(dB) tolerance(dB)\n");
+    std::printf("response dB/oct stages  freq(Hz) prototype(dB) recursion(dB) measured(dB) "
+                "tolerance(dB)\n");
     for (const Case& c : cCases) {
         const int stages = stagesOf(c.slope);
         const int perOctave = c.response == GenericFilter::cBandPass ? 6 * stages : 12 * stages;
@@ -144,8 +161,8 @@ void checkResponses(bool parallel) {
             const double exact = recursionDB(c.response, stages, cCutOff * r, cCutOff);
             const double measured = path.measure(c, cCutOff * r);
             const double tolerance = 0.1 + 0.01 * std::fabs(exact);
-            std::printf("%-8s %6d %6d %9.0f %13.2f %13.2f %12.2f %13.2f\n", nameOf(c.response), perOctave,
-                        stages, cCutOff * r, prototype, exact, measured, tolerance);
+            std::printf("%-8s %6d %6d %9.0f %13.2f %13.2f %12.2f %13.2f\n", nameOf(c.response),
+                        perOctave, stages, cCutOff * r, prototype, exact, measured, tolerance);
             EXPECT_NEAR(measured, exact, tolerance)
                 << nameOf(c.response) << " " << perOctave << " dB/oct at " << cCutOff * r << " Hz";
             EXPECT_NEAR(measured, prototype, 1.0 * stages + 0.03 * std::fabs(prototype))
@@ -186,15 +203,17 @@ TEST(FilterFrequencyResponse, SlopePerOctaveAwayFromTheCutOff) {
         {{GenericFilter::cBandPass, GenericFilter::cSlope24dB}, 4000, 8000},
         {{GenericFilter::cBandPass, GenericFilter::cSlope48dB}, 4000, 8000},
     };
-    std::printf("response nominal(dB/oct) stages  octave(Hz)      prototype(dB/oct) measured(dB/oct)\n");
+    std::printf(
+        "response nominal(dB/oct) stages  octave(Hz)      prototype(dB/oct) measured(dB/oct)\n");
     for (const SlopeCase& s : cases) {
         const int stages = stagesOf(s.c.slope);
         const int nominal = s.c.response == GenericFilter::cBandPass ? 6 * stages : 12 * stages;
         const double expected = prototypeDB(s.c.response, stages, s.from / cCutOff) -
                                 prototypeDB(s.c.response, stages, s.to / cCutOff);
         const double loss = path.measure(s.c, s.from) - path.measure(s.c, s.to);
-        std::printf("%-8s %16d %6d %7.1f-%-8.1f %17.2f %16.2f\n", nameOf(s.c.response), nominal, stages,
-                    s.from, s.to, expected, loss);
-        EXPECT_NEAR(loss, expected, 0.1 * expected) << nameOf(s.c.response) << " " << stages << " stages";
+        std::printf("%-8s %16d %6d %7.1f-%-8.1f %17.2f %16.2f\n", nameOf(s.c.response), nominal,
+                    stages, s.from, s.to, expected, loss);
+        EXPECT_NEAR(loss, expected, 0.1 * expected)
+            << nameOf(s.c.response) << " " << stages << " stages";
     }
 }

@@ -13,8 +13,8 @@ namespace {
 class NegatingUnit : public GenericFilter::FilterUnit {
 public:
     explicit NegatingUnit(wave::Environment* env) : FilterUnit(env) {}
-    void filter(const float* in, float* out, const float*, const float* peak, const float* peakMute, int n,
-                bool controlsConstant) override {
+    void filter(const float* in, float* out, const float*, const float* peak, const float* peakMute,
+                int n, bool controlsConstant) override {
         ++calls;
         lastPeak = peak[0];
         lastPeakMute = peakMute;
@@ -43,7 +43,8 @@ public:
         for (auto& block : blocks)
             block = std::make_unique<wave::Block>(env);
     }
-    void filter(const float*, float*, const float*, const float*, const float*, int, bool) override {}
+    void filter(const float*, float*, const float*, const float*, const float*, int,
+                bool) override {}
     bool isResponseSupported(GenericFilter::Response) override { return true; }
     bool isSlopeSupported(GenericFilter::Slope) override { return true; }
     void resetState() override { ++resets; }

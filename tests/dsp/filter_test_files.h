@@ -19,7 +19,8 @@ namespace filter_test {
 class TemporaryBundle {
 public:
     TemporaryBundle() : previousModule(getModuleInstance()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "duskvale-filter-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "duskvale-filter-XXXXXX").string();
         root = mkdtemp(pattern.data()) ? pattern : std::string();
         bundle = root + "/Test.bundle";
         std::filesystem::create_directories(resources());

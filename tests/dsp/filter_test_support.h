@@ -36,7 +36,8 @@ public:
 // A constant value block by block.
 class ConstantSource : public wave::Source {
 public:
-    ConstantSource(wave::Environment* environment, float value) : Source(environment, 0), value(value) {}
+    ConstantSource(wave::Environment* environment, float value)
+        : Source(environment, 0), value(value) {}
     void produce(wave::Block* block, int n, int flags) override {
         if (!(flags & wave::cMuteCall))
             for (int i = 0; i < n; ++i)
@@ -68,7 +69,8 @@ inline double toneAmplitude(const std::vector<float>& y, size_t from, double hz,
     const size_t count = y.size() - from;
     double re = 0.0, im = 0.0, weight = 0.0;
     for (size_t i = 0; i < count; ++i) {
-        const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(count));
+        const double window =
+            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(count));
         re += window * y[from + i] * std::cos(w * double(i));
         im += window * y[from + i] * std::sin(w * double(i));
         weight += window;
@@ -76,7 +78,9 @@ inline double toneAmplitude(const std::vector<float>& y, size_t from, double hz,
     return 2.0 * std::hypot(re, im) / weight;
 }
 
-inline double toDB(double ratio) { return 20.0 * std::log10(ratio); }
+inline double toDB(double ratio) {
+    return 20.0 * std::log10(ratio);
+}
 
 inline double peakOf(const std::vector<float>& y, size_t from = 0) {
     double peak = 0.0;
@@ -100,8 +104,8 @@ inline double rmsOf(const std::vector<float>& y, size_t from = 0) {
 }
 
 // Sets a filter's controls at once, without the parameters' glides.
-inline void setControls(GenericFilter& filter, double hz, float peak, GenericFilter::Response response,
-                        GenericFilter::Slope slope) {
+inline void setControls(GenericFilter& filter, double hz, float peak,
+                        GenericFilter::Response response, GenericFilter::Slope slope) {
     filter.frequency.getParameter().setInterpolated(freqToExpFreq(float(hz)), 0.0f);
     filter.peak.getParameter().setInterpolated(peak, 0.0f);
     filter.response = response;

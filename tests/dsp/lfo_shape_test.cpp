@@ -64,7 +64,8 @@ TEST_P(LfoShape, FollowsTheWaveFormOverThreeCycles) {
         if (near(0.0) || near(1.0) || near(c.symmetry))
             continue;
         ASSERT_NEAR(out[k], expectedValue(c.form, c.polarity, c.symmetry, fraction), 1e-4f)
-            << "sample " << k << " form " << c.form << " polarity " << c.polarity << " symmetry " << c.symmetry;
+            << "sample " << k << " form " << c.form << " polarity " << c.polarity << " symmetry "
+            << c.symmetry;
         ++compared;
     }
     EXPECT_GT(compared, 3 * cycle - 40);
@@ -203,7 +204,9 @@ TEST(LfoShape, TriangleRandomRunsWithoutJumpsInsideItsRange) {
             // the last output would jump.
             EXPECT_LT(largestStep, 0.002f) << "seed " << seed;
             // The halves really do change their targets.
-            EXPECT_GT(*std::max_element(out.begin(), out.end()) - *std::min_element(out.begin(), out.end()), 0.5f);
+            EXPECT_GT(*std::max_element(out.begin(), out.end()) -
+                          *std::min_element(out.begin(), out.end()),
+                      0.5f);
         }
     }
 }

@@ -30,10 +30,11 @@ TEST_P(LfoSyncRate, IsTheTempoOverTheLengthTimes240) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LfoSyncRate,
-                         ::testing::Values(RateCase{120.0f, 0.25f, 2.0f},       // a quarter
-                                           RateCase{90.0f, 1.0f, 0.375f},       // a whole note
-                                           RateCase{120.0f, 0.375f, 4.0f / 3},  // dotted quarter
-                                           RateCase{140.0f, 0.125f * 0.75f, 140.0f / 22.5f}, // eighth triplet
+                         ::testing::Values(RateCase{120.0f, 0.25f, 2.0f},      // a quarter
+                                           RateCase{90.0f, 1.0f, 0.375f},      // a whole note
+                                           RateCase{120.0f, 0.375f, 4.0f / 3}, // dotted quarter
+                                           RateCase{140.0f, 0.125f * 0.75f,
+                                                    140.0f / 22.5f},            // eighth triplet
                                            RateCase{60.0f, 256.0f, 0.001f},     // 60/61440 limited
                                            RateCase{300.0f, 0.001f, 1000.0f})); // limited
 
@@ -65,14 +66,14 @@ TEST_P(LfoSyncPosition, PutsThePhaseAtThePositionsPlaceInTheCycle) {
     EXPECT_EQ(lfo.isSecondHalf(), c.phase >= 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, LfoSyncPosition,
-                         ::testing::Values(PositionCase{0.5f, 3.0f, 0.0},
-                                           PositionCase{0.5f, 3.25f, 0.25},
-                                           PositionCase{0.5f, 3.5f, 0.5},
-                                           PositionCase{0.25f, 7.125f, 0.25},   // first half, stretched
-                                           PositionCase{0.25f, 7.625f, 0.75},   // second half, squeezed
-                                           PositionCase{0.0f, 1.25f, 0.625},    // no first half
-                                           PositionCase{1.0f, 1.5f, 0.25}));    // no second half
+INSTANTIATE_TEST_SUITE_P(
+    Positions, LfoSyncPosition,
+    ::testing::Values(PositionCase{0.5f, 3.0f, 0.0}, PositionCase{0.5f, 3.25f, 0.25},
+                      PositionCase{0.5f, 3.5f, 0.5},
+                      PositionCase{0.25f, 7.125f, 0.25}, // first half, stretched
+                      PositionCase{0.25f, 7.625f, 0.75}, // second half, squeezed
+                      PositionCase{0.0f, 1.25f, 0.625},  // no first half
+                      PositionCase{1.0f, 1.5f, 0.25}));  // no second half
 
 TEST(LfoSync, TheSameSongPositionLeavesTheRunningPhase) {
     wave::Environment env(256);
@@ -110,7 +111,7 @@ TEST(LfoSync, APositionBeforeTheSyncOffsetCountsBackFromTheCycleEnd) {
     wave::Environment env(256);
     ModulationGenerator lfo(&env, 1);
     lfo.sync(120.0f, 4.0f, 0.25f);
-    lfo.reset(); // offset 4
+    lfo.reset();                    // offset 4
     lfo.sync(120.0f, 3.75f, 0.25f); // the host jumped back
     EXPECT_NEAR(lfo.getPhase(), 0.75, 1e-6);
     std::vector<float> out = render(env, lfo, 2048, 256);
@@ -162,7 +163,8 @@ TEST(LfoSync, UnusableRatesNeitherHangNorLeaveTheRange) {
         wave::Environment env(256);
         ModulationGenerator lfo(&env, 1);
         lfo.symmetry = symmetry;
-        TableSource controller(&env, {5.0f, nan, nan, 5.0f, inf, 5.0f, -inf, -3.0f, 1e30f, 3e38f, 5.0f});
+        TableSource controller(&env,
+                               {5.0f, nan, nan, 5.0f, inf, 5.0f, -inf, -3.0f, 1e30f, 3e38f, 5.0f});
         controller.markConstant = false;
         lfo.rate.setController(&controller);
         std::vector<float> out = render(env, lfo, 512, 1);
@@ -173,7 +175,9 @@ TEST(LfoSync, UnusableRatesNeitherHangNorLeaveTheRange) {
         EXPECT_GE(lfo.getPhase(), 0.0);
         EXPECT_LT(lfo.getPhase(), 1.0);
         // 5 Hz again: the wave moves (a ramp covers 2 x 0.23 in 2048 samples).
-        EXPECT_GT(*std::max_element(out.begin(), out.end()) - *std::min_element(out.begin(), out.end()), 0.4f);
+        EXPECT_GT(*std::max_element(out.begin(), out.end()) -
+                      *std::min_element(out.begin(), out.end()),
+                  0.4f);
     }
 }
 

@@ -52,26 +52,43 @@ TEST_P(MixerModes, CombinesItsInputs) {
     const float gains[] = {1.0f, 2.0f, 0.5f};
     for (int i = 0; i < c.inputs; ++i) {
         mixer.getInput(i)->input = producers[i];
-        mixer.getInput(i)->gain.getParameter().setLimits(-4.0f, 4.0f, 0.0f); // 0 .. 1 from the start value
+        mixer.getInput(i)->gain.getParameter().setLimits(-4.0f, 4.0f,
+                                                         0.0f); // 0 .. 1 from the start value
         mixer.getInput(i)->gain.getParameter() = gains[i];
     }
     const float* out = pullOnce(env, mixer)->getData();
     for (int i = 0; i < N; ++i)
-        ASSERT_NEAR(out[i], c.expected(a.samples[size_t(i)], -0.25f, 3.0f), 1e-6f) << c.name << " sample " << i;
+        ASSERT_NEAR(out[i], c.expected(a.samples[size_t(i)], -0.25f, 3.0f), 1e-6f)
+            << c.name << " sample " << i;
 }
 
-float limited(float x) { return std::min(std::max(x, 0.0f), 1.0f); }
+float limited(float x) {
+    return std::min(std::max(x, 0.0f), 1.0f);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MixerModes,
     ::testing::Values(
         ModeCase{0, 3, [](float a, float b, float c) { return a + 2 * b + 0.5f * c; }, "sum"},
-        ModeCase{1, 3, [](float a, float b, float c) { return a - 2 * b - 0.5f * c; }, "difference"},
-        ModeCase{2, 3, [](float a, float b, float c) { return std::max({std::fabs(a), std::fabs(b), std::fabs(c)}); }, "abs max"},
-        ModeCase{2, 2, [](float a, float b, float) { return std::max(std::fabs(a), std::fabs(b)); }, "abs max of two"},
-        ModeCase{3, 3, [](float a, float b, float c) { return a * (2 * b) * (0.5f * c); }, "product"},
-        ModeCase{4, 2, [](float a, float b, float) { return limited(std::fabs(a) / std::fabs(2 * b)); }, "ratio"},
-        ModeCase{4, 3, [](float a, float b, float c) { return limited(limited(std::fabs(a) / std::fabs(2 * b)) / std::fabs(0.5f * c)); }, "ratio of three"},
+        ModeCase{1, 3, [](float a, float b, float c) { return a - 2 * b - 0.5f * c; },
+                 "difference"},
+        ModeCase{2, 3,
+                 [](float a, float b, float c) {
+                     return std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
+                 },
+                 "abs max"},
+        ModeCase{2, 2, [](float a, float b, float) { return std::max(std::fabs(a), std::fabs(b)); },
+                 "abs max of two"},
+        ModeCase{3, 3, [](float a, float b, float c) { return a * (2 * b) * (0.5f * c); },
+                 "product"},
+        ModeCase{4, 2,
+                 [](float a, float b, float) { return limited(std::fabs(a) / std::fabs(2 * b)); },
+                 "ratio"},
+        ModeCase{4, 3,
+                 [](float a, float b, float c) {
+                     return limited(limited(std::fabs(a) / std::fabs(2 * b)) / std::fabs(0.5f * c));
+                 },
+                 "ratio of three"},
         ModeCase{7, 3, [](float a, float, float) { return a; }, "other"}));
 
 TEST(Mixer, TheRatioIsZeroWhereTheDivisorIs) {
@@ -241,7 +258,8 @@ TEST_P(EffectMix, CrossfadesTheTwoInputs) {
     mixer.mix.getParameter() = c.mix;
     const float* out = pullOnce(env, mixer)->getData();
     for (int i = 0; i < N; ++i)
-        ASSERT_NEAR(out[i], c.first * a.samples[size_t(i)] + c.second * 0.75f, 1e-6f) << "mix " << c.mix;
+        ASSERT_NEAR(out[i], c.first * a.samples[size_t(i)] + c.second * 0.75f, 1e-6f)
+            << "mix " << c.mix;
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixes, EffectMix,

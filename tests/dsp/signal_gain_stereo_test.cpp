@@ -47,15 +47,15 @@ TEST_P(GainAdjusterRatio, ScalesByTheLimitedRatioAndTheGain) {
 }
 
 const float cNaN = std::numeric_limits<float>::quiet_NaN();
-INSTANTIATE_TEST_SUITE_P(Levels, GainAdjusterRatio,
-                         ::testing::Values(GainCase{0.5f, 2.0f, 1.0f, 0.25f},
-                                           GainCase{0.5f, 0.0f, 0.8f, 0.8f},   // b = 0: the gain alone
-                                           GainCase{3.0f, 1.0f, 1.0f, 1.0f},   // ratio limited to 1
-                                           GainCase{0.01f, 1.0f, 1.0f, 0.1f},  // and to 0.1
-                                           GainCase{cNaN, 1.0f, 1.0f, 0.1f},
-                                           GainCase{0.5f, -1.0f, 1.0f, 1.0f},
-                                           GainCase{0.5f, 1.0f, -0.5f, -0.25f},
-                                           GainCase{0.5f, 1.0f, 2.0f, 0.5f})); // gain limited to 1
+INSTANTIATE_TEST_SUITE_P(
+    Levels, GainAdjusterRatio,
+    ::testing::Values(GainCase{0.5f, 2.0f, 1.0f, 0.25f},
+                      GainCase{0.5f, 0.0f, 0.8f, 0.8f},  // b = 0: the gain alone
+                      GainCase{3.0f, 1.0f, 1.0f, 1.0f},  // ratio limited to 1
+                      GainCase{0.01f, 1.0f, 1.0f, 0.1f}, // and to 0.1
+                      GainCase{cNaN, 1.0f, 1.0f, 0.1f}, GainCase{0.5f, -1.0f, 1.0f, 1.0f},
+                      GainCase{0.5f, 1.0f, -0.5f, -0.25f},
+                      GainCase{0.5f, 1.0f, 2.0f, 0.5f})); // gain limited to 1
 
 TEST(GainAdjuster, WithoutBothLevelsCopiesItsInput) {
     wave::Environment env(256);
@@ -101,9 +101,9 @@ TEST_P(StereoSpreadWidth, WeighsMidAndSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, StereoSpreadWidth,
-                         ::testing::Values(SpreadCase{0.0f, 1.0f, 0.0f},   // mono
+                         ::testing::Values(SpreadCase{0.0f, 1.0f, 0.0f}, // mono
                                            SpreadCase{0.5f, 1.0f, 0.5f},
-                                           SpreadCase{1.0f, 1.0f, 1.0f},   // as it came
+                                           SpreadCase{1.0f, 1.0f, 1.0f}, // as it came
                                            SpreadCase{1.5f, 0.5f, 1.5f},
                                            SpreadCase{2.0f, 0.0f, 2.0f})); // side only, doubled
 

@@ -116,8 +116,9 @@ TEST(SignalGraphAllocation, ProduceCallsNeverAllocate) {
     unison.addSource(pan.getOutput(1), voices.getOutput(0), voices.getOutput(1), 0.6f);
 
     wave::Producer* outputs[] = {unison.getOutput(0), unison.getOutput(1), &meter};
-    const ModulationGenerator::WaveForm forms[] = {ModulationGenerator::TriangleRandom, ModulationGenerator::SampleHold,
-                                                  ModulationGenerator::Sine, ModulationGenerator::Square};
+    const ModulationGenerator::WaveForm forms[] = {
+        ModulationGenerator::TriangleRandom, ModulationGenerator::SampleHold,
+        ModulationGenerator::Sine, ModulationGenerator::Square};
     double checksum = 0.0;
     long allocations = 0;
     {

@@ -11,7 +11,9 @@ using signal_test::ConstantSource;
 namespace {
 
 int64_t fakeMicroseconds = 0;
-int64_t fakeClock() { return fakeMicroseconds; }
+int64_t fakeClock() {
+    return fakeMicroseconds;
+}
 
 // Runs the meter's interval timer on a clock the test moves.
 class LevelMeterTest : public ::testing::Test {

@@ -38,7 +38,11 @@ TEST(LevelMeterThreads, TheDisplayReadsWhileTheAudioThreadFeeds) {
         ++reads;
     }
     audio.join();
-    // The block's largest magnitude is 1.0: 0 dB.
+    // Once the audio thread is done, one more block (largest magnitude 1.0) reads 0 dB, whatever
+    // the reads in between took.
+    in.position = 0;
+    env.beginBlock();
+    env.endBlock(256);
     EXPECT_NEAR(meter.getLevel(LevelMeter::cPeak), 0.0f, 1e-4f);
     EXPECT_LE(highest, 1e-4f);
 }

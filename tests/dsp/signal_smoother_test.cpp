@@ -27,14 +27,14 @@ TEST_P(SmootherCoefficient, IsTwiceTheSineOfTheRelativeFrequencyUpTo095) {
 }
 
 const double cPi = 3.14159265358979323846;
-INSTANTIATE_TEST_SUITE_P(Frequencies, SmootherCoefficient,
-                         ::testing::Values(CoefficientCase{5.0f, 2.0 * std::sin(cPi * 5.0 / 44100.0)},
-                                           CoefficientCase{1000.0f, 2.0 * std::sin(cPi * 1000.0 / 44100.0)},
-                                           CoefficientCase{6900.0f, 2.0 * std::sin(cPi * 6900.0 / 44100.0)},
-                                           CoefficientCase{7000.0f, 0.95},  // 2 sin(pi r) passes 0.95 near r = 0.1576
-                                           CoefficientCase{40000.0f, 0.95},  // above half the rate too
-                                           CoefficientCase{44100.0f, 0.95},
-                                           CoefficientCase{0.0f, 0.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Frequencies, SmootherCoefficient,
+    ::testing::Values(CoefficientCase{5.0f, 2.0 * std::sin(cPi * 5.0 / 44100.0)},
+                      CoefficientCase{1000.0f, 2.0 * std::sin(cPi * 1000.0 / 44100.0)},
+                      CoefficientCase{6900.0f, 2.0 * std::sin(cPi * 6900.0 / 44100.0)},
+                      CoefficientCase{7000.0f, 0.95},  // 2 sin(pi r) passes 0.95 near r = 0.1576
+                      CoefficientCase{40000.0f, 0.95}, // above half the rate too
+                      CoefficientCase{44100.0f, 0.95}, CoefficientCase{0.0f, 0.0}));
 
 TEST(SignalSmoother, TheCoefficientStartsAt5HzAndFollowsTheSampleRateOnlyAtAChange) {
     wave::Environment env(256);

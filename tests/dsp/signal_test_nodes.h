@@ -40,14 +40,16 @@ public:
 // A constant value, reported as constant.
 class ConstantSource : public TableSource {
 public:
-    ConstantSource(wave::Environment* environment, float value) : TableSource(environment, {value}) {}
+    ConstantSource(wave::Environment* environment, float value)
+        : TableSource(environment, {value}) {}
     void set(float value) { samples.assign(1, value); }
 };
 
 // Pulls the producer for total samples in slices of at most slice samples, as the engine does,
 // and returns what it output. before(sample) runs before each slice, at its first sample.
 template <class Before>
-std::vector<float> render(wave::Environment& env, wave::Producer& producer, int total, int slice, Before before) {
+std::vector<float> render(wave::Environment& env, wave::Producer& producer, int total, int slice,
+                          Before before) {
     std::vector<float> out;
     out.reserve(size_t(total));
     for (int done = 0; done < total;) {
@@ -62,7 +64,8 @@ std::vector<float> render(wave::Environment& env, wave::Producer& producer, int 
     return out;
 }
 
-inline std::vector<float> render(wave::Environment& env, wave::Producer& producer, int total, int slice) {
+inline std::vector<float> render(wave::Environment& env, wave::Producer& producer, int total,
+                                 int slice) {
     return render(env, producer, total, slice, [](int) {});
 }
 

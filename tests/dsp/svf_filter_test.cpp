@@ -1,5 +1,6 @@
 #include "dsp/filters/StateVariableFilter.h"
 #include "filter_test_support.h"
+#include "graph_allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ namespace {
 class RecordingFilter : public StateVariableFilter {
 public:
     using StateVariableFilter::StateVariableFilter;
-    void customize(float freq, float peak, float& resonance, float& saturation, float& clipGain) override {
+    void customize(float freq, float peak, float& resonance, float& saturation,
+                   float& clipGain) override {
         calls.emplace_back(freq, peak);
         StateVariableFilter::customize(freq, peak, resonance, saturation, clipGain);
     }
@@ -42,7 +44,8 @@ std::vector<int> runsOf(const StateVariableFilter& filter) {
 }
 
 struct SingleFilter {
-    explicit SingleFilter(float inputValue = 0.1f) : env(256), input(&env, inputValue), unit(&env), filter(&env) {
+    explicit SingleFilter(float inputValue = 0.1f)
+        : env(256), input(&env, inputValue), unit(&env), filter(&env) {
         filter.setFilter(&unit);
         filter.setInput(&input);
         setControls(filter, 1000.0, 0.0f, GenericFilter::cLowPass, GenericFilter::cSlope12dB);
@@ -91,7 +94,8 @@ TEST(SvfFilterRuns, FrequencyMovesStartRuns) {
     };
     const Case cases[] = {
         {"a ramp of 1/16 per sample passes 0.1 at the second sample",
-         [](int i) { return 10.0f + 0.0625f * float(i); }, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+         [](int i) { return 10.0f + 0.0625f * float(i); },
+         {2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
         {"a jump of exactly 0.1 starts no run", [](int i) { return i < 5 ? 0.0f : 0.1f; }, {20}},
         {"a jump just above 0.1 starts one", [](int i) { return i < 5 ? 0.0f : 0.1001f; }, {5, 15}},
         {"runs are also cut at 32", [](int i) { return i < 40 ? 0.0f : 1.0f; }, {32, 8, 24, 6}},
@@ -109,15 +113,17 @@ TEST(SvfFilterRuns, FrequencyMovesStartRuns) {
 }
 
 TEST(SvfFilter, SlopeGivesTheStageCountAndResponseThreeIsBandPass) {
-    const std::pair<GenericFilter::Slope, int> cases[] = {
-        {GenericFilter::cSlope12dB, 1}, {GenericFilter::cSlope24dB, 2},
-        {GenericFilter::cSlope48dB, 4}, {GenericFilter::cNoSlope, 4}};
+    const std::pair<GenericFilter::Slope, int> cases[] = {{GenericFilter::cSlope12dB, 1},
+                                                          {GenericFilter::cSlope24dB, 2},
+                                                          {GenericFilter::cSlope48dB, 4},
+                                                          {GenericFilter::cNoSlope, 4}};
     for (auto [slope, stages] : cases) {
         SingleFilter f(0.5f);
         f.filter.slope = slope;
         render(f.env, f.filter, 256);
         for (int s = 0; s < 4; ++s)
-            EXPECT_EQ(f.unit.getLowState(s) != 0.0f, s < stages) << "slope " << slope << " stage " << s;
+            EXPECT_EQ(f.unit.getLowState(s) != 0.0f, s < stages)
+                << "slope " << slope << " stage " << s;
     }
     wave::Environment env(256);
     StateVariableFilter unit(&env);
@@ -134,7 +140,8 @@ TEST(SvfFilter, SlopeGivesTheStageCountAndResponseThreeIsBandPass) {
         GenericFilter filter(&env2);
         filter.setFilter(&svf);
         filter.setInput(&input);
-        setControls(filter, 1000.0, 0.5f, GenericFilter::Response(k == 0 ? 2 : 3), GenericFilter::cSlope24dB);
+        setControls(filter, 1000.0, 0.5f, GenericFilter::Response(k == 0 ? 2 : 3),
+                    GenericFilter::cSlope24dB);
         outputs[k] = render(env2, filter, 1024);
     }
     EXPECT_EQ(outputs[0], outputs[1]);
@@ -153,7 +160,8 @@ TEST(SvfFilter, SampleRateChangeTakesEffectAtTheNextBlock) {
         render(env, filter, 256); // the first block at 44.1 kHz
         env.setSampleRate(rate);
         std::vector<float> y = render(env, filter, int(rate));
-        EXPECT_NEAR(toDB(toneAmplitude(y, size_t(rate / 2), 1000.0, rate) / 0.1), -6.0, 0.2) << rate;
+        EXPECT_NEAR(toDB(toneAmplitude(y, size_t(rate / 2), 1000.0, rate) / 0.1), -6.0, 0.2)
+            << rate;
     }
 }
 
@@ -171,12 +179,14 @@ TEST(SvfFilter, TablesHoldTheCurves) {
 
     // Peak 0 damps fully, peak 1 (resonance 0.999) nearly not at all.
     EXPECT_FLOAT_EQ(StateVariableFilter::sDampTable.lookup(0.0f), 2.0f);
-    EXPECT_NEAR(StateVariableFilter::sDampTable.lookup(0.999f), 2.0 * (1.0 - std::pow(0.999, 0.25)), 1e-5);
+    EXPECT_NEAR(StateVariableFilter::sDampTable.lookup(0.999f), 2.0 * (1.0 - std::pow(0.999, 0.25)),
+                1e-5);
     EXPECT_LT(StateVariableFilter::sDampTable.lookup(1.5f), 0.0f);
     // At or above the sample rate the coefficient is 0.95; a small one leaves the limit at 2.
     EXPECT_FLOAT_EQ(StateVariableFilter::sFreqTable.lookup(0.0f), 0.95f);
     EXPECT_FLOAT_EQ(StateVariableFilter::sFreqTable.lookup(3.0f), 0.95f);
-    EXPECT_NEAR(StateVariableFilter::sFreqTable.lookup(-10.0f), 2.0 * std::sin(std::pow(2.0, -10.0) * std::numbers::pi / 3.0), 1e-6);
+    EXPECT_NEAR(StateVariableFilter::sFreqTable.lookup(-10.0f),
+                2.0 * std::sin(std::pow(2.0, -10.0) * std::numbers::pi / 3.0), 1e-6);
     EXPECT_FLOAT_EQ(StateVariableFilter::sDampLimitTable.lookup(0.005f), 2.0f);
     EXPECT_NEAR(StateVariableFilter::sDampLimitTable.lookup(0.95f), 2.0 / 0.95 - 0.95, 1e-4);
 
@@ -193,7 +203,8 @@ TEST(SvfFilter, DefaultClipIsNearlyTransparentForSmallSignalsAndSymmetricForLarg
         f.filter.frequency.getParameter().setInterpolated(freqToExpFreq(15000.0f), 0.0f);
         std::vector<float> y = render(f.env, f.filter, 4096);
         // A settled constant through the open low-pass: atan(0.1 x) / 0.1.
-        EXPECT_NEAR(y.back(), std::atan(0.1 * level) / 0.1, 1e-3 * std::max(1.0f, std::fabs(level))) << level;
+        EXPECT_NEAR(y.back(), std::atan(0.1 * level) / 0.1, 1e-3 * std::max(1.0f, std::fabs(level)))
+            << level;
     }
 }
 
@@ -289,4 +300,41 @@ TEST(SvfFilterParallel, AgreesWithTheSingleFilter) {
     }
     EXPECT_LT(worst, 1e-4);
     EXPECT_EQ(runsOf(single), runsOf(parallel));
+}
+
+// The audio path allocates nothing: all run tables and lane blocks exist from construction.
+TEST(SvfFilterParallel, ProcessingAllocatesNothing) {
+    wave::Environment env(256);
+    SineSource input(&env, 440.0, 0.8f);
+    SequenceSource sweep(&env, [](int i) { return 6.0f + 0.05f * float(i); });
+    SequenceSource mute(&env, [](int i) { return float(i) / 256.0f; });
+    StateVariableFilter single(&env), parallel(&env);
+    GenericFilter one(&env),
+        lanes[3] = {GenericFilter(&env), GenericFilter(&env), GenericFilter(&env)};
+    one.setFilter(&single);
+    for (GenericFilter& lane : lanes)
+        lane.setParallelFilter(&parallel);
+    for (GenericFilter* f : {&one, &lanes[0], &lanes[1], &lanes[2]}) {
+        f->setInput(&input);
+        f->frequency.setController(&sweep);
+        f->peakMuteSwitch = true;
+        f->setPeakMuteController(&mute);
+        setControls(*f, 1000.0, 0.7f, GenericFilter::cHighPass, GenericFilter::cSlope48dB);
+    }
+    lanes[1].mix.setInterpolated(0.5f, 0.0f);
+    env.beginBlock(); // the first pulls set up nothing new either, but keep them out of the count
+    env.endBlock(256);
+    long allocations = -1;
+    {
+        graph_test::AllocationScope scope;
+        for (int block = 0; block < 8; ++block) {
+            env.beginBlock();
+            one.pull(256, wave::cNormalPull);
+            for (GenericFilter& lane : lanes)
+                lane.pull(256, wave::cNormalPull);
+            env.endBlock(256);
+        }
+        allocations = scope.count();
+    }
+    EXPECT_EQ(allocations, 0);
 }

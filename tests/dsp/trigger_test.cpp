@@ -49,8 +49,9 @@ TEST_P(TriggerHold, CountsTheHoldTimeInSamples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, TriggerHold,
-                         ::testing::Values(HoldCase{15.0f, 661}, HoldCase{0.0f, 1}, HoldCase{1.0f, 44},
-                                           HoldCase{-5.0f, 1}, HoldCase{0.01f, 1}, HoldCase{1e12f, 2147483647}));
+                         ::testing::Values(HoldCase{15.0f, 661}, HoldCase{0.0f, 1},
+                                           HoldCase{1.0f, 44}, HoldCase{-5.0f, 1},
+                                           HoldCase{0.01f, 1}, HoldCase{1e12f, 2147483647}));
 
 TEST(Trigger, OpensAtTheThresholdAndClosesAfterTheHoldBelowHalfOfIt) {
     wave::Environment env(256);
@@ -70,7 +71,8 @@ TEST(Trigger, OpensAtTheThresholdAndClosesAfterTheHoldBelowHalfOfIt) {
 TEST(Trigger, ALevelAtHalfTheThresholdOrAboveKeepsItOpen) {
     wave::Environment env(256);
     Trigger trigger(&env);
-    TableSource level(&env, levels({{0.95f, 1}, {0.5f, 1000}, {0.45f, 1000}, {0.9f, 10}, {0.5f, 1}}));
+    TableSource level(&env,
+                      levels({{0.95f, 1}, {0.5f, 1000}, {0.45f, 1000}, {0.9f, 10}, {0.5f, 1}}));
     trigger.setInput(&level);
     std::vector<Trigger::TriggerEvent> events = evaluate(env, trigger, 44100);
     ASSERT_EQ(events.size(), 1u);

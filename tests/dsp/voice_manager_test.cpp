@@ -14,7 +14,9 @@ using signal_test::TableSource;
 namespace {
 
 int64_t fakeMicroseconds = 0;
-int64_t fakeClock() { return fakeMicroseconds; }
+int64_t fakeClock() {
+    return fakeMicroseconds;
+}
 
 // A voice that records what the manager asks of it.
 class FakeVoice : public NoteVoice {
@@ -34,8 +36,8 @@ public:
     wave::Producer* getOutput(int channel) override { return channel == 0 ? &left : &right; }
     bool isKeyDown() override { return down; }
     void noteOn(float note, int start, float velocity) override {
-        calls.push_back("on " + std::to_string(int(note)) + " from " + std::to_string(start) + " v " +
-                        std::to_string(velocity).substr(0, 3));
+        calls.push_back("on " + std::to_string(int(note)) + " from " + std::to_string(start) +
+                        " v " + std::to_string(velocity).substr(0, 3));
         free = false;
         down = true;
     }
@@ -82,7 +84,8 @@ TEST_F(VoiceManagerTest, UsesOnlyAsManyVoicesAsThePolyphony) {
     manager->keyDown(60, 1.0f);
     manager->keyDown(62, 1.0f);
     manager->keyDown(64, 1.0f); // steals the first
-    EXPECT_EQ(voices[0]->calls, (std::vector<std::string>{"on 60 from 60 v 1.0", "off", "on 64 from 64 v 1.0"}));
+    EXPECT_EQ(voices[0]->calls,
+              (std::vector<std::string>{"on 60 from 60 v 1.0", "off", "on 64 from 64 v 1.0"}));
     EXPECT_EQ(voices[1]->calls.size(), 1u);
     EXPECT_TRUE(voices[2]->calls.empty());
     manager->polyphony = 3;
@@ -152,8 +155,9 @@ TEST_F(VoiceManagerTest, MonophonicReturnsToTheKeyStillHeld) {
     manager->keyDown(59, 0.8f); // B
     manager->keyUp(59, 0.5f);
     manager->keyUp(57, 0.5f);
-    EXPECT_EQ(voices[0]->calls, (std::vector<std::string>{"off", "on 57 from 57 v 1.0", "on 59 from 0 v 0.8",
-                                                          "on 57 from 0 v 1.0", "off"}));
+    EXPECT_EQ(voices[0]->calls,
+              (std::vector<std::string>{"off", "on 57 from 57 v 1.0", "on 59 from 0 v 0.8",
+                                        "on 57 from 0 v 1.0", "off"}));
     for (size_t i = 1; i < voices.size(); ++i)
         EXPECT_EQ(voices[i]->calls, (std::vector<std::string>{"off"})); // from the mode change
 }
@@ -215,9 +219,9 @@ TEST(UnisonMixer, PansEachSourceAndSkipsSilentOnes) {
     EXPECT_EQ(mixer.getOutput(0)->pull(64, wave::cNormalPull), env.getSilentBlock());
     env.endBlock(64);
 
-    mixer.addSource(&gain, &left, &right, -0.5f);     // full left, half right
+    mixer.addSource(&gain, &left, &right, -0.5f); // full left, half right
     mixer.addSource(&unusedGain, &silence, &silence, 0.0f);
-    mixer.addSource(&gain, &left, &right, 0.5f);      // half left, full right
+    mixer.addSource(&gain, &left, &right, 0.5f); // half left, full right
     env.beginBlock();
     const float* out0 = mixer.getOutput(0)->pull(64, wave::cNormalPull)->getData();
     const float* out1 = mixer.getOutput(1)->getCurrentBlock()->getData();

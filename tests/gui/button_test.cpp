@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/BinaryData.h"
 #include "gui/Button.h"
 #include "gui/Menu.h"
 #include "gui/SelectButton.h"
@@ -10,6 +11,7 @@
 #include "gui/ToggleButton.h"
 #include "gui/offscreen/OffscreenInterface.h"
 #include "support/SkinBitmaps.h"
+#include "support/SkinBundle.h"
 
 using namespace gui;
 using guitest::paintSolid;
@@ -418,6 +420,12 @@ TEST_F(ButtonTest, ASelectButtonShowsTheSelectedItemAndChecksIt) {
         EXPECT_EQ(select->text->text.get(), c.caption) << c.minimum << " " << c.position;
         EXPECT_EQ(checks(), c.marks) << c.minimum << " " << c.position;
     }
+    // A smaller range that clamps the position moves the selection with it.
+    select->position = 7;
+    select->maximum = 6;
+    EXPECT_EQ(select->position, 6);
+    EXPECT_EQ(select->text->text.get(), "High");
+    EXPECT_EQ(checks(), "-x-");
 }
 
 TEST_F(ButtonTest, ASelectButtonsChoiceIsFramedByStartAndEnd) {
@@ -462,4 +470,24 @@ TEST_F(ButtonTest, ASelectButtonDeletedByItsChangeHandlerEndsThePressSafely) {
     ui.injectMouseDown(Point(20, 20));
     EXPECT_EQ(deleter.button, nullptr);
     ui.injectMouseUp(Point(20, 20));
+}
+
+// Loading skins.
+
+TEST_F(ButtonTest, LoadingTheSkinSizesTheButtonAndLeavesUnnamedOverlaysEmpty) {
+    guitest::SkinBundle skins;
+    skins.add("normal.png", 40, 16);
+    skins.add("active.png", 40, 16);
+    skins.add("down.png", 40, 16);
+    skins.add("on.png", 8, 8);
+    Button::Style* shared = new Button::Style(&ui);
+    Button* first = new Button(&ui, shared);
+    Button* second = new Button(&ui, shared);
+    first->loadFromResource("normal.png", "active.png", "down.png", "", "on.png");
+    EXPECT_EQ(first->bounds.get(), Rect(0, 0, 40, 16));
+    EXPECT_EQ(shared->overlayOff->getWidth(), 0);
+    EXPECT_EQ(shared->overlayOn->getWidth(), 8);
+    EXPECT_EQ(second->getStyle()->backgroundDown->getWidth(), 40); // the style is shared
+    EXPECT_THROW(first->loadFromResource("normal.png", "absent.png", "down.png", "", ""),
+                 EResource);
 }

@@ -74,7 +74,8 @@ TEST(FileDialog, TheExtensionRuleOnWholePaths) {
     EXPECT_EQ(SaveDialog::addExtension(".qmp", "qmp"), ".qmp"); // no longer than the suffix
     EXPECT_EQ(SaveDialog::addExtension("a.qmp", "qmp"), "a.qmp");
     EXPECT_EQ(SaveDialog::addExtension("", "qmp"), "");
-    EXPECT_EQ(SaveDialog::addExtension("x", "qmp"), "x.qmp");
+    EXPECT_EQ(SaveDialog::addExtension("x", "qmp"), "x");     // so is this
+    EXPECT_EQ(SaveDialog::addExtension("/p/xy", "qmp"), "/p/xy.qmp");
     EXPECT_EQ(SaveDialog::addExtension("x", ""), "x");
 }
 

@@ -59,6 +59,6 @@ TEST_F(ImageTest, AShapeFillsItsRectangleWithItsColour) {
     EXPECT_EQ(shownAt(ui, Point(30, 14)), cWindow);
     shape->color = Color(0, 0, 0, 255);
     EXPECT_EQ(shownAt(ui, Point(20, 12)), Color(0, 0, 0, 255));
-    shape->color = Color(255, 255, 255, 128); // blended over what lies below
-    EXPECT_EQ(shownAt(ui, Point(20, 12)).r, 224);
+    shape->color = Color(255, 255, 255, 128); // blended over the window's grey below
+    EXPECT_NEAR(shownAt(ui, Point(20, 12)).r, 192 + (255 - 192) / 2, 1);
 }

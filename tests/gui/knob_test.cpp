@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "foundation/System.h"
+#include "foundation/BinaryData.h"
 #include "gui/Knob.h"
 #include "gui/ShiftStateMapping.h"
 #include "gui/offscreen/OffscreenInterface.h"
 #include "support/SkinBitmaps.h"
+#include "support/SkinBundle.h"
 
 using namespace gui;
 using guitest::paintDisc;
@@ -186,7 +188,15 @@ INSTANTIATE_TEST_SUITE_P(Arcs, KnobArcTest,
                                            ArcCase{300, 0, -60, -10}, ArcCase{360, 0, 0, 36},
                                            ArcCase{90, 45, -5, 5}, ArcCase{180, -90, 0, 20},
                                            ArcCase{270, 359, -100, 100},
-                                           ArcCase{300, -359, 10, 70}, ArcCase{1, 0, 0, 8}));
+                                           ArcCase{300, -359, 10, 70}, ArcCase{1, 0, 0, 8}),
+                         [](const ::testing::TestParamInfo<ArcCase>& info) {
+                             const ArcCase& c = info.param;
+                             auto n = [](int v) {
+                                 return v < 0 ? "m" + std::to_string(-v) : std::to_string(v);
+                             };
+                             return "sweep" + n(c.sweep) + "_offset" + n(c.offset) + "_range" +
+                                    n(c.minimum) + "to" + n(c.maximum);
+                         });
 
 TEST_F(KnobTest, NegativePositionsRoundToTheNearest) {
     Knob* knob = makeKnob(-10, 10);
@@ -444,4 +454,26 @@ TEST_F(KnobTest, ARingOnlyKnobReactsOnItsArcAndJumpsOnRelease) {
     ui.injectMouseUp(at);
     EXPECT_EQ(knob->position, 240);
     EXPECT_EQ(recorder.take(), Log({"start 0", "change 240", "end 240"}));
+}
+
+TEST_F(KnobTest, LoadingTheSkinDerivesTheOuterRadiusFromTheBack) {
+    guitest::SkinBundle skins;
+    for (const char* name : {"back.png", "pointer.png", "lit.png", "litPointer.png", "turn.png",
+                             "down.png"})
+        skins.add(name, 31, 31);
+    auto* loaded = new Knob::Style(&ui);
+    loaded->loadFromResource("back.png", "pointer.png", "lit.png", "litPointer.png", "turn.png",
+                             "down.png");
+    EXPECT_EQ(loaded->outerRadius, 31 / 2 - 2);
+    EXPECT_EQ(loaded->activeBack->getWidth(), 31);
+    EXPECT_EQ(loaded->downOverlay->getWidth(), 31);
+
+    // A ring skin names no backs; a radius the owner chose stays.
+    auto* ring = new Knob::Style(&ui);
+    ring->outerRadius = 12;
+    ring->loadFromResource("", "pointer.png", "", "litPointer.png", "turn.png", "down.png");
+    EXPECT_EQ(ring->normalBack->getWidth(), 0);
+    EXPECT_EQ(ring->activeBack->getWidth(), 0);
+    EXPECT_EQ(ring->outerRadius, 12);
+    EXPECT_THROW(ring->loadFromResource("", "absent.png", "", "", "", ""), EResource);
 }

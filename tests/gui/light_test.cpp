@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "foundation/BinaryData.h"
 #include "gui/Light.h"
 #include "gui/offscreen/OffscreenInterface.h"
 #include "gui/offscreen/OffscreenTimer.h"
 #include "support/SkinBitmaps.h"
+#include "support/SkinBundle.h"
 
 using namespace gui;
 using guitest::paintSolid;
@@ -70,4 +72,15 @@ TEST_F(LightTest, APulseTimeline) {
         EXPECT_EQ(timerRunning(), s.running) << "at " << s.at;
         EXPECT_EQ(shownAt(ui, Point(21, 31)), s.lit ? cOn : cOff) << "at " << s.at;
     }
+}
+
+TEST_F(LightTest, LoadingTheSkin) {
+    guitest::SkinBundle skins;
+    skins.add("off.png", 9, 9, 20);
+    skins.add("on.png", 9, 9, 240);
+    auto* loaded = new Light::Style(&ui);
+    loaded->loadFromResource("off.png", "on.png");
+    Light other(&ui, loaded);
+    EXPECT_EQ(other.bounds.get(), Rect(0, 0, 9, 9));
+    EXPECT_THROW(loaded->loadFromResource("off.png", "absent.png"), EResource);
 }

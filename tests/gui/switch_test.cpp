@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/BinaryData.h"
 #include "gui/Switch.h"
 #include "gui/offscreen/OffscreenInterface.h"
 #include "support/SkinBitmaps.h"
+#include "support/SkinBundle.h"
 
 using namespace gui;
 using guitest::paintSolid;
@@ -231,4 +233,17 @@ TEST_F(SwitchTest, PaintsTheTrackAndTheButtonOfTheRolloverState) {
 
     s->setHint("Filter routing");
     EXPECT_EQ(s->hint.get(), "Filter routing");
+}
+
+TEST_F(SwitchTest, LoadingTheSkin) {
+    guitest::SkinBundle skins;
+    skins.add("track.png", 10, 50);
+    skins.add("button.png", 10, 12);
+    skins.add("lit.png", 10, 12);
+    auto* loaded = new Switch::Style(&ui);
+    loaded->loadFromResource("track.png", "button.png", "lit.png");
+    Switch* s = makeSwitch(loaded);
+    EXPECT_TRUE(s->isVertical());
+    EXPECT_EQ(s->getButtonSpace(), 38);
+    EXPECT_THROW(loaded->loadFromResource("track.png", "absent.png", "lit.png"), EResource);
 }

@@ -82,8 +82,10 @@ TEST(ControllerMappingFile, WhatEachFileChanges) {
         {"another version is read all the same", mapBytes({{10, 1}}, 7), true, {{10, 1}}},
         {"an empty map", mapBytes({}), true, {}},
         {"entries below -1 read as unconnected", mapBytes({{10, -7}, {11, 2}}), true, {{11, 2}}},
-        {"a second controller for one parameter is dropped", mapBytes({{20, 4}, {9, 4}, {30, 4}}),
-         true, {{9, 4}}},
+        {"a second controller for one parameter is dropped",
+         mapBytes({{20, 4}, {9, 4}, {30, 4}}),
+         true,
+         {{9, 4}}},
         {"wrong tag", Bytes().tag("QMCX").i32(1).i32(5), false, before},
         {"cut short", mapBytes({{10, 1}}).cut(4), false, before},
         {"header only", Bytes().tag("QMCM").i32(1), false, before},
@@ -114,7 +116,7 @@ TEST(ControllerMappingFile, ConnectionsStayOneToOne) {
     EXPECT_EQ(2, map.getControllerNumber(6));
     EXPECT_EQ(-1, map.getControllerNumber(5));
     EXPECT_EQ(-1, map.getControllerNumber(-1));
-    map.setConnection(127, 1);  // no such controller
+    map.setConnection(127, 1); // no such controller
     map.setConnection(-1, 1);
     EXPECT_EQ(-1, map.getParameterIndex(127));
     EXPECT_EQ(-1, map.getParameterIndex(-1));
@@ -126,7 +128,7 @@ TEST(ControllerMappingFile, ConnectionsStayOneToOne) {
 
 // Learning through the engine: MIDI in, the default receivers, the shared map.
 class ControllerMappingLearn : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         map().reset();
         plugin.registerPluginAdapter(&adapter);
@@ -150,46 +152,103 @@ TEST_F(ControllerMappingLearn, LearnTable) {
         Connections before;
         std::function<void(ControllerMappingLearn&)> steps;
         Connections after;
-        std::map<int, float> values; // parameters moved (they start at their defaults, i + 1)
+        std::map<int, float> values; // parameters moved; the others keep their defaults
     };
     const Case cases[] = {
-        {"learn connects, and the same message moves the parameter", {},
-         [](auto& t) { t.plugin.learnMidi(5); t.cc(7, 127); }, {{7, 5}}, {{5, 10.0f}}},
-        {"re-learn: the parameter leaves its old controller", {{1, 5}},
-         [](auto& t) { t.plugin.learnMidi(5); t.cc(7, 0); }, {{7, 5}}, {{5, -10.0f}}},
-        {"steal: the controller leaves its old parameter", {{7, 5}},
-         [](auto& t) { t.plugin.learnMidi(9); t.cc(7, 127); }, {{7, 9}}, {{9, 10.0f}}},
-        {"learning ends after one controller", {},
-         [](auto& t) { t.plugin.learnMidi(5); t.cc(7, 127); t.cc(8, 0); }, {{7, 5}},
+        {"learn connects, and the same message moves the parameter",
+         {},
+         [](auto& t) {
+             t.plugin.learnMidi(5);
+             t.cc(7, 127);
+         },
+         {{7, 5}},
          {{5, 10.0f}}},
-        {"disarmed before the message", {},
-         [](auto& t) { t.plugin.learnMidi(5); t.plugin.learnMidi(-1); t.cc(7, 127); }, {}, {}},
-        {"a new learn replaces the armed one", {},
-         [](auto& t) { t.plugin.learnMidi(5); t.plugin.learnMidi(6); t.cc(7, 127); }, {{7, 6}},
+        {"re-learn: the parameter leaves its old controller",
+         {{1, 5}},
+         [](auto& t) {
+             t.plugin.learnMidi(5);
+             t.cc(7, 0);
+         },
+         {{7, 5}},
+         {{5, -10.0f}}},
+        {"steal: the controller leaves its old parameter",
+         {{7, 5}},
+         [](auto& t) {
+             t.plugin.learnMidi(9);
+             t.cc(7, 127);
+         },
+         {{7, 9}},
+         {{9, 10.0f}}},
+        {"learning ends after one controller",
+         {},
+         [](auto& t) {
+             t.plugin.learnMidi(5);
+             t.cc(7, 127);
+             t.cc(8, 0);
+         },
+         {{7, 5}},
+         {{5, 10.0f}}},
+        {"disarmed before the message",
+         {},
+         [](auto& t) {
+             t.plugin.learnMidi(5);
+             t.plugin.learnMidi(-1);
+             t.cc(7, 127);
+         },
+         {},
+         {}},
+        {"a new learn replaces the armed one",
+         {},
+         [](auto& t) {
+             t.plugin.learnMidi(5);
+             t.plugin.learnMidi(6);
+             t.cc(7, 127);
+         },
+         {{7, 6}},
          {{6, 10.0f}}},
-        {"controller 127 and above are ignored; learning stays armed", {},
-         [](auto& t) { t.plugin.learnMidi(5); t.cc(127, 127); t.cc(200, 127); t.cc(3, 0); },
-         {{3, 5}}, {{5, -10.0f}}},
-        {"bank selects and all-notes-off are never learned", {},
-         [](auto& t) { t.plugin.learnMidi(5); t.cc(0, 1); t.cc(32, 1); t.cc(123, 0); t.cc(4, 127); },
-         {{4, 5}}, {{5, 10.0f}}},
-        {"an unconnected controller does nothing", {{7, 5}}, [](auto& t) { t.cc(9, 64); },
-         {{7, 5}}, {}},
-        {"a connected controller on any channel", {{7, 2}}, [](auto& t) { t.cc(7, 127, 15); },
-         {{7, 2}}, {{2, 10.0f}}},
+        {"controller 127 and above are ignored; learning stays armed",
+         {},
+         [](auto& t) {
+             t.plugin.learnMidi(5);
+             t.cc(127, 127);
+             t.cc(200, 127);
+             t.cc(3, 0);
+         },
+         {{3, 5}},
+         {{5, -10.0f}}},
+        {"bank selects and all-notes-off are never learned",
+         {},
+         [](auto& t) {
+             t.plugin.learnMidi(5);
+             t.cc(0, 1);
+             t.cc(32, 1);
+             t.cc(123, 0);
+             t.cc(4, 127);
+         },
+         {{4, 5}},
+         {{5, 10.0f}}},
+        {"an unconnected controller does nothing",
+         {{7, 5}},
+         [](auto& t) { t.cc(9, 64); },
+         {{7, 5}},
+         {}},
+        {"a connected controller on any channel",
+         {{7, 2}},
+         [](auto& t) { t.cc(7, 127, 15); },
+         {{7, 2}},
+         {{2, 10.0f}}},
     };
     for (const Case& c : cases) {
         for (auto& parameter : plugin.parameters)
             parameter->setToDefault();
+        std::vector<float> expected = plugin.values();
+        for (const auto& [index, value] : c.values)
+            expected[size_t(index)] = value;
         plugin.learnMidi(-1);
         setConnections(map(), c.before);
         c.steps(*this);
         EXPECT_EQ(c.after, connectionsOf(map())) << c.name;
-        for (int i = 0; i < 12; ++i) {
-            auto moved = c.values.find(i);
-            EXPECT_EQ(moved == c.values.end() ? float(i + 1) : moved->second, value(i))
-                << c.name << " parameter " << i;
-        }
+        EXPECT_EQ(expected, plugin.values()) << c.name;
     }
 }
 

@@ -2,9 +2,11 @@
 // channel property.
 
 #include "platform/support/TemporaryHome.h"
+#include "plugin/PresetContext.h"
 #include "plugin/midi/DefaultEventReceiver.h"
 #include "plugin/midi/MidiDecoder.h"
 #include "plugin/midi/MidiFunctions.h"
+#include "plugin/presets/PresetManager.h"
 #include "plugin/support/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -86,14 +88,18 @@ TEST_F(MidiReceivers, DecodingTable) {
         Log calls;
     };
     const Case cases[] = {
-        {"note on with velocity 0 is a note off", {msg(0x90, 60, 0)},
+        {"note on with velocity 0 is a note off",
+         {msg(0x90, 60, 0)},
          {"omni.raw 144", "omni.off 60 0"}},
-        {"omni first, then the message's own channel", {msg(0x92, 64, 127)},
+        {"omni first, then the message's own channel",
+         {msg(0x92, 64, 127)},
          {"omni.raw 146", "omni.on 64 1", "ch3.on 64 1"}},
-        {"another channel reaches only omni", {msg(0x93, 64, 127)},
+        {"another channel reaches only omni",
+         {msg(0x93, 64, 127)},
          {"omni.raw 147", "omni.on 64 1"}},
         {"note off velocity", {msg(0x80, 60, 127)}, {"omni.raw 128", "omni.off 60 1"}},
-        {"key and channel pressure", {msg(0xA0, 61, 127), msg(0xD0, 0)},
+        {"key and channel pressure",
+         {msg(0xA0, 61, 127), msg(0xD0, 0)},
          {"omni.raw 160", "omni.key 61 1", "omni.raw 208", "omni.pressure 0"}},
         {"pitch wheel: centre, top, bottom",
          {msg(0xE0, 0, 64), msg(0xE0, 127, 127), msg(0xE0, 0, 0)},
@@ -104,7 +110,8 @@ TEST_F(MidiReceivers, DecodingTable) {
         {"bank select MSB then LSB, then a program",
          {msg(0xB0, 0, 1), msg(0xB0, 32, 2), msg(0xC0, 5)},
          {"omni.raw 176", "omni.raw 176", "omni.raw 192", "omni.program 130 5"}},
-        {"system messages: only a reset, to the system receiver", {msg(0xF8), msg(0xFF)},
+        {"system messages: only a reset, to the system receiver",
+         {msg(0xF8), msg(0xFF)},
          {"omni.raw 248", "omni.raw 255", "system 255"}},
         {"data bytes without a status", {msg(0x40, 1, 2)}, {"omni.raw 64"}},
     };

@@ -1,13 +1,18 @@
 #include "dsp/Curves.h"
 #include "plugin/modmatrix/ModulationTargetParameter.h"
 #include "plugin/presets/ParameterCollection.h"
+#include "plugin/presets/Preset.h"
 #include "plugin/support/modmatrix_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace modmatrix_test;
 
@@ -124,6 +129,47 @@ TEST(ModMatrixPlugin, SectionPresetOrderDiffersFromTheParameterOrder) {
         for (int part = 0; part < 5; ++part)
             EXPECT_EQ("Slot " + std::to_string(slot + 1) + " " + order[part],
                       collection.getParameter(slot * 5 + part)->getName());
+}
+
+TEST(ModMatrixPlugin, SectionPresetStoresFiveValuesPerSlotAndLoadsBack) {
+    MatrixPlugin plugin;
+    ModMatrixParamController* controller = plugin.getModMatrixController();
+    controller->makeConnection(0, cLfo2, cDryLevel);
+    controller->setSlotInverted(0, true);
+    controller->setSlotLevel(0, 0.25f);
+    controller->makeConnection(1, cModWheel, levelTargetOf(0));
+    controller->setSlotBypassed(1, true);
+    ParameterCollection collection(&plugin);
+    plugin.parameters.addToCollection(&collection);
+    Preset preset(plugin.home.path() + "/Slots.qmc");
+    ASSERT_TRUE(collection.savePreset(&preset, 1));
+
+    // The values close the file: per slot source + 1, target + 1, inverted, bypassed, level.
+    std::ifstream in(preset.getPath(), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t count = size_t(cSlots) * 5;
+    ASSERT_GE(bytes.size(), count * 4);
+    std::vector<float> values(count);
+    std::memcpy(values.data(), bytes.data() + bytes.size() - count * 4, count * 4);
+    EXPECT_EQ((std::vector<float>{2, cDryLevel + 1, 1, 0, 0.25f}),
+              std::vector<float>(values.begin(), values.begin() + 5));
+    EXPECT_EQ((std::vector<float>{5, float(levelTargetOf(0) + 1), 0, 1, 0.5f}),
+              std::vector<float>(values.begin() + 5, values.begin() + 10));
+
+    controller->clearSlot(0);
+    controller->clearSlot(1);
+    plugin.render(16);
+    ASSERT_TRUE(collection.loadPreset(&preset, 1));
+    EXPECT_EQ(cLfo2, controller->getSlotSource(0));
+    EXPECT_EQ(cDryLevel, controller->getSlotTarget(0));
+    EXPECT_TRUE(controller->getSlotInverted(0));
+    EXPECT_EQ(0.25f, controller->getSlotLevel(0));
+    EXPECT_EQ(levelTargetOf(0), controller->getSlotTarget(1));
+    EXPECT_TRUE(controller->getSlotBypassed(1));
+    plugin.render(16);
+    EXPECT_EQ(levelTargetOf(0), plugin.matrix->getSlot(1)->getTargetIndex());
+    EXPECT_TRUE(plugin.matrix->getSlot(0)->isInverted());
+    EXPECT_EQ(potMeterCurve(0.25f), plugin.matrix->getTarget(levelTargetOf(0))->getRawStaticValue());
 }
 
 TEST(ModMatrixPlugin, ParameterSetRejectsListsTheMatrixCannotHold) {

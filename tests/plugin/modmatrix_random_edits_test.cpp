@@ -84,10 +84,11 @@ TEST(ModMatrixRandomEdits, MatrixFollowsItsParametersThroughALongRun) {
             break;
         }
         }
-        if (grouped) // a group tells the host at most once, and then with -1
+        if (grouped) { // a group tells the host at most once, and then with -1
             ASSERT_LE(adapter.changes.size(), changesBefore + 1) << "step " << step;
-        for (size_t i = changesBefore; grouped && i < adapter.changes.size(); ++i)
-            ASSERT_EQ(-1, adapter.changes[i]) << "step " << step;
+            for (size_t i = changesBefore; i < adapter.changes.size(); ++i)
+                ASSERT_EQ(-1, adapter.changes[i]) << "step " << step;
+        }
 
         allocation_counter::start();
         plugin.render(pick(1, 300));

@@ -15,7 +15,7 @@ using namespace modmatrix_test;
 
 namespace {
 
-using Jump = std::integral_constant<ModulationMatrix::Interpolation, ModulationMatrix::cInterpolationJump>;
+constexpr ModulationMatrix::Interpolation cJump = ModulationMatrix::cInterpolationJump;
 
 // The product's matrix with a constant signal of 1 on every source, its clock started.
 struct Rig {
@@ -35,7 +35,7 @@ struct Rig {
     // Raw slot level and static values, jumping so that the next block is constant.
     void setLevel(int slot, float level) { setStatic(levelTargetOf(slot), level); }
     void setStatic(int target, float value) {
-        matrix.getTarget(target)->setStaticValue(value, Jump::value);
+        matrix.getTarget(target)->setStaticValue(value, cJump);
     }
     const wave::Block* staticBlockOf(int target) {
         return matrix.getTarget(target)->getStaticValueSource()->getCurrentBlock();
@@ -399,8 +399,6 @@ TEST(ModMatrixSignal, AudioPathDoesNotAllocate) {
     std::vector<wave::Producer*> outputs = {dryController->getOutput(0), dryController->getOutput(1),
                                             filterController->getOutput(0), filterController->getOutput(1),
                                             rig.matrix.getGlobalTargetController(cDelayTimeLeft)};
-    for (int i = 0; i < cSlots; ++i)
-        rig.matrix.getSlot(i); // every slot exists; the edits below reach all of them
     allocation_counter::start();
     for (int step = 0; step < 200; ++step) {
         // Slot edits as parameter updates make them, on the audio thread.

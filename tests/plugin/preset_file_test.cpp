@@ -44,9 +44,9 @@ TEST_F(PresetFile, SaveWritesTagVersionCountAndValues) {
     Preset preset(file("Saved.qmp"));
     ASSERT_TRUE(p.getParameters().savePreset(&preset, 2));
     const std::vector<uint8_t> expected = {
-        'Q', 'D', 's', 'k', 2, 0, 0, 0, 4, 0, 0, 0,  // tag, version, count
-        0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0xC0, // 0.5, -2
-        0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0x00, 0x00, // 10, 0
+        'Q',  'D',  's',  'k',  2,    0,    0,    0,    4, 0, 0, 0, // tag, version, count
+        0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0xC0,             // 0.5, -2
+        0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0x00, 0x00,             // 10, 0
     };
     EXPECT_EQ(expected, preset_test::readBytes(preset.getPath()));
 }
@@ -63,20 +63,27 @@ TEST_F(PresetFile, WhatEachFileChanges) {
     const std::vector<float> defaults = {1, 2, 3, 4};
     const LoadCase cases[] = {
         {"as many values as parameters",
-         Bytes().tag("QDsk").i32(2).i32(4).f32(0.5f).f32(-1).f32(7).f32(-7), true, {0.5f, -1, 7, -7}},
+         Bytes().tag("QDsk").i32(2).i32(4).f32(0.5f).f32(-1).f32(7).f32(-7),
+         true,
+         {0.5f, -1, 7, -7}},
         {"fewer values: the rest take their defaults",
-         Bytes().tag("QDsk").i32(2).i32(2).f32(5).f32(6), true, {5, 6, 3, 4}},
+         Bytes().tag("QDsk").i32(2).i32(2).f32(5).f32(6),
+         true,
+         {5, 6, 3, 4}},
         {"more values: the rest is ignored",
-         Bytes().tag("QDsk").i32(2).i32(6).f32(1).f32(1).f32(1).f32(1).f32(8).f32(8), true,
+         Bytes().tag("QDsk").i32(2).i32(6).f32(1).f32(1).f32(1).f32(1).f32(8).f32(8),
+         true,
          {1, 1, 1, 1}},
         {"values beyond the limits are clamped",
-         Bytes().tag("QDsk").i32(2).i32(1).f32(100), true, {10, 2, 3, 4}},
+         Bytes().tag("QDsk").i32(2).i32(1).f32(100),
+         true,
+         {10, 2, 3, 4}},
         {"negative count: all defaults", Bytes().tag("QDsk").i32(2).i32(-5), true, defaults},
         {"count 0: all defaults", Bytes().tag("QDsk").i32(2).i32(0), true, defaults},
         {"wrong tag", Bytes().tag("QDel").i32(2).i32(1).f32(0), false, untouched},
         {"wrong version", Bytes().tag("QDsk").i32(1).i32(1).f32(0), false, untouched},
-        {"truncated: fewer values than the count",
-         Bytes().tag("QDsk").i32(2).i32(4).f32(1).f32(2), false, untouched},
+        {"truncated: fewer values than the count", Bytes().tag("QDsk").i32(2).i32(4).f32(1).f32(2),
+         false, untouched},
         {"truncated inside a value", Bytes().tag("QDsk").i32(2).i32(1).f32(1).cut(1), false,
          untouched},
         {"truncated in the part that would be ignored",
@@ -222,7 +229,8 @@ TEST(PresetLoaders, ARangeOfEntriesFollowsTheParameterIndices) {
     Preset preset(home.path("R.qmp"));
     EXPECT_TRUE(loader.load(&preset, 2));
     std::vector<float> values = plugin.values();
-    EXPECT_EQ(std::vector<float>({-1, -2, -3, -4}),
+    // Parameter 10 has no entry and keeps its value (its default, 11, clamped to 10).
+    EXPECT_EQ(std::vector<float>({-1, -2, -3, 10, -4}),
               std::vector<float>(values.begin() + 7, values.end()));
     EXPECT_EQ(7.0f, values[6]);
 }

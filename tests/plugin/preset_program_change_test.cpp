@@ -21,12 +21,12 @@ class PresetProgramChange : public ::testing::Test {
 protected:
     void SetUp() override {
         root = GenericPlugin::sPresetManager->getPath();
-        // 130 presets p000 ... p129 whose first value is the preset's number / 10.
+        // 130 presets p000 ... p129 whose first value is the preset's number / 100.
         for (int i = 0; i < 130; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "p%03d.qmp", i);
             preset_test::writeBytes(root + "Bank/" + name,
-                                    Bytes().tag("QDsk").i32(2).i32(1).f32(float(i) / 10).data());
+                                    Bytes().tag("QDsk").i32(2).i32(1).f32(float(i) / 100).data());
         }
         GenericPlugin::sPresetManager->initialize(root);
         plugin.registerPluginAdapter(&adapter);
@@ -57,7 +57,7 @@ TEST_F(PresetProgramChange, NumbersOutsideTheStoreAreRejected) {
         plugin.receiveProgramChange(c.bank, c.program);
         EXPECT_EQ(c.name, plugin.getPresetContext()->name.get()) << c.bank << "/" << c.program;
     }
-    EXPECT_EQ(12.8f, plugin.values()[0]);
+    EXPECT_EQ(1.28f, plugin.values()[0]);
 }
 
 TEST_F(PresetProgramChange, TheNameIsTakenOverOnTheMainThread) {
@@ -67,7 +67,7 @@ TEST_F(PresetProgramChange, TheNameIsTakenOverOnTheMainThread) {
     plugin.receiveMidiMessage({0xC0, 3, 0, 0});
     plugin.runBlock();
     // The audio thread loaded the values, cleared the modified mark and told both sides.
-    EXPECT_EQ(0.3f, plugin.values()[0]);
+    EXPECT_EQ(0.03f, plugin.values()[0]);
     EXPECT_EQ(1, adapter.presetChanges);
     EXPECT_EQ(std::make_pair(cEventPresetChange, 0), listener.events.back());
     PresetContext* context = plugin.getPresetContext();

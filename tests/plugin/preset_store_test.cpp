@@ -54,9 +54,9 @@ TEST_F(PresetStore, SortingAndNumbering) {
     EXPECT_EQ(nullptr, manager.getFolder(3));
     EXPECT_EQ(nullptr, manager.getPreset(3));
     // Each subfolder's presets (its own subfolders first), then the folder's own.
-    EXPECT_EQ(Names({"(0/0) d1", "(0/1) f1", "(0/2) a1", "(0/3) b1", "(0/4) A", "(0/5) ab",
-                     "(0/6) b"}),
-              names(manager, true));
+    EXPECT_EQ(
+        Names({"(0/0) d1", "(0/1) f1", "(0/2) a1", "(0/3) b1", "(0/4) A", "(0/5) ab", "(0/6) b"}),
+        names(manager, true));
     Preset* x = manager.findPresetByName("ab");
     ASSERT_NE(nullptr, x);
     EXPECT_EQ(0, x->getBank());
@@ -77,10 +77,9 @@ TEST_F(PresetStore, BanksOf128Programs) {
         const char* name; // null: no preset
     };
     const Case cases[] = {
-        {0, 0, "p000"},     {0, 127, "p127"},  {1, 0, "p128"},  {1, 1, "p129"},
-        {1, 2, nullptr},    {0, 200, nullptr}, {0, 128, nullptr}, // a program never spills over
-        {-1, 0, nullptr},   {0, -1, nullptr},  {INT_MAX, 127, nullptr},
-        {INT_MAX / 128, 0, nullptr},
+        {0, 0, "p000"},   {0, 127, "p127"},  {1, 0, "p128"},          {1, 1, "p129"},
+        {1, 2, nullptr},  {0, 200, nullptr}, {0, 128, nullptr}, // a program never spills over
+        {-1, 0, nullptr}, {0, -1, nullptr},  {INT_MAX, 127, nullptr}, {INT_MAX / 128, 0, nullptr},
     };
     for (const Case& c : cases) {
         Preset* preset = manager.findPresetByBankAndProgram(c.bank, c.program);

@@ -205,8 +205,9 @@ TEST_F(SharedObjects, TheStoredPresetFolderBecomesTheRoot) {
             EXPECT_EQ(c.root, GenericPlugin::sPresetManager->getPath()) << c.value;
         }
         // An unusable value is replaced by the folder in use.
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(c.root, storedText("PresetFolder")) << c.value;
+        }
     }
     storePreferences({{"PresetFolder", mine}}, {});
     PresetTestPlugin plugin;

@@ -65,7 +65,7 @@ private:
 };
 
 // The folders the engine uses below a temporary home.
-std::string presetFolder();                    // the default preset folder
+std::string presetFolder(); // the default preset folder
 std::string dataFolder(const std::string& name = "Test");
 std::string preferencesFile(const std::string& name = "Test");
 

@@ -77,6 +77,9 @@ public:
     ScopedHome(const ScopedHome&) = delete;
     ScopedHome& operator=(const ScopedHome&) = delete;
 
+    // The temporary folder, for files a test writes.
+    const std::string& path() const { return root; }
+
 private:
     std::string root;
     std::vector<std::pair<std::string, std::string>> saved;

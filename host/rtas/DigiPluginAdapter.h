@@ -1,0 +1,74 @@
+#pragma once
+
+#include "hostsdk/EffectProcess.h"
+#include "plugin/GenericPlugin.h"
+
+#include <atomic>
+#include <memory>
+
+class DigiViewAdapter;
+
+// One plug-in instance in the host: it owns the engine, turns the master bypass and every
+// engine parameter into host controls and passes values both ways: the host's through
+// UpdateControlValueInAlgorithm to the parameters, the engine's and the editor's through the
+// host's controls.
+//
+// Host controls are numbered from 1: control 1 is the master bypass, control n + 2 is engine
+// parameter n.
+class DigiPluginAdapter : public GenericPlugin::Adapter, public virtual CEffectProcessMIDI {
+public:
+    static constexpr OSType cPresetNameChunkID = fourCharCode("QMPr");
+    static constexpr long cPresetNameBytes = 64;
+    static constexpr OSType cBypassControlID = fourCharCode("bypa");
+    static constexpr long cBypassControl = 1;
+
+    DigiPluginAdapter();
+    ~DigiPluginAdapter() override;
+
+    // From the engine: a parameter was set directly (preset, MIDI, modulation editor); -1 for
+    // every parameter.
+    void pluginParameterChange(int index) override;
+    void pluginPresetChange() override {}
+
+    ComponentResult ChooseControl(Point where, long* control) override;
+    CPlugInView* CreateCPlugInView() override;
+    ComponentResult GetChunk(OSType chunkID, SFicPlugInChunk* chunk) override;
+    void GetViewRect(Rect* rect) override;
+    ComponentResult SetChunk(OSType chunkID, SFicPlugInChunk* chunk) override;
+    ComponentResult SetSampleRate(long rate) override;
+    void SetViewPort(GrafPtr port) override;
+    void UpdateControlValueInAlgorithm(long control) override;
+
+    // From the editor: a user gesture on parameter `index` (its start and end) and the value
+    // it sets, in the parameter's own units. The parameter changes only when the host applies
+    // the control value. Indices that name no parameter are ignored.
+    virtual void controlChange(int index, float value);
+    virtual void endControlChange(int index);
+    virtual void startControlChange(int index);
+
+    void EffectInit() override;
+
+    static int parameterIndexToControlIndex(int index) { return index + 2; }
+    static int controlIndexToParameterIndex(int control) { return control - 2; }
+
+    GenericPlugin* getPlugin() const { return plugin.get(); }
+    bool isBypassed() const { return bypass.load(); }
+
+protected:
+    // At the start of every render call, on the audio thread: performs the reset that a
+    // bypass update left and tells whether the block is bypassed.
+    bool beginRenderBlock();
+
+private:
+    AbstractPluginParameter* findParameter(int index) const;
+
+    // The master bypass as the host last set it. Written on the thread of the control update,
+    // read by the render call.
+    std::atomic<bool> bypass{false};
+    // An update that found the bypass on asks for a reset; the render call performs it before
+    // its next block, so the reset never runs while the audio thread is inside a block.
+    std::atomic<bool> resetPending{false};
+    GrafPtr viewPort = nullptr;
+    std::unique_ptr<GenericPlugin> plugin;
+    DigiViewAdapter* view = nullptr; // owned by the host's view
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+// A bundle in a scratch folder holding solid PNG skins, registered as the module instance for
+// the length of a scope, so that the styles load their bitmaps as resources.
+
+#include <string>
+
+#include "foundation/System.h"
+#include "gui/support/png_builder.h"
+#include "ScratchFolder.h"
+
+namespace guitest {
+
+class SkinBundle {
+public:
+    SkinBundle() : bundle((scratch.root / "Skins.bundle").string()), previous(getModuleInstance()) {
+        registerModuleInstance(const_cast<char*>(bundle.c_str()));
+    }
+    ~SkinBundle() { registerModuleInstance(previous); }
+    SkinBundle(const SkinBundle&) = delete;
+    SkinBundle& operator=(const SkinBundle&) = delete;
+
+    // A w x h opaque PNG of one grey level.
+    void add(const std::string& name, int w, int h, uint8_t grey = 128) {
+        pngtest::Image image;
+        image.width = w;
+        image.height = h;
+        image.data.assign(size_t(w) * size_t(h) * 3, grey);
+        scratch.write("Skins.bundle/Contents/Resources/" + name, pngtest::build(image));
+    }
+
+private:
+    ScratchFolder scratch;
+    std::string bundle;
+    void* previous;
+};
+
+} // namespace guitest

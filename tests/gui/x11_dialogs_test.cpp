@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "foundation/System.h"
+#include "gui/FileDialogs.h"
+#include "gui/PlatformDialogs.h"
+#include "gui/x11/ChildProcess.h"
+#include "gui/x11/X11Connection.h"
+#include "gui/x11/X11Dialogs.h"
+#include "gui/x11/X11Interface.h"
+#include "support/ScratchFolder.h"
+#include "support/X11Fixture.h"
+
+using namespace gui;
+using guitest::ScopedEnvironment;
+using guitest::ScratchFolder;
+
+namespace {
+
+// A stand-in for zenity on the PATH: it writes its arguments and display to a log and answers
+// with $ZENITY_ANSWER, or cancels (exit 1) when that is empty.
+const char* const cFakeZenity = R"(#!/bin/sh
+for argument in "$@"; do printf '%s\n' "$argument"; done > "$ZENITY_LOG"
+printf 'DISPLAY=%s\n' "$DISPLAY" >> "$ZENITY_LOG"
+if [ -n "$ZENITY_ANSWER" ]; then printf '%s\n' "$ZENITY_ANSWER"; exit 0; fi
+exit 1
+)";
+
+class X11DialogsTest : public guitest::X11Fixture {
+protected:
+    ScratchFolder scratch;
+    std::string bin = scratch.root.string() + "/bin";
+    std::string presets = scratch.root.string() + "/Presets";
+    std::string zenityLog = scratch.root.string() + "/zenity.log";
+    std::unique_ptr<ScopedEnvironment> path;
+    std::unique_ptr<ScopedEnvironment> logVariable;
+    std::unique_ptr<ScopedEnvironment> answer;
+
+    void SetUp() override {
+        X11Fixture::SetUp();
+        std::filesystem::create_directories(bin);
+        std::filesystem::create_directories(presets);
+        path = std::make_unique<ScopedEnvironment>("PATH", bin);
+        logVariable = std::make_unique<ScopedEnvironment>("ZENITY_LOG", zenityLog);
+    }
+    void installZenity() {
+        const std::string program = scratch.write("bin/zenity", cFakeZenity);
+        chmod(program.c_str(), 0755);
+    }
+    void answerWith(const std::string& text) {
+        answer.reset(); // the old value back first, so the new one is not overwritten by it
+        answer = std::make_unique<ScopedEnvironment>("ZENITY_ANSWER", text);
+    }
+    std::vector<std::string> zenityArguments() {
+        std::vector<std::string> lines;
+        std::ifstream in(zenityLog);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    std::string displayLine() const {
+        return std::string("DISPLAY=") + DisplayString(ui->getConnection().display);
+    }
+};
+
+TEST_F(X11DialogsTest, TheSaveDialogAsksZenityAndAppliesTheExtension) {
+    installZenity();
+    std::unique_ptr<SaveDialog> save(ui->createSaveDialog());
+    save->extension = "qmp";
+    save->folder = presets;
+    answerWith(presets + "/Lead");
+    ASSERT_TRUE(save->execute());
+    EXPECT_EQ(save->filePath.get(), presets + "/Lead.qmp");
+    EXPECT_EQ(zenityArguments(),
+              std::vector<std::string>(
+                  {"--file-selection", "--save", "--filename=" + presets + "/", displayLine()}));
+    answerWith(presets + "/Lead.qmp");
+    ASSERT_TRUE(save->execute());
+    EXPECT_EQ(save->filePath.get(), presets + "/Lead.qmp");
+
+    answerWith("");                      // cancelled
+    save->folder = presets + "/missing"; // opens at zenity's own default place
+    EXPECT_FALSE(save->execute());
+    EXPECT_EQ(save->filePath.get(), presets + "/Lead.qmp");
+    EXPECT_EQ(zenityArguments(),
+              std::vector<std::string>({"--file-selection", "--save", displayLine()}));
+}
+
+TEST_F(X11DialogsTest, TheFolderDialogShowsItsTitleOrTheDefault) {
+    installZenity();
+    std::unique_ptr<SelectFolderDialog> chooser(ui->createSelectFolderDialog());
+    chooser->folder = presets;
+    answerWith(scratch.root.string());
+    ASSERT_TRUE(chooser->execute());
+    EXPECT_EQ(chooser->folder.get(), scratch.root.string());
+    EXPECT_EQ(zenityArguments(),
+              std::vector<std::string>({"--file-selection", "--directory",
+                                        std::string("--title=") + cDefaultFolderDialogTitle,
+                                        "--filename=" + presets + "/", displayLine()}));
+    chooser->title = "Preset folder";
+    answerWith("");
+    EXPECT_FALSE(chooser->execute());
+    EXPECT_EQ(chooser->folder.get(), scratch.root.string());
+    EXPECT_EQ(zenityArguments()[2], "--title=Preset folder");
+}
+
+TEST_F(X11DialogsTest, WithoutZenityAMessageSaysSoAndTheDialogFails) {
+    std::vector<std::string> messages;
+    setMessageDialogHandler([&](const std::string& text) { messages.push_back(text); });
+    std::unique_ptr<SaveDialog> save(ui->createSaveDialog());
+    std::unique_ptr<SelectFolderDialog> chooser(ui->createSelectFolderDialog());
+    save->filePath = "/kept.qmp";
+    chooser->folder = presets;
+    EXPECT_FALSE(save->execute());
+    EXPECT_FALSE(chooser->execute());
+    setMessageDialogHandler(nullptr);
+    EXPECT_EQ(messages, std::vector<std::string>({cNoZenityMessage, cNoZenityMessage}));
+    EXPECT_EQ(save->filePath.get(), "/kept.qmp");
+    EXPECT_EQ(chooser->folder.get(), presets);
+}
+
+// The helper program is started directly, never through a shell: arguments with spaces and
+// quotes arrive as they are.
+TEST(ChildProcess, ArgumentsReachTheProgramUnchangedAndItsOutputComesBack) {
+    ScratchFolder scratch;
+    ChildProcess echo;
+    const std::string printf = findExecutable("printf");
+    ASSERT_FALSE(printf.empty());
+    ASSERT_TRUE(echo.start(printf, {"printf", "%s|%s", "a b", "'$HOME' \"x\""}, {}));
+    EXPECT_EQ(echo.finish(), 0);
+    EXPECT_EQ(echo.getOutput(), "a b|'$HOME' \"x\"");
+
+    ChildProcess failing;
+    ASSERT_TRUE(failing.start(findExecutable("false"), {"false"}, {}));
+    EXPECT_EQ(failing.finish(), 1);
+    ChildProcess missing;
+    EXPECT_FALSE(missing.start(scratch.root.string() + "/none", {"none"}, {}));
+    ScopedEnvironment emptyPath("PATH", scratch.root.string());
+    EXPECT_EQ(findExecutable("printf"), "");
+}
+
+} // namespace
