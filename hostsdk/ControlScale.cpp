@@ -58,10 +58,13 @@ ContinuousScale::ContinuousScale(float minimumValue, float maximumValue)
             minimum = 0.0f;
         maximum = minimum;
     }
+    // The finest step whose range fits 32 bits and whose orders fit comfortably in 64.
     stepExponent = cLastStepExponent;
-    for (int e = cFirstStepExponent; e <= cLastStepExponent; ++e) {
-        double span = signedOrderEstimate(maximum, e) - signedOrderEstimate(minimum, e) + 1.0;
-        if (span <= double(cControlSpan) + 1.0) {
+    for (int e = cFirstStepExponent; e <= cLastStepExponent && minimum < maximum; ++e) {
+        double low = signedOrderEstimate(minimum, e);
+        double high = signedOrderEstimate(maximum, e);
+        if (high - low + 1.0 <= double(cControlSpan) + 1.0 && std::fabs(low) < 0x1p60 &&
+            std::fabs(high) < 0x1p60) {
             stepExponent = e;
             break;
         }

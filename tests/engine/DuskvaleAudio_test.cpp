@@ -90,6 +90,19 @@ INSTANTIATE_TEST_SUITE_P(Table, DuskvaleImpulse,
                                            ImpulseCase{48000.0f, 350.0f, 16800},
                                            ImpulseCase{48000.0f, 500.0f, 24000}));
 
+// A synced delay settles on the beat exactly, and its repeats stay there.
+TEST(DuskvaleAudioTest, TempoSyncedEchoesStayOnTheBeat) {
+    DuskvaleRig rig;
+    rig.tempo = 120.0f;
+    rig.wetOnly();
+    rig.set(rig->delayLeft.sync, float(DelaySync::Note)); // 500 ms
+    rig.set(rig->delayLeft.feedback, 0.9f);              // 1.82: loud, but below the knee
+    rig.silence(cSettle);
+    StereoBuffer out = rig.run(impulse(0, 4 * 22050 + 10), std::vector<float>(4 * 22050 + 10, 0.0f));
+    std::vector<size_t> hits = nonZeroIndices(out.left);
+    EXPECT_EQ(hits, (std::vector<size_t>{22050, 44100, 66150, 88200}));
+}
+
 TEST(DuskvaleAudioTest, FeedbackEchoesFollowTheFeedbackCurve) {
     const size_t D = 4410; // 100 ms
     struct Case {

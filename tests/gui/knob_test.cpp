@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,10 @@ struct ArcCase {
     int maximum;
 };
 
+void PrintTo(const ArcCase& c, std::ostream* os) {
+    *os << "sweep " << c.sweep << ", offset " << c.offset << ", " << c.minimum << ".." << c.maximum;
+}
+
 class KnobArcTest : public KnobTest, public ::testing::WithParamInterface<ArcCase> {};
 
 TEST_P(KnobArcTest, AnglesOfPositionsAndPositionsOfAngles) {
@@ -235,6 +241,8 @@ struct DragCase {
     std::vector<std::pair<int, int>> moves; // pixels upward, milliseconds since the last step
     int expected;
 };
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
 class KnobDragTest : public KnobTest, public ::testing::WithParamInterface<DragCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,11 @@ struct SizeCase {
     int length;                // along the axis
     std::vector<int> places;   // of the button, position by position
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << (c.vertical ? "vertical" : "horizontal") << ", " << c.maximum + 1 << " positions"
+        << (c.autoSize ? "" : ", fixed size");
+}
 
 class SwitchSizeTest : public SwitchTest, public ::testing::WithParamInterface<SizeCase> {};
 

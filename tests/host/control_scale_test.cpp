@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -16,12 +17,13 @@ TEST(SpreadPosition, EndsOnTheWholeRangeAndBackExactly) {
         EXPECT_EQ(spreadPosition(count + 7, count), cMaxControlValue) << count;
         std::mt19937_64 random(count);
         for (int i = 0; i < 20000; ++i) {
-            uint64_t k = i < 3 ? uint64_t(i) : random() % count;
+            uint64_t k = i < 3 ? std::min<uint64_t>(uint64_t(i), count - 1) : random() % count;
             int32_t c = spreadPosition(k, count);
             ASSERT_EQ(nearestPosition(c, count), k) << count;
             // Strictly increasing.
-            if (k + 1 < count)
+            if (k + 1 < count) {
                 ASSERT_LT(c, spreadPosition(k + 1, count));
+            }
         }
     }
 }

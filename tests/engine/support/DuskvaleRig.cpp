@@ -32,6 +32,8 @@ StereoBuffer DuskvaleRig::run(const std::vector<float>& left, const std::vector<
         int n = int(std::min<size_t>(size_t(blockSize), inL.size() - done));
         float* inputs[2] = {inL.data() + done, inR.data() + done};
         float* outputs[2] = {out.left.data() + done, out.right.data() + done};
+        if (tempo > 0.0f)
+            plugin->sync(tempo, 0.0f);
         plugin->process(inputs, 2, outputs, 2, n);
         done += size_t(n);
     }

@@ -34,6 +34,8 @@ public:
     DuskvalePlugin* operator->() { return plugin.get(); }
 
     std::unique_ptr<DuskvalePlugin> plugin;
+    // With a tempo, each host block is preceded by sync, as the host adapter does.
+    float tempo = 0.0f;
 };
 
 // The engine value of a float parameter that maps through a transform, in the units it shows.

@@ -1,0 +1,3 @@
+// TEMPORARY until engine/ defines createPluginInstance. Remove.
+class GenericPlugin;
+GenericPlugin* createPluginInstance() { return nullptr; }
