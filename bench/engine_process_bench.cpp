@@ -1,5 +1,6 @@
 // The delay engine's cost per host block: the whole plug-in through GenericPlugin::process, and a
 // delay line alone in each read style.
+#include "bench/BenchHome.h"
 #include "dsp/WaveEnvironment.h"
 #include "dsp/filters/DesignFilter.h"
 #include "engine/DelayLine.h"
@@ -9,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -18,39 +18,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A temporary home and a bundle with neutral characteristics, for the life of the process.
-struct BenchHome {
-    BenchHome() {
-        std::string pattern = (fs::temp_directory_path() / "duskvale-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        root = pattern;
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                 "XDG_MUSIC_DIR", "XDG_DOCUMENTS_DIR"})
-            setenv(name, (root + "/" + name).c_str(), 1);
-        bundle = root + "/Bench.bundle";
-        fs::create_directories(bundle + "/Contents/Resources");
+// A bundle with neutral characteristics in the temporary home, registered for the life of the
+// process.
+struct BenchBundle {
+    BenchBundle() : path(benchHome() + "/Bench.bundle") {
+        fs::create_directories(path + "/Contents/Resources");
         DesignFilter::Style neutral("", 1.0f);
         for (const char* name : {"Lumo", "Gentle", "Raw", "Tube", "Metal", "EasyGoing"})
-            neutral.saveToFile(bundle + "/Contents/Resources/" + name + ".fil");
-        registerModuleInstance(bundle.data());
+            neutral.saveToFile(path + "/Contents/Resources/" + name + ".fil");
+        registerModuleInstance(path.data());
     }
-    ~BenchHome() {
-        registerModuleInstance(nullptr);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-    std::string root;
-    std::string bundle;
+    ~BenchBundle() { registerModuleInstance(nullptr); }
+    std::string path;
 };
 
-BenchHome& home() {
-    static BenchHome instance;
-    return instance;
+void useBenchBundle() {
+    static BenchBundle instance;
 }
 
 void runPlugin(benchmark::State& state, bool filters, int readStyle) {
-    home();
+    useBenchBundle();
     DuskvalePlugin plugin;
     if (!filters) {
         plugin.filter1.enabled.setValue(0.0f, 0);

@@ -1,5 +1,6 @@
 // The engine's own cost per host block: draining queued parameter changes, cutting slices at
 // MIDI offsets and copying the slice outputs, around a graph that only passes its input through.
+#include "bench/BenchHome.h"
 #include "plugin/GenericPlugin.h"
 #include "plugin/PropPluginParameter.h"
 
@@ -39,6 +40,7 @@ public:
 
 // Arguments: parameter changes per block, MIDI messages per block; 512 samples per block.
 void BM_ProcessBlock(benchmark::State& state) {
+    benchHome();
     PassThrough plugin;
     const int changes = int(state.range(0));
     const int messages = int(state.range(1));

@@ -1,6 +1,7 @@
 // The preset store and program changes: a full scan of a preset tree (bounded by its 2500 ms
 // budget), and a program change as the audio thread runs it, file read included. Everything
 // lives in a temporary home.
+#include "bench/BenchHome.h"
 #include "plugin/FloatPluginParameter.h"
 #include "plugin/GenericPlugin.h"
 #include "plugin/presets/PresetManager.h"
@@ -8,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,22 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// HOME and the XDG folders in a temporary folder for the whole run, removed at exit.
-const std::string& temporaryHome() {
-    static const std::string* root = [] {
-        std::string pattern = (fs::temp_directory_path() / "duskvale-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_MUSIC_DIR", "XDG_DOCUMENTS_DIR"})
-            setenv(name, (pattern + "/" + name).c_str(), 1);
-        auto* path = new std::string(pattern); // outlives every static destructor
-        std::atexit([] { fs::remove_all(temporaryHome()); });
-        return path;
-    }();
-    return *root;
-}
 
 void writePreset(const std::string& path, int count) {
     fs::create_directories(fs::path(path).parent_path());
@@ -51,7 +35,7 @@ void writePreset(const std::string& path, int count) {
 
 // folders x perFolder presets below root.
 std::string makeTree(const std::string& name, int folders, int perFolder, int values) {
-    std::string root = temporaryHome() + "/" + name + "/";
+    std::string root = benchHome() + "/" + name + "/";
     for (int f = 0; f < folders; ++f)
         for (int p = 0; p < perFolder; ++p)
             writePreset(root + "Folder " + std::to_string(f) + "/Preset " + std::to_string(p) +
@@ -93,7 +77,7 @@ public:
 // One program change as the decoder makes it: look-up, file read, every parameter set.
 void BM_ProgramChange(benchmark::State& state) {
     int values = int(state.range(0));
-    temporaryHome();
+    benchHome();
     Engine engine(values);
     std::string root = GenericPlugin::sPresetManager->getPath();
     for (int p = 0; p < 128; ++p)

@@ -24,7 +24,8 @@ endfunction()
 
 # duskvale_tests(NAME DIR LIBS...)
 # tests/DIR/*_test.cpp make one executable; *_threads_test.cpp make a second one labelled
-# "threads", which the ThreadSanitizer build runs.
+# "threads", which the ThreadSanitizer build runs. Both take tests/DIR/support/*.cpp and link the
+# shared test support, duskvale_test_support.
 function(duskvale_tests name dir)
   set(base ${PROJECT_SOURCE_DIR}/tests/${dir})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${base}/*_test.cpp)
@@ -35,14 +36,16 @@ function(duskvale_tests name dir)
   list(FILTER plain EXCLUDE REGEX "_threads_test\\.cpp$")
   if(plain AND NOT DUSKVALE_SANITIZE STREQUAL "thread")
     add_executable(${name} ${plain} ${support})
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${ARGN} duskvale_test_support
+      GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "DUSKVALE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endif()
   if(threads)
     add_executable(${name}_threads ${threads} ${support})
-    target_link_libraries(${name}_threads PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    target_link_libraries(${name}_threads PRIVATE ${ARGN} duskvale_test_support
+      GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     target_include_directories(${name}_threads PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     gtest_discover_tests(${name}_threads DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS threads ENVIRONMENT "DUSKVALE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -141,6 +141,8 @@ void DuskvalePlugin::buildGraph() {
     lfo2Parameters.addToCollection(collections[cCollectionLFO2]);
     egParameters.addToCollection(collections[cCollectionEG]);
     slotParameters.addToCollection(collections[cCollectionSlots]);
+    for (ParameterCollection* collection : collections)
+        collection->setExactCount(true);
 
     for (int i = 0; i < cNumSlots; ++i)
         modulationMatrix->getSlot(i)->setLevelTargetIndex(cFirstSlotLevelTarget + i);

@@ -16,6 +16,7 @@
 #include "plugin/modmatrix/ModulationMatrixPlugin.h"
 #include "plugin/modmatrix/ModulationTargetParameter.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class FloatParameterSource;
 class Mixer;
 class ModulationGenerator;
 class ParameterCollection;
+class Preset;
 class PresetManager;
 class Trigger;
 
@@ -40,6 +42,18 @@ enum DuskvaleComponent : int32_t {
 constexpr int cNumComponents = 6;
 constexpr int cNumComponentStores = 5;
 extern const int cTypesOfComponents[cNumComponents];
+
+// The component-preset stores, in store order: a folder below the data folder's "Component
+// Presets" folder and a file extension each.
+struct ComponentStore {
+    const char* folder;
+    const char* extension;
+};
+constexpr const char* cComponentPresetsFolder = "Component Presets";
+constexpr ComponentStore cComponentStores[cNumComponentStores] = {
+    {"Delays", ".delays"}, {"Filters", ".filters"}, {"LFO", ".lfo"},
+    {"EG", ".envelope"},   {"Slots", ".slots"},
+};
 
 // The modulation target names: 27 parameter targets, then "Slot N Level" for N = 1 .. 24.
 std::string getModulationTargetValues();
@@ -59,6 +73,10 @@ public:
     static constexpr int cNumTargetClasses = 14;
     static constexpr int cNumSlots = 24;
     static constexpr int cFirstSlotLevelTarget = 27;
+    // Whole-plug-in presets are written and first read as version 2; component presets are
+    // version 1.
+    static constexpr int cPresetFileVersion = 2;
+    static constexpr int cComponentPresetFileVersion = 1;
 
     // Sources, targets and collections by index.
     enum Source : int32_t {
@@ -122,6 +140,9 @@ public:
     AbstractMusicEventReceiver* createMusicEventReceiver() override;
     void createSharedObjects(const std::string& name) override;
     void releaseSharedObjects() override;
+    // A preset of the current version or of the earlier one (converted); "Dry Enabled" keeps
+    // its value either way.
+    bool doLoadPreset(Preset* preset) override;
     ModulationMatrix* getModulationMatrix() override { return modulationMatrix; }
     void propertyChange(const AbstractProperty* property) override;
 
@@ -131,6 +152,16 @@ public:
     void trigger(void* sender);
     void noteOn(int note, float velocity);
     void noteOff(int note, float velocity);
+    void startEnvelope();
+    void finishEnvelope();
+    // The first slot (0 .. 23) without source and target, or -1.
+    int getFirstFreeSlotIndex() const;
+
+    // For the editor, on any thread: the light state (0 or 1) of LFO lfo (0 or 1), and whether
+    // the envelope is gated. The audio thread publishes both at each change it reports and
+    // before every host block.
+    int getLFOState(int lfo) const;
+    bool isTriggered() const;
 
     // Graph parts the channels and the editor reach.
     DuskvaleChannel* getChannel(int type) const { return type == 0 ? leftChannel : rightChannel; }
@@ -186,6 +217,10 @@ private:
     void initializeParameters();
     void bindProperties();
     void deleteGraph();
+    bool loadBeta1Preset(Preset* preset);
+    void releaseAllNotes();
+    void publishEnvelopeState();
+    void publishLFOStates();
 
     FloatParameterSource* aftertouchSource = nullptr;
     DuskvaleChannel* leftChannel = nullptr;
@@ -212,6 +247,8 @@ private:
     LevelPanTarget* wetLevelPanTarget = nullptr;
     LevelPanTarget::VoiceController* wetLevelPanController = nullptr;
     std::vector<FeedbackSlotCopy> feedbackSlotCopies;
+    std::atomic<int32_t> lfoStates[2] = {0, 0};
+    std::atomic<bool> triggered{false};
 
 public:
     Property<DelayLink> delayLinkProperty;

@@ -20,17 +20,7 @@ constexpr Characteristic cCharacteristics[] = {
     {"Tube.fil", 1.0f}, {"Metal.fil", 1.0f},  {"EasyGoing.fil", 1.0f},
 };
 
-struct Store {
-    const char* folder;
-    const char* extension;
-};
-constexpr Store cStores[cNumComponentStores] = {
-    {"Delays", ".delays"}, {"Filters", ".filters"}, {"LFO", ".lfo"},
-    {"EG", ".envelope"},   {"Slots", ".slots"},
-};
-
 constexpr double cSplineTolerance = 0.0001;
-constexpr int cPresetFileVersion = 2;
 
 std::unique_ptr<EnvelopeGenerator::Style> makeEnvelopeStyle() {
     Spline attack(0, 0, 0.2, 0, 0.4, 0.75, 1, 1, cSplineTolerance);
@@ -47,35 +37,30 @@ EnvelopeGenerator::Style* DuskvalePlugin::sEGStyle = nullptr;
 PresetManager* DuskvalePlugin::sComponentPresetManagers[cNumComponentStores] = {};
 
 // All or nothing: what can fail (a characteristic file that cannot be read) is made before any
-// shared object exists, and nothing is published until everything stands. A failure leaves no
-// shared object and the count of live instances as it was before this instance.
+// shared object exists, and nothing is published until everything stands. On a failure the
+// framework releases what was made and takes this instance out of the count again.
 void DuskvalePlugin::createSharedObjects(const std::string& name) {
-    try {
-        auto filterStyle = std::make_unique<MultiDesignFilter::Style>();
-        for (const Characteristic& c : cCharacteristics)
-            filterStyle->add(c.resource, c.gain);
-        std::unique_ptr<EnvelopeGenerator::Style> egStyle = makeEnvelopeStyle();
+    auto filterStyle = std::make_unique<MultiDesignFilter::Style>();
+    for (const Characteristic& c : cCharacteristics)
+        filterStyle->add(c.resource, c.gain);
+    std::unique_ptr<EnvelopeGenerator::Style> egStyle = makeEnvelopeStyle();
 
-        GenericPlugin::createSharedObjects(name);
-        setPresetFileVersion(cPresetFileVersion);
+    GenericPlugin::createSharedObjects(name);
+    setPresetFileVersion(cPresetFileVersion);
 
-        std::string base = includeTrailingPathDelimiter(sVersionInfo->getDataFolder()) +
-                           "Component Presets" + getPathDelimiter();
-        for (const Store& store : cStores)
-            createFolder(base + store.folder);
-        std::unique_ptr<PresetManager> stores[cNumComponentStores];
-        for (int i = 0; i < cNumComponentStores; ++i)
-            stores[i] = std::make_unique<PresetManager>(base + cStores[i].folder, cStores[i].extension);
+    std::string base = includeTrailingPathDelimiter(sVersionInfo->getDataFolder()) +
+                       cComponentPresetsFolder + getPathDelimiter();
+    for (const ComponentStore& store : cComponentStores)
+        createFolder(base + store.folder);
+    std::unique_ptr<PresetManager> stores[cNumComponentStores];
+    for (int i = 0; i < cNumComponentStores; ++i)
+        stores[i] = std::make_unique<PresetManager>(base + cComponentStores[i].folder,
+                                                   cComponentStores[i].extension);
 
-        sFilterStyle = filterStyle.release();
-        sEGStyle = egStyle.release();
-        for (int i = 0; i < cNumComponentStores; ++i)
-            sComponentPresetManagers[i] = stores[i].release();
-    } catch (...) {
-        // initialize counted this instance before asking for the shared objects.
-        --sInstances;
-        throw;
-    }
+    sFilterStyle = filterStyle.release();
+    sEGStyle = egStyle.release();
+    for (int i = 0; i < cNumComponentStores; ++i)
+        sComponentPresetManagers[i] = stores[i].release();
 }
 
 void DuskvalePlugin::releaseSharedObjects() {

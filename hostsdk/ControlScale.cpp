@@ -78,10 +78,10 @@ ContinuousScale::ContinuousScale(float minimumValue, float maximumValue)
 // Strictly increasing over all floats; -0 sits just below +0.
 int64_t ContinuousScale::order(float v) const {
     float a = std::fabs(v);
-    int64_t m = a < threshold ? int64_t(floatBits(a))
-                              : int64_t(thresholdBits) +
-                                    int64_t(std::ldexp(double(a) - double(threshold),
-                                                       -stepExponent));
+    int64_t m = a < threshold
+                    ? int64_t(floatBits(a))
+                    : int64_t(thresholdBits) +
+                          int64_t(std::ldexp(double(a) - double(threshold), -stepExponent));
     return std::signbit(v) ? -m - 1 : m;
 }
 

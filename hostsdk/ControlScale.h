@@ -43,9 +43,9 @@ private:
 
     float minimum;
     float maximum;
-    int stepExponent = 0;          // g = 2^stepExponent
-    float threshold = 0.0f;        // 2^23 g: from here on the scale is linear
-    uint32_t thresholdBits = 0;    // the bit pattern of threshold
-    int64_t lowOrder = 0;          // order of the minimum
+    int stepExponent = 0;       // g = 2^stepExponent
+    float threshold = 0.0f;     // 2^23 g: from here on the scale is linear
+    uint32_t thresholdBits = 0; // the bit pattern of threshold
+    int64_t lowOrder = 0;       // order of the minimum
     uint64_t count = 1;
 };

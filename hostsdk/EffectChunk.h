@@ -9,12 +9,12 @@
 #include <cstdint>
 
 struct SFicPlugInChunk {
-    int32_t fSize;            // header and data, in bytes
-    int32_t fVersion;         // the plug-in group's version
+    int32_t fSize;    // header and data, in bytes
+    int32_t fVersion; // the plug-in group's version
     OSType fManufacturerID;
-    OSType fProductID;        // the process's effect type
+    OSType fProductID; // the process's effect type
     OSType fChunkID;
-    char fReserved[36];       // the host's
+    char fReserved[36]; // the host's
 
     // The data that follows the header in the same buffer.
     unsigned char* GetData() { return reinterpret_cast<unsigned char*>(this) + sizeof(*this); }

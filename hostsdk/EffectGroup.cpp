@@ -27,10 +27,11 @@ void CEffectGroup::AddGestalt(long gestalt) {
 }
 
 void CEffectGroup::AddEffectType(CEffectType* type) {
-    if (!type)
+    std::unique_ptr<CEffectType> owned(type);
+    if (!owned)
         throw std::invalid_argument("A null effect type cannot be added");
-    types.emplace_back(type);
-    type->SetGroup(this);
+    owned->SetGroup(this);
+    types.push_back(std::move(owned));
 }
 
 CEffectType* CEffectGroup::GetEffectType(long index) const {

@@ -72,8 +72,7 @@ ComponentResult CEffectMIDITransport::GetCurrentMeter(long* numerator, long* den
     return noErr;
 }
 
-ComponentResult CEffectMIDITransport::GetBarBeatPosition(long* bars, long* beats,
-                                                         long long* ticks,
+ComponentResult CEffectMIDITransport::GetBarBeatPosition(long* bars, long* beats, long long* ticks,
                                                          long long location) const {
     const hostsdk::TransportState* state = world ? world->GetTransport() : nullptr;
     if (!state || !bars || !beats || !ticks || location != state->sampleLocation)

@@ -48,9 +48,10 @@ void CEffectProcess::AddChunk(OSType id, const char* name, long dataSize) {
 }
 
 void CEffectProcess::AddControl(CPluginControl* control) {
-    if (!control)
+    std::unique_ptr<CPluginControl> owned(control);
+    if (!owned)
         throw std::invalid_argument("A null control cannot be added");
-    controls.emplace_back(control);
+    controls.push_back(std::move(owned));
 }
 
 void CEffectProcess::DefineMasterBypassControlIndex(unsigned long control) {

@@ -27,11 +27,11 @@ enum ControlKind : int32_t {
 struct ControlInfo {
     uint32_t id;
     ControlKind kind;
-    const char* names;      // long to short, separated by line feeds; lives with the process
+    const char* names; // long to short, separated by line feeds; lives with the process
     bool automatable;
-    int32_t defaultValue;   // a control value
-    int32_t numValues;      // on/off and list: the number of values; linear: the number of steps
-    double minimum;         // linear only
+    int32_t defaultValue; // a control value
+    int32_t numValues;    // on/off and list: the number of values; linear: the number of steps
+    double minimum;       // linear only
     double maximum;
     double step;
 };
@@ -40,11 +40,11 @@ struct EffectTypeInfo {
     uint32_t typeID;
     uint32_t productID;
     uint32_t category;
-    int32_t inputStem;      // 0 mono, 1 stereo
+    int32_t inputStem; // 0 mono, 1 stereo
     int32_t outputStem;
     int32_t sideChainStem;
     int32_t sampleRateSupport;
-    const char* names;      // lives with the module
+    const char* names; // lives with the module
     int32_t numGestalts;
     const int32_t* gestalts;
 };
@@ -52,12 +52,12 @@ struct EffectTypeInfo {
 // The host's transport at the first sample of a block.
 struct TransportState {
     int64_t sampleLocation;
-    double tempo;           // beats per minute
+    double tempo; // beats per minute
     int32_t meterNumerator;
     int32_t meterDenominator;
     int32_t bars;
     int32_t beats;
-    int64_t ticks;          // 3,840,000 to a whole note
+    int64_t ticks; // 3,840,000 to a whole note
 };
 
 // What a process tells its host of its own accord. Any thread, the audio thread included:
@@ -136,7 +136,7 @@ public:
     virtual void Close() = 0;
     virtual const char* GetLastError() = 0;
 
-    virtual const char* GetPlugInNames() = 0;   // long to short, separated by line feeds
+    virtual const char* GetPlugInNames() = 0; // long to short, separated by line feeds
     virtual int32_t GetVersion() = 0;
     virtual const char* GetManufacturerName() = 0;
     virtual uint32_t GetManufacturerID() = 0;

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 struct SMIDIBufferedPacket {
-    uint32_t fTime;          // sample offset within the block
-    uint32_t fLength;        // valid bytes of fData
-    unsigned char fData[8];  // message bytes; only the first three are ever read
+    uint32_t fTime;         // sample offset within the block
+    uint32_t fLength;       // valid bytes of fData
+    unsigned char fData[8]; // message bytes; only the first three are ever read
 };
 static_assert(sizeof(SMIDIBufferedPacket) == 16);

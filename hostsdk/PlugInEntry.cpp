@@ -19,8 +19,7 @@ PlugInEntry(int32_t interfaceVersion, hostsdk::PlugInModule** module, char* erro
         *module = nullptr;
         if (interfaceVersion != hostsdk::cHostInterfaceVersion) {
             error.set(("The host speaks interface version " + std::to_string(interfaceVersion) +
-                       ", the plug-in version " +
-                       std::to_string(hostsdk::cHostInterfaceVersion))
+                       ", the plug-in version " + std::to_string(hostsdk::cHostInterfaceVersion))
                           .c_str());
             return cPlugInErrBadArgument;
         }

@@ -41,8 +41,8 @@ CCustomView::ViewProc CCustomView::FindViewProc(const std::string& name) {
     return found == viewProcs().end() ? nullptr : found->second;
 }
 
-CPlugInView* CNoResourceView::AddView2(const char* item, long x, long y, long width,
-                                       long height, unsigned char) {
+CPlugInView* CNoResourceView::AddView2(const char* item, long x, long y, long width, long height,
+                                       unsigned char) {
     std::string name = itemViewName(item ? item : "");
     CCustomView::ViewProc proc = name.empty() ? nullptr : CCustomView::FindViewProc(name);
     CPlugInView* view = proc ? proc() : nullptr;

@@ -75,8 +75,8 @@ std::string CPluginControl_OnOff::GetValueName(long index) const {
 }
 
 CPluginControl_List::CPluginControl_List(OSType id, const char* names,
-                                         const std::vector<std::string>& values,
-                                         long defaultIndex, bool automatable)
+                                         const std::vector<std::string>& values, long defaultIndex,
+                                         bool automatable)
     : CPluginControl_Discrete(id, names, automatable, long(values.size())), values(values) {
     InitializeValue(ConvertDiscreteToControl(defaultIndex));
 }
@@ -90,8 +90,8 @@ CPluginControl_Linear::CPluginControl_Linear(OSType id, const char* names, doubl
                                              bool automatable,
                                              const PrefixDictionaryEntry* prefixList,
                                              long numPrefixes)
-    : CPluginControl_Continuous(id, names, automatable),
-      scale(toFloat(minimum), toFloat(maximum)), step(step) {
+    : CPluginControl_Continuous(id, names, automatable), scale(toFloat(minimum), toFloat(maximum)),
+      step(step) {
     for (long i = 0; prefixList && i < numPrefixes; ++i)
         prefixes.emplace_back(copyText(prefixList[i].prefix), prefixList[i].factor);
     InitializeValue(ConvertContinuousToControl(defaultValue));

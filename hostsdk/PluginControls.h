@@ -117,8 +117,8 @@ protected:
 // Values from minimum to maximum; the step only tells the host how finely to offer them.
 class CPluginControl_Linear : public CPluginControl_Continuous {
 public:
-    CPluginControl_Linear(OSType id, const char* names, double minimum, double maximum,
-                          double step, double defaultValue, bool automatable,
+    CPluginControl_Linear(OSType id, const char* names, double minimum, double maximum, double step,
+                          double defaultValue, bool automatable,
                           const PrefixDictionaryEntry* prefixes = nullptr, long numPrefixes = 0);
     hostsdk::ControlKind GetKind() const override { return hostsdk::cControlLinear; }
     long ConvertContinuousToControl(double value) const override;

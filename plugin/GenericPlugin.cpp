@@ -29,8 +29,16 @@ GenericPlugin::~GenericPlugin() {
 
 void GenericPlugin::initialize(const std::string& name, int blockSize) {
     if (++sInstances == 1) {
-        createSharedObjects(name);
-        initSharedObjects();
+        try {
+            createSharedObjects(name);
+            initSharedObjects();
+        } catch (...) {
+            // This instance never came to be: what was made goes again, unsaved, so that the
+            // next instance starts afresh.
+            --sInstances;
+            releaseSharedObjects();
+            throw;
+        }
     }
     environment = std::make_unique<wave::Environment>(blockSize);
     environment->setSampleRate(44100.0f);

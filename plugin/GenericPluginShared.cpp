@@ -40,6 +40,8 @@ struct SharedState {
     SettingsSnapshot preferences;
     std::array<int, ControllerMapping::cNumControllers> storedMap{};
     bool newVersionRun = false;
+    // Set once initSharedObjects has run through; a set that never got there is not saved.
+    bool filled = false;
 };
 
 SharedState& sharedState() {
@@ -116,12 +118,18 @@ void GenericPlugin::initSharedObjects() {
         installFolderFromResource("ApplicationData", sVersionInfo->getDataFolder());
         sPresetManager->initialize(root);
     }
+    sharedState().filled = true;
 }
 
+// Also cleans up after a start that failed part of the way, writing nothing then: preferences
+// that were not read in full must not overwrite the stored ones.
 void GenericPlugin::releaseSharedObjects() {
-    finalizeGenericPlugin(this);
-    if (mapEntries(*sControllerMapping) != sharedState().storedMap)
-        saveMidiSettings();
+    if (sharedState().filled) {
+        finalizeGenericPlugin(this);
+        if (mapEntries(*sControllerMapping) != sharedState().storedMap)
+            saveMidiSettings();
+    }
+    sharedState().filled = false;
     delete sControllerMapping;
     sControllerMapping = nullptr;
     delete sPresetManager;

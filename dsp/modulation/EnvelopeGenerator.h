@@ -100,6 +100,7 @@ public:
 
     int getRunState() const { return runState; }
     bool isGateOpen() const { return gate; }
+    bool isStartRequested() const { return startRequest; }
     float getCurrentOutput() const { return currentOutput; }
     int getRemainingDelay() const { return remainingDelay; }
     int getRemainingAttack() const { return remainingAttack; }

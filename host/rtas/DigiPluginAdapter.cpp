@@ -3,6 +3,7 @@
 #include "host/rtas/EngineFactory.h"
 #include "plugin/IndexedPluginParameter.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,8 +40,7 @@ DigiPluginAdapter::~DigiPluginAdapter() {
 }
 
 AbstractPluginParameter* DigiPluginAdapter::findParameter(int index) const {
-    return index >= 0 && index < plugin->getNumParameters() ? plugin->getParameter(index)
-                                                           : nullptr;
+    return index >= 0 && index < plugin->getNumParameters() ? plugin->getParameter(index) : nullptr;
 }
 
 void DigiPluginAdapter::EffectInit() {
@@ -92,6 +92,9 @@ void DigiPluginAdapter::UpdateControlValueInAlgorithm(long control) {
 }
 
 bool DigiPluginAdapter::beginRenderBlock() {
+    float rate = pendingSampleRate.exchange(0.0f);
+    if (rate > 0.0f)
+        plugin->getEnvironment()->setSampleRate(rate);
     if (resetPending.exchange(false))
         plugin->reset();
     return bypass.load();
@@ -146,6 +149,6 @@ ComponentResult DigiPluginAdapter::ChooseControl(Point, long* control) {
 
 ComponentResult DigiPluginAdapter::SetSampleRate(long rate) {
     if (rate > 0 && plugin->getEnvironment())
-        plugin->getEnvironment()->setSampleRate(float(rate));
+        pendingSampleRate.store(float(rate));
     return CEffectProcessMIDI::SetSampleRate(rate);
 }

@@ -55,8 +55,9 @@ public:
     bool isBypassed() const { return bypass.load(); }
 
 protected:
-    // At the start of every render call, on the audio thread: performs the reset that a
-    // bypass update left and tells whether the block is bypassed.
+    // At the start of every render call, on the audio thread: takes over the sample rate the
+    // host set, performs the reset that a bypass update left and tells whether the block is
+    // bypassed.
     bool beginRenderBlock();
 
 private:
@@ -68,6 +69,9 @@ private:
     // An update that found the bypass on asks for a reset; the render call performs it before
     // its next block, so the reset never runs while the audio thread is inside a block.
     std::atomic<bool> resetPending{false};
+    // A sample rate the host set and the render call has not yet taken over (0: none). The
+    // engine's environment is read throughout a block, so only the audio thread writes it.
+    std::atomic<float> pendingSampleRate{0.0f};
     GrafPtr viewPort = nullptr;
     std::unique_ptr<GenericPlugin> plugin;
     DigiViewAdapter* view = nullptr; // owned by the host's view

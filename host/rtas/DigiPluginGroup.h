@@ -12,7 +12,7 @@ extern const char* const cDigiPluginBundleID;
 
 // The channel layout of an effect type.
 enum PluginStems : int32_t {
-    cPluginStemsOwn = 0,       // the plug-in's own layout
+    cPluginStemsOwn = 0, // the plug-in's own layout
     cPluginStemsMonoToStereo = 1,
 };
 

@@ -1,9 +1,9 @@
 #include "host/rtas/DigiViewAdapter.h"
 
+#include "foundation/VersionInfo.h"
 #include "host/rtas/DigiPluginAdapter.h"
 #include "host/rtas/DigiPluginGroup.h"
 #include "plugin/GenericPlugin.h"
-#include "foundation/VersionInfo.h"
 
 #include <memory>
 

@@ -2,10 +2,9 @@
 
 // Where the group and every process get their engine.
 
-class GenericPlugin;
+#include "engine/PluginFactory.h"
 
-// The product's engine, a new DuskvalePlugin (engine/).
-GenericPlugin* createPluginInstance();
+class GenericPlugin;
 
 using EngineFactory = GenericPlugin* (*)();
 

@@ -17,6 +17,11 @@ public:
     int registerParameter(AbstractPluginParameter* parameter);
 
     int getNumParameters() const { return static_cast<int>(parameters.size()); }
+    // A collection with an exact count loads only files holding exactly its number of values.
+    // Component presets need it: every section's files have the same tag and version, so only
+    // the count tells a file of another section.
+    void setExactCount(bool exact) { exactCount = exact; }
+    bool hasExactCount() const { return exactCount; }
     // Null for a position outside the collection.
     AbstractPluginParameter* getParameter(int position) const;
     GenericPlugin* getPlugin() const { return plugin; }
@@ -31,4 +36,5 @@ public:
 private:
     std::vector<AbstractPluginParameter*> parameters;
     GenericPlugin* plugin;
+    bool exactCount = false;
 };

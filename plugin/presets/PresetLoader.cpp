@@ -30,7 +30,7 @@ bool PresetLoader::load(Preset* preset, int version, const std::string& tag) {
     if (!reader.headerValid(expected) || reader.getVersion() != version)
         return false;
     int count = reader.readInt();
-    if (!reader.good())
+    if (!reader.good() || (requiredCount >= 0 && count != requiredCount))
         return false;
     if (count > 0 && cHeaderBytes + cValueBytes * count > static_cast<int64_t>(size))
         return false;
@@ -56,7 +56,10 @@ bool PresetLoader::load(Preset* preset, int version, const std::string& tag) {
 }
 
 CollectionPresetLoader::CollectionPresetLoader(ParameterCollection* collection)
-    : PresetLoader(collection->getPlugin()), collection(collection) {}
+    : PresetLoader(collection->getPlugin()), collection(collection) {
+    if (collection->hasExactCount())
+        setRequiredCount(collection->getNumParameters());
+}
 
 int CollectionPresetLoader::getNumParameters() {
     return collection->getNumParameters();

@@ -31,12 +31,16 @@ public:
 
 protected:
     ~PresetLoader() = default;
+    // A file whose count differs from count (when not negative) is refused before anything
+    // changes.
+    void setRequiredCount(int count) { requiredCount = count; }
 
 private:
     GenericPlugin* plugin;
+    int requiredCount = -1;
 };
 
-// Target i is parameter i of the collection.
+// Target i is parameter i of the collection; a collection with an exact count requires it.
 class CollectionPresetLoader : public PresetLoader {
 public:
     explicit CollectionPresetLoader(ParameterCollection* collection);

@@ -12,9 +12,7 @@
 #include <limits>
 #include <sstream>
 
-using filter_test::readBytes;
 using filter_test::TemporaryBundle;
-using filter_test::writeBytes;
 
 namespace {
 
@@ -26,7 +24,7 @@ constexpr size_t cClipGainTable = 20, cSaturationTable = 508, cResonanceTable = 
 Bytes bytesOf(const DesignFilter::Style& style, const TemporaryBundle& folder) {
     const std::string path = folder.file("style.fil");
     EXPECT_TRUE(style.saveToFile(path));
-    return readBytes(path);
+    return readFileBytes(path);
 }
 
 bool load(DesignFilter::Style& style, const Bytes& bytes) {
@@ -206,7 +204,7 @@ TEST(CharacteristicFile, MissingResourceThrowsAndAWrongTagLeavesTablesOfZeros) {
         EXPECT_STREQ(error.what(), "Resource not found");
     }
 
-    writeBytes(bundle.resource("Other.fil"), {'Q', 'M', 'P', 'r', 1, 0, 0, 0});
+    writeFileBytes(bundle.resource("Other.fil"), {'Q', 'M', 'P', 'r', 1, 0, 0, 0});
     DesignFilter::Style style("Other.fil", 1.0f);
     float resonance, saturation, clipGain;
     style.getFilterParameters(10.0f, 1.0f, resonance, saturation, clipGain);

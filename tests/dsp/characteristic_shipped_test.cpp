@@ -41,7 +41,7 @@ std::vector<unsigned char> builtBytes(const Description& d, const TemporaryBundl
     characteristics::build(d, style);
     const std::string path = folder.file(d.name + "-expected.fil");
     EXPECT_TRUE(style.saveToFile(path));
-    return readBytes(path);
+    return readFileBytes(path);
 }
 
 // The product's arrangement: the six loaded by name from the bundle, in order, with their gains,
@@ -161,7 +161,7 @@ TEST(CharacteristicShipped, EachLoadsFromTheBundleInTheProductsOrder) {
         EXPECT_EQ(shipped()[size_t(i)].name, names[i]);
         DesignFilter::Style check("", 1.0f);
         EXPECT_TRUE(check.loadFromResource(std::string(names[i]) + ".fil"));
-        EXPECT_EQ(readBytes(f.bundle.resource(std::string(names[i]) + ".fil")).size(), 1484u);
+        EXPECT_EQ(readFileBytes(f.bundle.resource(std::string(names[i]) + ".fil")).size(), 1484u);
         EXPECT_EQ(f.styles.get(i)->getInputGain(), shipped()[size_t(i)].inputGain);
         EXPECT_EQ(f.styles.get(i)->clipBalance.get(), shipped()[size_t(i)].clipBalance);
     }
@@ -182,7 +182,7 @@ TEST(CharacteristicShipped, BuiltFilesMatchTheDescriptions) {
     for (const Description& d : shipped()) {
         SCOPED_TRACE(d.name);
         const std::string path = folder + "/" + d.name + ".fil";
-        const std::vector<unsigned char> built = readBytes(path);
+        const std::vector<unsigned char> built = readFileBytes(path);
         EXPECT_EQ(built.size(), 1484u);
         EXPECT_EQ(built, builtBytes(d, scratch));
         DesignFilter::Style style("", d.inputGain);

@@ -1,43 +1,9 @@
 #include "dsp/FloatParameterSource.h"
 #include "dsp/WaveMultiProducer.h"
 #include "dsp/WaveNodes.h"
-#include "graph_allocation_counter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Counts every allocation through operator new while counting is on. new[] and the nothrow forms
-// reach this one. The other tests of this folder read the counter through
-// graph_allocation_counter.h.
-namespace graph_test {
-std::atomic<bool> countingAllocations{false};
-std::atomic<long> allocationCount{0};
-} // namespace graph_test
-
-namespace {
-std::atomic<bool>& counting = graph_test::countingAllocations;
-std::atomic<long>& allocations = graph_test::allocationCount;
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-
-// Kept out of line: inlined next to a new expression, free() would look mismatched to the compiler.
-[[gnu::noinline]] void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -101,8 +67,7 @@ TEST(GraphAudioPath, RendersRampsMuteAndEndBlockCallsWithoutAllocating) {
     for (int i = 0; i < 1024; ++i)
         host[i] = 1.0f;
 
-    allocations = 0;
-    counting = true;
+    allocation_counter::start();
     for (int call = 0; call < 40; ++call) {
         input.setInputBuffer(host, 1024);
         gain.gain.getParameter() = (call % 3) * 0.4f;
@@ -119,9 +84,9 @@ TEST(GraphAudioPath, RendersRampsMuteAndEndBlockCallsWithoutAllocating) {
             env.endBlock(256);
         }
     }
-    counting = false;
+    const long allocations = allocation_counter::stop();
 
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(allocations, 0);
     EXPECT_EQ(watcher.calls, 160);
     EXPECT_EQ(gain.resets, 1);
 }

@@ -11,8 +11,8 @@
 #include "dsp/modulation/Trigger.h"
 #include "dsp/modulation/VolumeFilter.h"
 #include "foundation/Helpers.h"
-#include "graph_allocation_counter.h"
 #include "signal_test_nodes.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -120,42 +120,39 @@ TEST(SignalGraphAllocation, ProduceCallsNeverAllocate) {
         ModulationGenerator::TriangleRandom, ModulationGenerator::SampleHold,
         ModulationGenerator::Sine, ModulationGenerator::Square};
     double checksum = 0.0;
-    long allocations = 0;
-    {
-        graph_test::AllocationScope scope;
-        for (int call = 0; call < 600; ++call) {
-            int n = 1 + (call * 37) % 256;
-            if (input.position + size_t(n) > noise.size())
-                input.position = second.position = 0;
-            if (call % 50 == 0)
-                lfo.waveForm = forms[(call / 50) % 4];
-            if (call % 7 == 0)
-                lfo.sync(120.0f, float(call) * 0.01f, 0.25f);
-            if (call % 31 == 0)
-                lfo.reset();
-            if (call % 13 == 0)
-                envelope.start();
-            if (call % 17 == 0)
-                envelope.finish();
-            if (call % 19 == 0)
-                envelope.release.getParameter() = 0.01f + 0.001f * float(call % 5);
-            if (call % 23 == 0)
-                voices.keyDown(60 + call % 12, 1.0f);
-            if (call % 29 == 0)
-                voices.keyUp(0, 1.0f);
-            if (call == 300)
-                env.reset();
-            env.beginBlock();
-            for (wave::Producer* output : outputs) {
-                const wave::Block* block = output->pull(n, wave::cNormalPull);
-                if (block)
-                    checksum += block->getData()[n - 1];
-            }
-            env.endBlock(n);
-            meter.getLevel(LevelMeter::cPeak);
+    allocation_counter::start();
+    for (int call = 0; call < 600; ++call) {
+        int n = 1 + (call * 37) % 256;
+        if (input.position + size_t(n) > noise.size())
+            input.position = second.position = 0;
+        if (call % 50 == 0)
+            lfo.waveForm = forms[(call / 50) % 4];
+        if (call % 7 == 0)
+            lfo.sync(120.0f, float(call) * 0.01f, 0.25f);
+        if (call % 31 == 0)
+            lfo.reset();
+        if (call % 13 == 0)
+            envelope.start();
+        if (call % 17 == 0)
+            envelope.finish();
+        if (call % 19 == 0)
+            envelope.release.getParameter() = 0.01f + 0.001f * float(call % 5);
+        if (call % 23 == 0)
+            voices.keyDown(60 + call % 12, 1.0f);
+        if (call % 29 == 0)
+            voices.keyUp(0, 1.0f);
+        if (call == 300)
+            env.reset();
+        env.beginBlock();
+        for (wave::Producer* output : outputs) {
+            const wave::Block* block = output->pull(n, wave::cNormalPull);
+            if (block)
+                checksum += block->getData()[n - 1];
         }
-        allocations = scope.count();
+        env.endBlock(n);
+        meter.getLevel(LevelMeter::cPeak);
     }
+    const long allocations = allocation_counter::stop();
     EXPECT_EQ(allocations, 0);
     EXPECT_TRUE(std::isfinite(checksum));
 }

@@ -1,6 +1,6 @@
 #include "dsp/filters/StateVariableFilter.h"
 #include "filter_test_support.h"
-#include "graph_allocation_counter.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -324,17 +324,14 @@ TEST(SvfFilterParallel, ProcessingAllocatesNothing) {
     lanes[1].mix.setInterpolated(0.5f, 0.0f);
     env.beginBlock(); // the first pulls set up nothing new either, but keep them out of the count
     env.endBlock(256);
-    long allocations = -1;
-    {
-        graph_test::AllocationScope scope;
-        for (int block = 0; block < 8; ++block) {
-            env.beginBlock();
-            one.pull(256, wave::cNormalPull);
-            for (GenericFilter& lane : lanes)
-                lane.pull(256, wave::cNormalPull);
-            env.endBlock(256);
-        }
-        allocations = scope.count();
+    allocation_counter::start();
+    for (int block = 0; block < 8; ++block) {
+        env.beginBlock();
+        one.pull(256, wave::cNormalPull);
+        for (GenericFilter& lane : lanes)
+            lane.pull(256, wave::cNormalPull);
+        env.endBlock(256);
     }
+    const long allocations = allocation_counter::stop();
     EXPECT_EQ(allocations, 0);
 }

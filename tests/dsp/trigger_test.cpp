@@ -1,6 +1,6 @@
 #include "dsp/modulation/Trigger.h"
-#include "graph_allocation_counter.h"
 #include "signal_test_nodes.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -147,18 +147,15 @@ TEST(Trigger, EvaluatesWithoutAllocating) {
         toggling.push_back(i % 3 == 0 ? 1.0f : 0.0f);
     TableSource level(&env, toggling);
     trigger.setInput(&level);
-    long allocations = 0;
     size_t events = 0;
-    {
-        graph_test::AllocationScope scope;
-        for (int slice = 0; slice < 16; ++slice) {
-            env.beginBlock();
-            trigger.evaluate(256, wave::cNormalPull);
-            events += trigger.getEvents().size();
-            env.endBlock(256);
-        }
-        allocations = scope.count();
+    allocation_counter::start();
+    for (int slice = 0; slice < 16; ++slice) {
+        env.beginBlock();
+        trigger.evaluate(256, wave::cNormalPull);
+        events += trigger.getEvents().size();
+        env.endBlock(256);
     }
+    const long allocations = allocation_counter::stop();
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(events, 2000u);
 }

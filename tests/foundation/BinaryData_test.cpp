@@ -1,5 +1,7 @@
 #include "foundation/BinaryData.h"
-#include "foundation/support/TemporaryFolder.h"
+
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -150,27 +152,27 @@ TEST(BinaryDataReader, ValueCutByTheEndKeepsOnlyItsBytes) {
 }
 
 TEST(BinaryFileReader, MissingFileFailsAndReadsZero) {
-    TemporaryFolder folder;
-    BinaryFileReader reader(folder.file("missing.bin"));
+    TemporaryHome home;
+    BinaryFileReader reader(home.path("missing.bin"));
     EXPECT_FALSE(reader.headerValid("abcd"));
     EXPECT_EQ(reader.readInt(), 0);
     EXPECT_EQ(reader.readFloat(), 0.0f);
 }
 
 TEST(BinaryFileReader, FolderInPlaceOfAFileFails) {
-    TemporaryFolder folder;
-    BinaryFileReader reader(folder.path());
+    TemporaryHome home;
+    BinaryFileReader reader(home.root());
     EXPECT_FALSE(reader.headerValid("abcd"));
     EXPECT_EQ(reader.readInt(), 0);
 }
 
 TEST(BinaryFileReader, ShortFiles) {
-    TemporaryFolder folder;
-    writeFileBytes(folder.file("six.bin"), {'a', 'b', 'c', 'd', 1, 0});
-    writeFileBytes(folder.file("eight.bin"), {'a', 'b', 'c', 'd', 1, 0, 0, 0});
-    BinaryFileReader six(folder.file("six.bin"));
+    TemporaryHome home;
+    writeFileBytes(home.path("six.bin"), {'a', 'b', 'c', 'd', 1, 0});
+    writeFileBytes(home.path("eight.bin"), {'a', 'b', 'c', 'd', 1, 0, 0, 0});
+    BinaryFileReader six(home.path("six.bin"));
     EXPECT_FALSE(six.headerValid("abcd"));
-    BinaryFileReader eight(folder.file("eight.bin"));
+    BinaryFileReader eight(home.path("eight.bin"));
     EXPECT_TRUE(eight.headerValid("abcd"));
     EXPECT_EQ(eight.getVersion(), 1);
     EXPECT_EQ(eight.readInt(), 0);

@@ -1,5 +1,6 @@
 #include "foundation/BinaryData.h"
-#include "foundation/support/TemporaryFolder.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +47,13 @@ private:
 
 } // namespace
 
+// Each test writes in the temporary HOME folder, which starts empty, so that a listing shows what
+// the writer left there.
+
 TEST(BinaryFileWriter, CommitReplacesTheFileAndLeavesNothingElse) {
-    TemporaryFolder folder;
-    const std::string target = folder.file("preset.qmp");
+    TemporaryHome home;
+    const std::string folder = home.path("home");
+    const std::string target = folder + "/preset.qmp";
     writeFileBytes(target, oldContent);
     {
         BinaryFileWriter writer(target);
@@ -58,12 +63,13 @@ TEST(BinaryFileWriter, CommitReplacesTheFileAndLeavesNothingElse) {
         EXPECT_FALSE(writer.commit()); // nothing left to commit
     }
     EXPECT_EQ(readFileBytes(target), newContent);
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"preset.qmp"});
+    EXPECT_EQ(listFolder(folder), std::vector<std::string>{"preset.qmp"});
 }
 
 TEST(BinaryFileWriter, CreatesANewFile) {
-    TemporaryFolder folder;
-    const std::string target = folder.file("map.qmm");
+    TemporaryHome home;
+    const std::string folder = home.path("home");
+    const std::string target = folder + "/map.qmm";
     {
         BinaryFileWriter writer(target);
         writeNew(writer);
@@ -78,28 +84,31 @@ TEST(BinaryFileWriter, CreatesANewFile) {
 }
 
 TEST(BinaryFileWriter, WithoutCommitTheOldFileStays) {
-    TemporaryFolder folder;
-    const std::string target = folder.file("preset.qmp");
+    TemporaryHome home;
+    const std::string folder = home.path("home");
+    const std::string target = folder + "/preset.qmp";
     writeFileBytes(target, oldContent);
     {
         BinaryFileWriter writer(target);
         writeNew(writer);
     }
     EXPECT_EQ(readFileBytes(target), oldContent);
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"preset.qmp"});
+    EXPECT_EQ(listFolder(folder), std::vector<std::string>{"preset.qmp"});
 }
 
 TEST(BinaryFileWriter, MissingFolderFails) {
-    TemporaryFolder folder;
-    BinaryFileWriter writer(folder.file("absent/preset.qmp"));
+    TemporaryHome home;
+    const std::string folder = home.path("home");
+    BinaryFileWriter writer(folder + "/absent/preset.qmp");
     writeNew(writer);
     EXPECT_FALSE(writer.commit());
-    EXPECT_TRUE(folder.entries().empty());
+    EXPECT_TRUE(listFolder(folder).empty());
 }
 
 TEST(BinaryFileWriter, FolderInPlaceOfTheTargetFails) {
-    TemporaryFolder folder;
-    const std::string target = folder.file("taken");
+    TemporaryHome home;
+    const std::string folder = home.path("home");
+    const std::string target = folder + "/taken";
     std::filesystem::create_directory(target);
     writeFileBytes(target + "/inside", oldContent);
     {
@@ -109,12 +118,13 @@ TEST(BinaryFileWriter, FolderInPlaceOfTheTargetFails) {
     }
     EXPECT_TRUE(std::filesystem::is_directory(target));
     EXPECT_EQ(readFileBytes(target + "/inside"), oldContent);
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"taken"});
+    EXPECT_EQ(listFolder(folder), std::vector<std::string>{"taken"});
 }
 
 TEST(BinaryFileWriter, WriteErrorFailsAndKeepsTheOldFile) {
-    TemporaryFolder folder;
-    const std::string target = folder.file("preset.qmp");
+    TemporaryHome home;
+    const std::string folder = home.path("home");
+    const std::string target = folder + "/preset.qmp";
     writeFileBytes(target, oldContent);
     {
         BinaryFileWriter writer(target);
@@ -125,21 +135,22 @@ TEST(BinaryFileWriter, WriteErrorFailsAndKeepsTheOldFile) {
         EXPECT_FALSE(writer.commit());
     }
     EXPECT_EQ(readFileBytes(target), oldContent);
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"preset.qmp"});
+    EXPECT_EQ(listFolder(folder), std::vector<std::string>{"preset.qmp"});
 }
 
 TEST(BinaryFileWriter, ReadOnlyFolderFailsAndKeepsTheOldFile) {
     if (geteuid() == 0)
         GTEST_SKIP() << "file permissions do not bind the super-user";
-    TemporaryFolder folder;
-    const std::string target = folder.file("preset.qmp");
+    TemporaryHome home;
+    const std::string folder = home.path("home");
+    const std::string target = folder + "/preset.qmp";
     writeFileBytes(target, oldContent);
-    chmod(folder.path().c_str(), 0555);
+    chmod(folder.c_str(), 0555);
     {
         BinaryFileWriter writer(target);
         writeNew(writer);
         EXPECT_FALSE(writer.commit());
     }
-    chmod(folder.path().c_str(), 0755);
+    chmod(folder.c_str(), 0755);
     EXPECT_EQ(readFileBytes(target), oldContent);
 }

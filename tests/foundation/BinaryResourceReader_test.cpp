@@ -1,6 +1,7 @@
 #include "foundation/BinaryData.h"
 #include "foundation/System.h"
-#include "foundation/support/TemporaryFolder.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 // A bundle in a temporary folder, registered as the module for the test's length.
 class TemporaryBundle {
 public:
-    TemporaryBundle() : root(folder.file("Test.bundle")), previous(getModuleInstance()) {
+    TemporaryBundle() : root(home.path("Test.bundle")), previous(getModuleInstance()) {
         std::filesystem::create_directories(root + "/Contents/Resources");
         registerModuleInstance(const_cast<char*>(root.c_str()));
     }
@@ -22,7 +23,7 @@ public:
     }
 
 private:
-    TemporaryFolder folder;
+    TemporaryHome home;
     std::string root;
     void* previous;
 };

@@ -3,7 +3,7 @@
 #include "foundation/Files.h"
 #include "foundation/System.h"
 #include "foundation/VersionInfo.h"
-#include "support/TemporaryFolder.h"
+#include "support/TemporaryHome.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -87,7 +87,7 @@ protected:
     void TearDown() override { registerModuleInstance(nullptr); }
     // A bundle whose Info.plist holds the given dictionary entries, registered as the plug-in's.
     void makeBundle(const std::string& entries) {
-        bundle = temporary.path() + "/Test.bundle";
+        bundle = temporary.path("Test.bundle");
         createFolder(bundle + "/Contents/Resources");
         std::ofstream(bundle + "/Contents/Info.plist")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
@@ -95,7 +95,7 @@ protected:
             << entries << "</dict></plist>\n";
         registerModuleInstance(const_cast<char*>(bundle.c_str()));
     }
-    TemporaryFolder temporary;
+    TemporaryHome temporary;
     std::string bundle;
 };
 

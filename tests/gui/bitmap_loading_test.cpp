@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <sstream>
 
 #include "foundation/BinaryData.h"
@@ -13,8 +9,8 @@
 #include "gui/PNGFiler.h"
 #include "gui/offscreen/OffscreenBitmap.h"
 #include "gui/support/png_builder.h"
-
-namespace fs = std::filesystem;
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 namespace {
 
@@ -34,34 +30,6 @@ std::string loadError(gui::Bitmap& bitmap, std::istream& stream) {
         return e.what();
     }
     return "";
-}
-
-// A temporary folder that also stands in for the home and XDG folders while the test runs.
-class TemporaryHome {
-public:
-    TemporaryHome() {
-        char pattern[] = "/tmp/duskvale-bitmap-XXXXXX";
-        root = mkdtemp(pattern);
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-            const char* old = std::getenv(name);
-            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            setenv(name, (root / name).c_str(), 1);
-        }
-    }
-    ~TemporaryHome() {
-        for (auto& [name, value] : saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-        fs::remove_all(root);
-    }
-    fs::path root;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
-
-void writeFile(const fs::path& path, const std::string& data) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << data;
 }
 
 } // namespace
@@ -135,12 +103,12 @@ TEST(BitmapLoading, ReaderErrorsPassThroughAndKeepWrittenRows) {
 TEST(BitmapLoading, LoadsFromAFileAndAMissingFileIsUnknown) {
     TemporaryHome home;
     const pngtest::Image image = pngtest::pattern(2, 3, false);
-    writeFile(home.root / "skin.png", pngtest::build(image));
+    writeTextFile(home.path("skin.png"), pngtest::build(image));
     gui::OffscreenBitmap bitmap;
-    bitmap.loadFromFile((home.root / "skin.png").string());
+    bitmap.loadFromFile(home.path("skin.png"));
     EXPECT_EQ(bitmap.getHeight(), 3);
     try {
-        bitmap.loadFromFile((home.root / "missing.png").string());
+        bitmap.loadFromFile(home.path("missing.png"));
         FAIL() << "no exception";
     } catch (const gui::EBitmap& e) {
         EXPECT_STREQ(e.what(), "Unknown file format");
@@ -149,8 +117,8 @@ TEST(BitmapLoading, LoadsFromAFileAndAMissingFileIsUnknown) {
 
 TEST(BitmapLoading, LoadsFromABundleResource) {
     TemporaryHome home;
-    const std::string bundle = (home.root / "Test.bundle").string();
-    writeFile(home.root / "Test.bundle/Contents/Resources/knob.png",
+    const std::string bundle = home.path("Test.bundle");
+    writeTextFile(bundle + "/Contents/Resources/knob.png",
               pngtest::build(pngtest::pattern(5, 2, true)));
     void* previous = getModuleInstance();
     registerModuleInstance(const_cast<char*>(bundle.c_str()));

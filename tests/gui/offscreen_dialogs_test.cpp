@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,17 +9,17 @@
 #include "gui/FileDialogs.h"
 #include "gui/PlatformDialogs.h"
 #include "gui/offscreen/OffscreenInterface.h"
-#include "support/ScratchFolder.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 using namespace gui;
-using guitest::ScratchFolder;
 
 namespace {
 
 class OffscreenDialogsTest : public ::testing::Test {
 protected:
-    ScratchFolder scratch;
-    std::string presets = scratch.root.string() + "/Presets";
+    TemporaryHome scratch;
+    std::string presets = scratch.root() + "/Presets";
     OffscreenInterface ui{Rect(0, 0, 10, 10)};
     std::unique_ptr<SaveDialog> save{ui.createSaveDialog()};
     std::unique_ptr<SelectFolderDialog> chooser{ui.createSelectFolderDialog()};
@@ -50,7 +51,8 @@ TEST_F(OffscreenDialogsTest, TheExtensionIsAddedUnlessTheNameEndsWithItExactly) 
 }
 
 TEST_F(OffscreenDialogsTest, ADialogOpensInItsFolderOnlyWhenThatIsAnExistingFolder) {
-    const std::string file = scratch.write("file.txt", "x");
+    const std::string file = scratch.path("file.txt");
+    writeTextFile(file, "x");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {presets, presets}, {file, ""}, {presets + "/missing", ""}, {"", ""}};
     for (const auto& [folder, start] : cases) {
@@ -78,9 +80,9 @@ TEST_F(OffscreenDialogsTest, OnlyAConfirmedDialogChangesItsResults) {
     ui.cancelDialog();
     EXPECT_FALSE(chooser->execute());
     EXPECT_EQ(chooser->folder.get(), presets);
-    ui.answerDialog(scratch.root.string());
+    ui.answerDialog(scratch.root());
     EXPECT_TRUE(chooser->execute());
-    EXPECT_EQ(chooser->folder.get(), scratch.root.string());
+    EXPECT_EQ(chooser->folder.get(), scratch.root());
 }
 
 TEST_F(OffscreenDialogsTest, TheFolderDialogShowsItsTitleOrTheDefault) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -10,12 +10,12 @@
 #include "gui/offscreen/OffscreenInterface.h"
 #include "gui/offscreen/PngWriter.h"
 #include "support/ProbeControl.h"
-#include "support/ScratchFolder.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 using namespace gui;
 using guitest::Log;
 using guitest::ProbeControl;
-using guitest::ScratchFolder;
 
 namespace {
 
@@ -30,15 +30,8 @@ public:
     }
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 TEST(OffscreenScreenshot, TheSavedPngReadsBackAsTheWindowsPixels) {
-    ScratchFolder scratch;
+    TemporaryHome scratch;
     OffscreenInterface ui{Rect(0, 0, 61, 37)};
     Log log;
     Gradient* gradient = new Gradient(&ui);
@@ -46,10 +39,10 @@ TEST(OffscreenScreenshot, TheSavedPngReadsBackAsTheWindowsPixels) {
     gradient->setBounds(3, 2, 50, 30);
     // Translucent over the gradient: the window shows the blend, without alpha.
     new ProbeControl(&ui, log, "veil", ui.getWindow(), Rect(20, 10, 40, 35), Color(255, 0, 0, 128));
-    const std::string path = scratch.root.string() + "/shot.png";
+    const std::string path = scratch.path("shot.png");
     ASSERT_TRUE(ui.saveScreenshot(path));
 
-    const std::string file = readFile(path);
+    const std::string file = readTextFile(path);
     ASSERT_GT(file.size(), 8u);
     EXPECT_EQ(file.compare(0, 8, std::string("\x89PNG\r\n\x1a\n", 8)), 0);
     OffscreenBitmap loaded;
@@ -67,12 +60,12 @@ TEST(OffscreenScreenshot, TheSavedPngReadsBackAsTheWindowsPixels) {
 }
 
 TEST(OffscreenScreenshot, NothingIsWrittenForAnEmptyWindowOrAnUnwritablePlace) {
-    ScratchFolder scratch;
+    TemporaryHome scratch;
     OffscreenInterface empty{Rect(0, 0, 0, 0)};
-    EXPECT_FALSE(empty.saveScreenshot(scratch.root.string() + "/empty.png"));
-    EXPECT_FALSE(std::filesystem::exists(scratch.root / "empty.png"));
+    EXPECT_FALSE(empty.saveScreenshot(scratch.path("empty.png")));
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("empty.png")));
     OffscreenInterface ui{Rect(0, 0, 4, 4)};
-    EXPECT_FALSE(ui.saveScreenshot(scratch.root.string() + "/missing/shot.png"));
+    EXPECT_FALSE(ui.saveScreenshot(scratch.path("missing/shot.png")));
     EXPECT_TRUE(encodePng(2, 2, nullptr, 0).empty()); // too little data
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -13,12 +14,11 @@
 #include "gui/x11/X11Connection.h"
 #include "gui/x11/X11Dialogs.h"
 #include "gui/x11/X11Interface.h"
-#include "support/ScratchFolder.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 #include "support/X11Fixture.h"
 
 using namespace gui;
-using guitest::ScopedEnvironment;
-using guitest::ScratchFolder;
 
 namespace {
 
@@ -33,28 +33,25 @@ exit 1
 
 class X11DialogsTest : public guitest::X11Fixture {
 protected:
-    ScratchFolder scratch;
-    std::string bin = scratch.root.string() + "/bin";
-    std::string presets = scratch.root.string() + "/Presets";
-    std::string zenityLog = scratch.root.string() + "/zenity.log";
-    std::unique_ptr<ScopedEnvironment> path;
-    std::unique_ptr<ScopedEnvironment> logVariable;
-    std::unique_ptr<ScopedEnvironment> answer;
+    TemporaryHome scratch;
+    std::string bin = scratch.path("bin");
+    std::string presets = scratch.path("Presets");
+    std::string zenityLog = scratch.path("zenity.log");
 
     void SetUp() override {
         X11Fixture::SetUp();
         std::filesystem::create_directories(bin);
         std::filesystem::create_directories(presets);
-        path = std::make_unique<ScopedEnvironment>("PATH", bin);
-        logVariable = std::make_unique<ScopedEnvironment>("ZENITY_LOG", zenityLog);
+        scratch.setVariable("PATH", bin.c_str());
+        scratch.setVariable("ZENITY_LOG", zenityLog.c_str());
     }
     void installZenity() {
-        const std::string program = scratch.write("bin/zenity", cFakeZenity);
+        const std::string program = bin + "/zenity";
+        writeTextFile(program, cFakeZenity);
         chmod(program.c_str(), 0755);
     }
     void answerWith(const std::string& text) {
-        answer.reset(); // the old value back first, so the new one is not overwritten by it
-        answer = std::make_unique<ScopedEnvironment>("ZENITY_ANSWER", text);
+        scratch.setVariable("ZENITY_ANSWER", text.c_str());
     }
     std::vector<std::string> zenityArguments() {
         std::vector<std::string> lines;
@@ -95,9 +92,9 @@ TEST_F(X11DialogsTest, TheFolderDialogShowsItsTitleOrTheDefault) {
     installZenity();
     std::unique_ptr<SelectFolderDialog> chooser(ui->createSelectFolderDialog());
     chooser->folder = presets;
-    answerWith(scratch.root.string());
+    answerWith(scratch.root());
     ASSERT_TRUE(chooser->execute());
-    EXPECT_EQ(chooser->folder.get(), scratch.root.string());
+    EXPECT_EQ(chooser->folder.get(), scratch.root());
     EXPECT_EQ(zenityArguments(),
               std::vector<std::string>({"--file-selection", "--directory",
                                         std::string("--title=") + cDefaultFolderDialogTitle,
@@ -105,7 +102,7 @@ TEST_F(X11DialogsTest, TheFolderDialogShowsItsTitleOrTheDefault) {
     chooser->title = "Preset folder";
     answerWith("");
     EXPECT_FALSE(chooser->execute());
-    EXPECT_EQ(chooser->folder.get(), scratch.root.string());
+    EXPECT_EQ(chooser->folder.get(), scratch.root());
     EXPECT_EQ(zenityArguments()[2], "--title=Preset folder");
 }
 
@@ -127,7 +124,7 @@ TEST_F(X11DialogsTest, WithoutZenityAMessageSaysSoAndTheDialogFails) {
 // The helper program is started directly, never through a shell: arguments with spaces and
 // quotes arrive as they are.
 TEST(ChildProcess, ArgumentsReachTheProgramUnchangedAndItsOutputComesBack) {
-    ScratchFolder scratch;
+    TemporaryHome scratch;
     ChildProcess echo;
     const std::string printf = findExecutable("printf");
     ASSERT_FALSE(printf.empty());
@@ -139,8 +136,8 @@ TEST(ChildProcess, ArgumentsReachTheProgramUnchangedAndItsOutputComesBack) {
     ASSERT_TRUE(failing.start(findExecutable("false"), {"false"}, {}));
     EXPECT_EQ(failing.finish(), 1);
     ChildProcess missing;
-    EXPECT_FALSE(missing.start(scratch.root.string() + "/none", {"none"}, {}));
-    ScopedEnvironment emptyPath("PATH", scratch.root.string());
+    EXPECT_FALSE(missing.start(scratch.path("none"), {"none"}, {}));
+    scratch.setVariable("PATH", scratch.root().c_str());
     EXPECT_EQ(findExecutable("printf"), "");
 }
 

@@ -1,7 +1,7 @@
 #include "host/support/AdapterFixture.h"
 
-#include "hostsdk/PlugInViews.h"
 #include "host/rtas/DigiViewAdapter.h"
+#include "hostsdk/PlugInViews.h"
 #include "plugin/PresetContext.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"
@@ -236,8 +236,14 @@ TEST_F(AdapterControls, TheViewIsTheEditorsSizeAndHoldsTheRegisteredView) {
 TEST_F(AdapterControls, TheSampleRateReachesTheEngine) {
     Instance a = make();
     EXPECT_EQ(a.host->SetSampleRate(96000), noErr);
-    EXPECT_EQ(a.engine->getEnvironment()->getSampleRate(), 96000.0f);
     EXPECT_EQ(a.process->GetSampleRate(), 96000);
+    // The engine takes the rate over at the start of its next block, on the audio thread.
+    EXPECT_EQ(a.engine->getEnvironment()->getSampleRate(), 44100.0f);
+    float in[2][8] = {}, out[2][8] = {};
+    const float* inputs[2] = {in[0], in[1]};
+    float* outputs[2] = {out[0], out[1]};
+    ASSERT_EQ(a.host->Render(inputs, outputs, 8, nullptr, 0, nullptr), noErr);
+    EXPECT_EQ(a.engine->getEnvironment()->getSampleRate(), 96000.0f);
 }
 
 } // namespace

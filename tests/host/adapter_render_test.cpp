@@ -9,7 +9,7 @@ namespace {
 
 std::vector<std::vector<float>> ramp(int channels, int frames, float start) {
     std::vector<std::vector<float>> signal(static_cast<size_t>(channels),
-                                          std::vector<float>(static_cast<size_t>(frames)));
+                                           std::vector<float>(static_cast<size_t>(frames)));
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < frames; ++i)
             signal[size_t(c)][size_t(i)] = start + float(c) * 1000.0f + float(i);

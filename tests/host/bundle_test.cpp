@@ -112,9 +112,9 @@ TEST_F(BuiltBundle, DeclaresTheBypassAndOneControlPerParameter) {
                 int count = int(parameter->getMax() - parameter->getMin()) + 1;
                 ASSERT_EQ(info.numValues, count);
                 for (int k = 0; k < count; ++k)
-                    EXPECT_STREQ(process->GetControlValueName(n + 2, k),
-                                 parameter->convertValueToString(parameter->getMin() + float(k))
-                                     .c_str());
+                    EXPECT_STREQ(
+                        process->GetControlValueName(n + 2, k),
+                        parameter->convertValueToString(parameter->getMin() + float(k)).c_str());
                 int32_t index = -1;
                 process->ControlToDiscrete(n + 2, info.defaultValue, &index);
                 EXPECT_EQ(float(index), parameter->getValue() - parameter->getMin());
@@ -172,8 +172,9 @@ TEST(BundleLibrary, ExportsOnlyItsEntryPoint) {
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     EXPECT_NE(dlsym(library, "PlugInEntry"), nullptr);
-    for (const char* hidden : {"_Z20createPluginInstancev", "_ZN13CProcessGroup18CreateProcessGroupEv",
-                               "_ZN16DigiPluginGroupC1Ev", "_Z22registerModuleInstancePv"})
+    for (const char* hidden :
+         {"_Z20createPluginInstancev", "_ZN13CProcessGroup18CreateProcessGroupEv",
+          "_ZN16DigiPluginGroupC1Ev", "_Z22registerModuleInstancePv"})
         EXPECT_EQ(dlsym(library, hidden), nullptr) << hidden;
     dlclose(library);
 }

@@ -51,8 +51,8 @@ TEST_P(ContinuousScaleRanges, EveryFloatComesBackBitForBit) {
     Range range = GetParam();
     ContinuousScale scale(range.minimum, range.maximum);
     std::mt19937 random(7);
-    std::vector<float> values = {range.minimum, range.maximum, 0.001f, 0.1f, 0.5f, 350.0f,
-                                 -0.0f, 0.0f, 1e-30f, -1e-30f, 1e-45f};
+    std::vector<float> values = {range.minimum, range.maximum, 0.001f, 0.1f,    0.5f,  350.0f,
+                                 -0.0f,         0.0f,          1e-30f, -1e-30f, 1e-45f};
     for (int i = 0; i < 200000; ++i)
         values.push_back(std::bit_cast<float>(uint32_t(random())));
     int tested = 0;

@@ -71,9 +71,9 @@ TEST_F(GroupFixture, CategoryFollowsTheKindAndAPluginWithoutInputGetsOneType) {
         unsigned long category;
         long types;
     };
-    for (Case c : {Case{0, 1, 0x2000, 2}, Case{1, 1, 0x800, 2}, Case{2, 1, 0x2000, 2},
-                   Case{3, 1, 0x10, 2}, Case{4, 1, 0x2, 2}, Case{9, 1, 0x2000, 2},
-                   Case{3, 0, 0x800, 1}, Case{4, 0, 0x800, 1}}) {
+    for (Case c :
+         {Case{0, 1, 0x2000, 2}, Case{1, 1, 0x800, 2}, Case{2, 1, 0x2000, 2}, Case{3, 1, 0x10, 2},
+          Case{4, 1, 0x2, 2}, Case{9, 1, 0x2000, 2}, Case{3, 0, 0x800, 1}, Case{4, 0, 0x800, 1}}) {
         EngineOptions options;
         options.category = c.kind;
         options.type = c.type;
@@ -170,8 +170,7 @@ TEST_F(GroupFixture, TheEntryPointReportsABundleIdentifierThatMatchesNoBundle) {
     char error[256];
     EXPECT_NE(PlugInEntry(hostsdk::cHostInterfaceVersion, &module, error, sizeof(error)), 0);
     EXPECT_EQ(module, nullptr);
-    EXPECT_NE(std::string(error).find("com.quellmark.Duskvale.Digi.1"), std::string::npos)
-        << error;
+    EXPECT_NE(std::string(error).find("com.quellmark.Duskvale.Digi.1"), std::string::npos) << error;
     EXPECT_NE(PlugInEntry(hostsdk::cHostInterfaceVersion + 1, &module, error, sizeof(error)), 0);
     EXPECT_NE(std::string(error).find("interface version"), std::string::npos) << error;
 }

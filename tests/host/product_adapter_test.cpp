@@ -100,8 +100,8 @@ TEST_F(ProductAdapter, AnEditorEditGoesThroughTheHost) {
     adapter->controlChange(n, after);
     adapter->endControlChange(n);
     std::string control = std::to_string(n + 2);
-    EXPECT_EQ(listener.take(), (std::vector<std::string>{"T" + control, "C" + control,
-                                                         "R" + control}));
+    EXPECT_EQ(listener.take(),
+              (std::vector<std::string>{"T" + control, "C" + control, "R" + control}));
     EXPECT_EQ(seenByHost, std::vector<float>{before});
     EXPECT_EQ(parameter->getValue(), after);
     host->SetListener(nullptr);

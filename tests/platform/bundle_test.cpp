@@ -1,6 +1,7 @@
 #include "foundation/BinaryData.h"
 #include "foundation/System.h"
-#include "platform/support/TemporaryHome.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 

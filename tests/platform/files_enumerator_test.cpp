@@ -1,7 +1,8 @@
 // Listing a folder with a wildcard pattern.
 
 #include "foundation/Files.h"
-#include "platform/support/TemporaryHome.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

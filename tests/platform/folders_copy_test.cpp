@@ -3,7 +3,8 @@
 
 #include "foundation/Files.h"
 #include "foundation/System.h"
-#include "platform/support/TemporaryHome.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // Folder tests, folder chains and the user's standard folders.
 
 #include "foundation/Files.h"
-#include "platform/support/TemporaryHome.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

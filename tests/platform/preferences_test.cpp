@@ -3,7 +3,8 @@
 
 #include "foundation/SettingSerializer.h"
 #include "platform/posix/Preferences.h"
-#include "platform/support/TemporaryHome.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <cmath>
 #include <csignal>

@@ -3,8 +3,8 @@
 #include "plugin/LimFloatPropPluginParameter.h"
 #include "plugin/PropPluginParameter.h"
 #include "plugin/ToggleFloatPluginParameter.h"
-#include "plugin/support/AllocationCounter.h"
 #include "plugin/support/TestPlugin.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 // The MIDI learn map: its file, its loads, and learning through the engine's default receivers.
 
 #include "foundation/BinaryData.h"
-#include "platform/support/TemporaryHome.h"
 #include "plugin/PresetContext.h"
 #include "plugin/midi/ControllerMapping.h"
 #include "plugin/support/PresetTestSupport.h"
 #include "plugin/support/TestPlugin.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ TEST(ControllerMappingFile, SavedBytes) {
     ControllerMapping map;
     setConnections(map, {{0, 0}, {5, 12}, {126, 0x100000}});
     ASSERT_TRUE(map.saveToFile(home.path("Map.qmm")));
-    std::vector<uint8_t> bytes = preset_test::readBytes(home.path("Map.qmm"));
+    std::vector<uint8_t> bytes = readFileBytes(home.path("Map.qmm"));
     ASSERT_EQ(516u, bytes.size());
     EXPECT_EQ(std::vector<uint8_t>({'Q', 'M', 'C', 'M', 1, 0, 0, 0}),
               std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8));
@@ -95,7 +96,7 @@ TEST(ControllerMappingFile, WhatEachFileChanges) {
     for (const Case& c : cases) {
         ControllerMapping map;
         setConnections(map, before);
-        preset_test::writeBytes(home.path("Map.qmm"), c.bytes.data());
+        writeFileBytes(home.path("Map.qmm"), c.bytes.data());
         EXPECT_EQ(c.result, map.loadFromFile(home.path("Map.qmm"))) << c.name;
         EXPECT_EQ(c.after, connectionsOf(map)) << c.name;
     }

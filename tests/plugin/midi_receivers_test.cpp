@@ -1,13 +1,14 @@
 // MIDI through the engine: the queue, the decoder, and the default receivers with their
 // channel property.
 
-#include "platform/support/TemporaryHome.h"
 #include "plugin/PresetContext.h"
 #include "plugin/midi/DefaultEventReceiver.h"
 #include "plugin/midi/MidiDecoder.h"
 #include "plugin/midi/MidiFunctions.h"
 #include "plugin/presets/PresetManager.h"
 #include "plugin/support/PresetTestSupport.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -164,9 +165,9 @@ TEST_F(MidiReceivers, TheChannelPropertyMovesTheChannelReceiver) {
 
 TEST_F(MidiReceivers, TheDefaultReceiverSendsProgramChangesToTheEngine) {
     std::string root = GenericPlugin::sPresetManager->getPath();
-    preset_test::writeBytes(root + "a.qmp",
+    writeFileBytes(root + "a.qmp",
                             preset_test::Bytes().tag("QDsk").i32(2).i32(1).f32(-3).data());
-    preset_test::writeBytes(root + "b.qmp",
+    writeFileBytes(root + "b.qmp",
                             preset_test::Bytes().tag("QDsk").i32(2).i32(1).f32(-4).data());
     GenericPlugin::sPresetManager->initialize(root);
     send({msg(0xC5, 1)});

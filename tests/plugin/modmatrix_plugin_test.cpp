@@ -3,12 +3,11 @@
 #include "plugin/presets/ParameterCollection.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/support/modmatrix_support.h"
+#include "support/FileContents.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -141,12 +140,11 @@ TEST(ModMatrixPlugin, SectionPresetStoresFiveValuesPerSlotAndLoadsBack) {
     controller->setSlotBypassed(1, true);
     ParameterCollection collection(&plugin);
     plugin.parameters.addToCollection(&collection);
-    Preset preset(plugin.home.path() + "/Slots.qmc");
+    Preset preset(plugin.home.path("Slots.qmc"));
     ASSERT_TRUE(collection.savePreset(&preset, 1));
 
     // The values close the file: per slot source + 1, target + 1, inverted, bypassed, level.
-    std::ifstream in(preset.getPath(), std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes = readFileBytes(preset.getPath());
     const size_t count = size_t(cSlots) * 5;
     ASSERT_GE(bytes.size(), count * 4);
     std::vector<float> values(count);

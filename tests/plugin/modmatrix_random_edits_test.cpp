@@ -1,7 +1,7 @@
 #include "dsp/Curves.h"
-#include "plugin/support/AllocationCounter.h"
 #include "plugin/support/TestPlugin.h"
 #include "plugin/support/modmatrix_support.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

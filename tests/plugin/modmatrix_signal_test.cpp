@@ -1,8 +1,8 @@
 #include "plugin/modmatrix/LevelPanTarget.h"
 #include "plugin/modmatrix/ModulationMatrixController.h"
 #include "plugin/modmatrix/ModulationVoices.h"
-#include "plugin/support/AllocationCounter.h"
 #include "plugin/support/modmatrix_support.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

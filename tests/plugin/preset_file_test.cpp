@@ -1,13 +1,14 @@
 // Preset files: the bytes a save writes, what each kind of file does to the parameters when it
 // is loaded, the loaders, and the notifications around whole-plug-in loads and saves.
 
-#include "platform/support/TemporaryHome.h"
 #include "plugin/PresetContext.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetLoader.h"
 #include "plugin/presets/PresetManager.h"
 #include "plugin/support/PresetTestSupport.h"
 #include "plugin/support/TestPlugin.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST_F(PresetFile, SaveWritesTagVersionCountAndValues) {
         0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0xC0,             // 0.5, -2
         0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0x00, 0x00,             // 10, 0
     };
-    EXPECT_EQ(expected, preset_test::readBytes(preset.getPath()));
+    EXPECT_EQ(expected, readFileBytes(preset.getPath()));
 }
 
 struct LoadCase {
@@ -100,7 +101,7 @@ TEST_F(PresetFile, WhatEachFileChanges) {
         adapter.changes.clear();
         adapter.presetChanges = 0;
         listener.events.clear();
-        preset_test::writeBytes(file("Case.qmp"), c.bytes.data());
+        writeFileBytes(file("Case.qmp"), c.bytes.data());
         Preset preset(file("Case.qmp"));
         EXPECT_EQ(c.result, plugin.loadPreset(&preset)) << c.name;
         EXPECT_EQ(c.after, plugin.values()) << c.name;
@@ -121,7 +122,7 @@ TEST_F(PresetFile, WhatEachFileChanges) {
 }
 
 TEST_F(PresetFile, ALoadIsOneGroupedUpdateAndClearsTheModifiedMark) {
-    preset_test::writeBytes(file("A.qmp"), Bytes().tag("QDsk").i32(2).i32(2).f32(5).f32(6).data());
+    writeFileBytes(file("A.qmp"), Bytes().tag("QDsk").i32(2).i32(2).f32(5).f32(6).data());
     Preset preset(file("A.qmp"));
     plugin.getPresetContext()->modified = true;
     ASSERT_TRUE(plugin.loadPreset(&preset));
@@ -146,7 +147,7 @@ TEST_F(PresetFile, ALoadIsOneGroupedUpdateAndClearsTheModifiedMark) {
 }
 
 TEST_F(PresetFile, TheBaseLoadRefusesAnotherVersion) {
-    preset_test::writeBytes(file("V1.qmp"), Bytes().tag("QDsk").i32(1).i32(1).f32(5).data());
+    writeFileBytes(file("V1.qmp"), Bytes().tag("QDsk").i32(1).i32(1).f32(5).data());
     Preset preset(file("V1.qmp"));
     EXPECT_FALSE(plugin.loadPreset(&preset));
     EXPECT_TRUE(plugin.loadPresetWithVersion(&preset, 1));
@@ -207,7 +208,7 @@ TEST_F(PresetFile, ACustomLoaderMapsAnOlderLayout) {
         loader.add(&target, 0.5f);
         EXPECT_EQ(0.5f, target);
         loader.add(*plugin.parameters[1]);
-        preset_test::writeBytes(file("Old.qmp"), c.bytes.data());
+        writeFileBytes(file("Old.qmp"), c.bytes.data());
         Preset preset(file("Old.qmp"));
         EXPECT_TRUE(loader.load(&preset, 1, "QDel"));
         EXPECT_EQ(c.after[0], plugin.values()[0]);
@@ -215,6 +216,31 @@ TEST_F(PresetFile, ACustomLoaderMapsAnOlderLayout) {
         EXPECT_EQ(c.target, target);
         EXPECT_EQ(9.0f, plugin.values()[2]); // no entry: untouched
     }
+}
+
+// Two sections with component presets of the same tag and version: only the count tells their
+// files apart.
+TEST_F(PresetFile, ACollectionWithAnExactCountRefusesAnotherCount) {
+    ParameterCollection section(&plugin);
+    section.registerParameter(plugin.parameters[1].get());
+    section.registerParameter(plugin.parameters[2].get());
+    section.setExactCount(true);
+    for (int count : {1, 3}) {
+        SCOPED_TRACE(count);
+        Bytes bytes = Bytes().tag("QDsk").i32(1).i32(count);
+        for (int i = 0; i < count; ++i)
+            bytes.f32(5.0f);
+        writeFileBytes(file("Other.section"), bytes.data());
+        Preset other(file("Other.section"));
+        plugin.setValues({9, 9, 9, 9});
+        EXPECT_FALSE(section.loadPreset(&other, 1));
+        EXPECT_EQ(std::vector<float>({9, 9, 9, 9}), plugin.values());
+    }
+    writeFileBytes(file("Own.section"),
+                            Bytes().tag("QDsk").i32(1).i32(2).f32(5).f32(6).data());
+    Preset own(file("Own.section"));
+    EXPECT_TRUE(section.loadPreset(&own, 1));
+    EXPECT_EQ(std::vector<float>({9, 5, 6, 9}), plugin.values());
 }
 
 TEST(PresetLoaders, ARangeOfEntriesFollowsTheParameterIndices) {
@@ -225,7 +251,7 @@ TEST(PresetLoaders, ARangeOfEntriesFollowsTheParameterIndices) {
     EXPECT_EQ(5, loader.getNumParameters());
     TemporaryHome home;
     Bytes bytes = Bytes().tag("QDsk").i32(2).i32(5).f32(-1).f32(-2).f32(-3).f32(-4).f32(-5);
-    preset_test::writeBytes(home.path("R.qmp"), bytes.data());
+    writeFileBytes(home.path("R.qmp"), bytes.data());
     Preset preset(home.path("R.qmp"));
     EXPECT_TRUE(loader.load(&preset, 2));
     std::vector<float> values = plugin.values();

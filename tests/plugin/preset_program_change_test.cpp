@@ -1,12 +1,13 @@
 // Program changes: bank and program numbers into the store, and the hand-over of the preset's
 // name and path from the audio thread to the main thread.
 
-#include "platform/support/TemporaryHome.h"
 #include "plugin/PresetContext.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"
 #include "plugin/support/PresetTestSupport.h"
 #include "plugin/support/TestPlugin.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
         for (int i = 0; i < 130; ++i) {
             char name[16];
             std::snprintf(name, sizeof name, "p%03d.qmp", i);
-            preset_test::writeBytes(root + "Bank/" + name,
+            writeFileBytes(root + "Bank/" + name,
                                     Bytes().tag("QDsk").i32(2).i32(1).f32(float(i) / 100).data());
         }
         GenericPlugin::sPresetManager->initialize(root);
@@ -82,7 +83,7 @@ TEST_F(PresetProgramChange, TheNameIsTakenOverOnTheMainThread) {
 }
 
 TEST_F(PresetProgramChange, AFileThatCannotBeLoadedChangesNothing) {
-    preset_test::writeBytes(root + "Bank/p000.qmp", Bytes().tag("QDsk").i32(2).i32(3).data());
+    writeFileBytes(root + "Bank/p000.qmp", Bytes().tag("QDsk").i32(2).i32(3).data());
     plugin.getPresetContext()->name = "Before";
     adapter.presetChanges = 0;
     plugin.receiveProgramChange(0, 0);

@@ -2,10 +2,11 @@
 // current preset: no preset is used after a rescan freed it, and the preset context's name is
 // written only on the main thread.
 
-#include "platform/support/TemporaryHome.h"
 #include "plugin/PresetContext.h"
 #include "plugin/presets/PresetManager.h"
 #include "plugin/support/PresetTestSupport.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(PresetProgramChangeThreads, ProgramChangesWhileTheStoreIsRescanned) {
     for (int i = 0; i < 8; ++i) {
         std::string name = "p" + std::to_string(i);
         names.insert(name);
-        preset_test::writeBytes(root + name + ".qmp",
+        writeFileBytes(root + name + ".qmp",
                                 Bytes().tag("QDsk").i32(2).i32(1).f32(float(i)).data());
     }
     GenericPlugin::sPresetManager->initialize(root);

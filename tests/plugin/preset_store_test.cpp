@@ -3,10 +3,11 @@
 
 #include "foundation/System.h"
 #include "gui/Menu.h"
-#include "platform/support/TemporaryHome.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"
 #include "plugin/presets/PresetMenuItem.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 

@@ -4,18 +4,20 @@
 
 #include "foundation/SettingSerializer.h"
 #include "foundation/VersionInfo.h"
-#include "platform/support/TemporaryHome.h"
 #include "plugin/GenericPluginSettings.h"
 #include "plugin/midi/ControllerMapping.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"
 #include "plugin/support/PresetTestSupport.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 using preset_test::Bytes;
 using preset_test::PresetTestPlugin;
@@ -66,7 +68,7 @@ int storedInt(const std::string& key) {
 class SharedObjects : public ::testing::Test {
 protected:
     SharedObjects() : bundle(home.path("Duskvale.bundle")) {
-        preset_test::writeBytes(bundle.resource("MidiControllerMap.qmm"),
+        writeFileBytes(bundle.resource("MidiControllerMap.qmm"),
                                 mapFile({{1, 0}, {7, 2}}).data());
     }
     std::string userMap() const { return preset_test::dataFolder() + "/MidiControllerMap.qmm"; }
@@ -144,9 +146,9 @@ TEST_F(SharedObjects, ARunThatChangesNothingWritesNothing) {
 
 TEST_F(SharedObjects, FactoryContentIsInstalledOncePerVersion) {
     Bytes preset = Bytes().tag("QDsk").i32(2).i32(1).f32(5);
-    preset_test::writeBytes(bundle.resource("FactoryPresets/Factory.qmp"), preset.data());
-    preset_test::writeBytes(bundle.resource("FactoryPresets/Bank/F2.qmp"), preset.data());
-    preset_test::writeBytes(bundle.resource("ApplicationData/Component Presets/Delays/d.delays"),
+    writeFileBytes(bundle.resource("FactoryPresets/Factory.qmp"), preset.data());
+    writeFileBytes(bundle.resource("FactoryPresets/Bank/F2.qmp"), preset.data());
+    writeFileBytes(bundle.resource("ApplicationData/Component Presets/Delays/d.delays"),
                             {1, 2, 3});
     std::string installed = preset_test::presetFolder() + "Factory.qmp";
     std::string data = preset_test::dataFolder() + "/Component Presets/Delays/d.delays";
@@ -183,7 +185,7 @@ TEST_F(SharedObjects, FactoryContentIsInstalledOncePerVersion) {
 
 TEST_F(SharedObjects, TheStoredPresetFolderBecomesTheRoot) {
     std::string mine = home.path("My Presets/");
-    preset_test::writeBytes(mine + "Mine.qmp", Bytes().tag("QDsk").i32(2).i32(0).data());
+    writeFileBytes(mine + "Mine.qmp", Bytes().tag("QDsk").i32(2).i32(0).data());
     struct Case {
         bool stored;
         std::string value;
@@ -224,25 +226,25 @@ TEST_F(SharedObjects, TheBundlesHelpBookReplacesTheStoredName) {
 }
 
 TEST_F(SharedObjects, TheUsersMapFileComesFirst) {
-    preset_test::writeBytes(userMap(), mapFile({{20, 3}}).data());
+    writeFileBytes(userMap(), mapFile({{20, 3}}).data());
     PresetTestPlugin plugin;
     EXPECT_EQ((std::map<int, int>{{20, 3}}), connections(*GenericPlugin::sControllerMapping));
 }
 
 TEST_F(SharedObjects, AnUnreadableMapFileIsNotOverwrittenByTheFactoryMap) {
     std::vector<uint8_t> broken = mapFile({{20, 3}}).cut(8).data();
-    preset_test::writeBytes(userMap(), broken);
+    writeFileBytes(userMap(), broken);
     {
         PresetTestPlugin plugin;
         EXPECT_EQ((std::map<int, int>{{1, 0}, {7, 2}}),
                   connections(*GenericPlugin::sControllerMapping));
     }
-    EXPECT_EQ(broken, preset_test::readBytes(userMap()));
+    EXPECT_EQ(broken, readFileBytes(userMap()));
     {
         PresetTestPlugin plugin;
         GenericPlugin::sControllerMapping->setConnection(30, 1); // a change of the user's
     }
-    EXPECT_EQ(mapFile({{1, 0}, {7, 2}, {30, 1}}).data(), preset_test::readBytes(userMap()));
+    EXPECT_EQ(mapFile({{1, 0}, {7, 2}, {30, 1}}).data(), readFileBytes(userMap()));
 }
 
 TEST_F(SharedObjects, RevertAndFactorySettings) {
@@ -251,7 +253,7 @@ TEST_F(SharedObjects, RevertAndFactorySettings) {
     EXPECT_FALSE(plugin.loadMidiSettings()); // nothing saved yet
     map.setConnection(40, 9);
     ASSERT_TRUE(plugin.saveMidiSettings());
-    EXPECT_EQ(516u, preset_test::readBytes(userMap()).size());
+    EXPECT_EQ(516u, readFileBytes(userMap()).size());
     map.reset();
     map.setConnection(50, 1);
     EXPECT_TRUE(plugin.loadMidiSettings()); // "Revert"
@@ -273,6 +275,33 @@ TEST_F(SharedObjects, AMissingFactoryMapIsReportedOnStandardError) {
     EXPECT_EQ("'MidiControllerMap.qmm' could not be loaded from resource\n"
               "'MidiControllerMap.qmm' could not be loaded from resource\n",
               ::testing::internal::GetCapturedStderr());
+}
+
+// A start that fails inside initSharedObjects: the map file cannot be read for a reason other
+// than a missing resource.
+class FailingStartPlugin : public GenericPlugin {
+public:
+    FailingStartPlugin() : GenericPlugin(1) { initialize("Test", 256); }
+    ~FailingStartPlugin() override { finalize(); }
+    std::string getIdentifier() const override { return "QDsk"; }
+    bool loadMidiSettings() override { throw std::runtime_error("disk gone"); }
+};
+
+TEST_F(SharedObjects, AFailedStartLeavesNoSharedObjectsAndWritesNothing) {
+    storePreferences({{"PresetFolder", "/somewhere/else"}}, {{"showInteractiveHelp", 0}});
+    std::string before = readTextFile(preset_test::preferencesFile());
+    EXPECT_THROW(FailingStartPlugin(), std::runtime_error);
+    EXPECT_EQ(0, GenericPlugin::sInstances);
+    EXPECT_EQ(nullptr, GenericPlugin::sSettings);
+    EXPECT_EQ(nullptr, GenericPlugin::sVersionInfo);
+    EXPECT_EQ(nullptr, GenericPlugin::sPresetManager);
+    EXPECT_EQ(nullptr, GenericPlugin::sControllerMapping);
+    EXPECT_EQ(before, readTextFile(preset_test::preferencesFile()));
+    EXPECT_FALSE(std::filesystem::exists(userMap()));
+    // The next instance starts afresh and reads what is stored.
+    PresetTestPlugin plugin;
+    EXPECT_EQ(1, GenericPlugin::sInstances);
+    EXPECT_FALSE(GenericPlugin::sSettings->showInteractiveHelp.get());
 }
 
 } // namespace

@@ -1,19 +1,20 @@
 #pragma once
 
-// A bundle in a scratch folder holding solid PNG skins, registered as the module instance for
+// A bundle in a temporary home holding solid PNG skins, registered as the module instance for
 // the length of a scope, so that the styles load their bitmaps as resources.
 
 #include <string>
 
 #include "foundation/System.h"
 #include "gui/support/png_builder.h"
-#include "ScratchFolder.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 namespace guitest {
 
 class SkinBundle {
 public:
-    SkinBundle() : bundle((scratch.root / "Skins.bundle").string()), previous(getModuleInstance()) {
+    SkinBundle() : bundle(home.path("Skins.bundle")), previous(getModuleInstance()) {
         registerModuleInstance(const_cast<char*>(bundle.c_str()));
     }
     ~SkinBundle() { registerModuleInstance(previous); }
@@ -26,11 +27,11 @@ public:
         image.width = w;
         image.height = h;
         image.data.assign(size_t(w) * size_t(h) * 3, grey);
-        scratch.write("Skins.bundle/Contents/Resources/" + name, pngtest::build(image));
+        writeTextFile(bundle + "/Contents/Resources/" + name, pngtest::build(image));
     }
 
 private:
-    ScratchFolder scratch;
+    TemporaryHome home;
     std::string bundle;
     void* previous;
 };

@@ -41,8 +41,7 @@ void AdapterFixture::release(Instance& instance) {
     instance = Instance();
 }
 
-int32_t AdapterFixture::controlValueOf(const Instance& instance, int parameter,
-                                       float value) const {
+int32_t AdapterFixture::controlValueOf(const Instance& instance, int parameter, float value) const {
     CPluginControl* control = instance.process->GetControl(parameter + 2);
     if (auto* linear = dynamic_cast<CPluginControl_Linear*>(control))
         return int32_t(linear->ConvertContinuousToControl(value));

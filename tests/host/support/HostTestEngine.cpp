@@ -53,6 +53,17 @@ void TestEngine::reset() {
     GenericPlugin::reset();
 }
 
+void TestEngine::sync(float tempo, float position) {
+    syncedTempo.store(tempo);
+    syncedPosition.store(position);
+    ++syncs;
+}
+
+void TestEngine::parameterChange(int index) {
+    ++appliedChanges;
+    GenericPlugin::parameterChange(index);
+}
+
 TestEngineScope::TestEngineScope(const EngineOptions& options) {
     nextOptions = options;
     setEngineFactory(makeTestEngine);

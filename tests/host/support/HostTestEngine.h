@@ -19,7 +19,7 @@ namespace host_test {
 struct EngineOptions {
     std::string identifier = "QTst";
     int channels = 2;
-    int type = 1;        // 1: with audio input
+    int type = 1; // 1: with audio input
     int category = 3;
     bool sideChain = false;
     bool failToConstruct = false;
@@ -42,17 +42,25 @@ public:
     int getInterfaceWidth() const override { return cEditorWidth; }
     int getInterfaceHeight() const override { return cEditorHeight; }
     void reset() override;
+    void sync(float tempo, float position) override;
+    void parameterChange(int index) override;
 
     EngineOptions options;
-    FloatPluginParameter level;   // 0 .. 1
-    FloatPluginParameter pan;     // -1 .. 1
-    FloatPluginParameter time;    // 10 .. 5000
-    FloatPluginParameter gain;    // -36 .. 36
-    IndexedPluginParameter<int> slope;  // 1 .. 3: "12dB", "24dB", "48dB"
-    IndexedPluginParameter<int> mode;   // 0 .. 4, shown as numbers
+    FloatPluginParameter level;        // 0 .. 1
+    FloatPluginParameter pan;          // -1 .. 1
+    FloatPluginParameter time;         // 10 .. 5000
+    FloatPluginParameter gain;         // -36 .. 36
+    IndexedPluginParameter<int> slope; // 1 .. 3: "12dB", "24dB", "48dB"
+    IndexedPluginParameter<int> mode;  // 0 .. 4, shown as numbers
     IndexedPluginParameter<bool> enabled;
     std::vector<Channel*> channelObjects;
     std::atomic<int> resets{0};
+    // What the render call handed over last, and how many parameter changes reached the audio
+    // thread.
+    std::atomic<float> syncedTempo{-1.0f};
+    std::atomic<float> syncedPosition{-1.0f};
+    std::atomic<int> syncs{0};
+    std::atomic<int> appliedChanges{0};
     // The thread of the last reset, to tell the render call's from the control update's.
     std::atomic<bool> resetOnRenderThread{false};
 };

@@ -24,9 +24,6 @@ private:
     std::vector<uint8_t> bytes;
 };
 
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> readBytes(const std::string& path);
-
 // An engine with the identifier "QDsk" and count float parameters P0, P1, ... with limits
 // -10..10 and default i + 1; whole-plug-in presets have version 2. Uses the default MIDI
 // receivers.

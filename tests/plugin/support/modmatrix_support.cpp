@@ -2,8 +2,6 @@
 
 #include "foundation/Helpers.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 namespace modmatrix_test {
@@ -107,37 +105,6 @@ const wave::Block* pullSlice(wave::Environment& environment, wave::Producer* pro
     const wave::Block* block = producer->pull(n, 0);
     environment.endBlock(n);
     return block;
-}
-
-ScopedHome::ScopedHome() {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "duskvale-modmatrix-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary folder");
-    root = pattern;
-    const std::pair<const char*, const char*> variables[] = {
-        {"HOME", "/home"},           {"XDG_CONFIG_HOME", "/config"},
-        {"XDG_DATA_HOME", "/data"},  {"XDG_CACHE_HOME", "/cache"},
-        {"XDG_MUSIC_DIR", "/music"}, {"XDG_DOCUMENTS_DIR", "/documents"},
-    };
-    for (const auto& [name, folder] : variables) {
-        if (const char* previous = std::getenv(name))
-            saved.emplace_back(name, previous);
-        else
-            unset.emplace_back(name);
-        std::string path = root + folder;
-        fs::create_directories(path);
-        setenv(name, path.c_str(), 1);
-    }
-}
-
-ScopedHome::~ScopedHome() {
-    for (const auto& [name, value] : saved)
-        setenv(name.c_str(), value.c_str(), 1);
-    for (const std::string& name : unset)
-        unsetenv(name.c_str());
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }
 
 MatrixPlugin::MatrixPlugin()

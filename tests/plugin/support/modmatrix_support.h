@@ -5,6 +5,7 @@
 #include "plugin/modmatrix/ModulationMatrix.h"
 #include "plugin/modmatrix/ModulationMatrixParameterSet.h"
 #include "plugin/modmatrix/ModulationMatrixPlugin.h"
+#include "support/TemporaryHome.h"
 
 #include <cstdint>
 #include <memory>
@@ -68,24 +69,6 @@ std::vector<std::unique_ptr<TestSignal>> connectSignals(ModulationMatrix& matrix
 // Runs one slice of n samples: begin, pull, end.
 const wave::Block* pullSlice(wave::Environment& environment, wave::Producer* producer, int n);
 
-// HOME and the XDG folders point into a fresh folder while it lives, so that an engine's shared
-// objects never touch the real home.
-class ScopedHome {
-public:
-    ScopedHome();
-    ~ScopedHome();
-    ScopedHome(const ScopedHome&) = delete;
-    ScopedHome& operator=(const ScopedHome&) = delete;
-
-    // The temporary folder, for files a test writes.
-    const std::string& path() const { return root; }
-
-private:
-    std::string root;
-    std::vector<std::pair<std::string, std::string>> saved;
-    std::vector<std::string> unset;
-};
-
 // An engine shaped like the delay product's modulation: the slot parameters registered first,
 // then initialize, then the configured matrix with a constant signal per source (0.5 unless
 // changed) and updateParameters. Channel 0 outputs the Dry Level controller, channel 1 the
@@ -102,7 +85,7 @@ public:
     // Renders n samples (at most cMaxRender) into two scratch channels; allocates nothing.
     void render(int n);
 
-    ScopedHome home;
+    TemporaryHome home; // made before initialize, so the shared objects never touch the real home
     ModulationMatrixParameterSet parameters;
     std::unique_ptr<ModulationMatrix> matrix;
     std::vector<std::unique_ptr<TestSignal>> signals;

@@ -1,0 +1,129 @@
+#pragma once
+
+// The engine settings that the benchmarks time and the real-time tests check, applied through the
+// parameters as a host would (they reach the engine at the next process call):
+//   a  defaults;
+//   b  heaviest static: both filters at 48 dB in parallel, Stretch, feedback and cross feedback on
+//      both sides, auto mute on, links separate;
+//   c  b with all 24 slots in use: fast sine LFOs on both filters' frequency, pan and peak, the
+//      envelope on both delay times, slots on other slots' levels, dry and wet pan modulated;
+//   d  defaults with pitch bend and mod wheel routed, for a dense MIDI stream (queueMidiStream).
+
+#include "dsp/filters/GenericFilter.h"
+#include "dsp/modulation/ModulationGenerator.h"
+#include "engine/DuskvalePlugin.h"
+#include "plugin/MidiMessage.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine_bench {
+
+inline void set(AbstractPluginParameter& parameter, float value) {
+    parameter.setValue(value, 0);
+}
+
+// Target parameters take the slot's source and target index + 1.
+inline void assignSlot(DuskvalePlugin& plugin, int slot, int source, int target, float level) {
+    ModulationSlotParameterSet* s = plugin.slotParameters.at(slot);
+    set(s->source, float(source + 1));
+    set(s->target, float(target + 1));
+    set(s->level, level);
+}
+
+inline int slotLevelTarget(int slot) {
+    return DuskvalePlugin::cFirstSlotLevelTarget + slot;
+}
+
+inline void applyHeavyStatic(DuskvalePlugin& p) {
+    for (FilterParameterSet* f : {&p.filter1, &p.filter2}) {
+        set(f->slope, float(GenericFilter::cSlope48dB));
+        set(f->freq, 0.6f);
+        set(f->peak, 0.5f);
+    }
+    set(p.filter2.response, float(GenericFilter::cHighPass));
+    set(p.filterRouting, float(FilterRouting::Parallel));
+    set(p.delayReadStyle, float(DelayReadType::Stretch));
+    set(p.delayRight.delayTime, 0.5f);
+    for (DelayParameterSet* d : {&p.delayLeft, &p.delayRight}) {
+        set(d->feedback, 0.6f);
+        set(d->crossFeedback, 0.4f);
+    }
+    set(p.autoMuteSelfOsc, 1.0f);
+    set(p.delayLink, float(DelayLink::Separate));
+    set(p.feedbackLink, float(DelayLink::Separate));
+}
+
+inline void applyAllSlots(DuskvalePlugin& p) {
+    applyHeavyStatic(p);
+    for (LFOParameterSet* lfo : {&p.lfo1Parameters, &p.lfo2Parameters}) {
+        set(lfo->waveForm, float(ModulationGenerator::Sine));
+        set(lfo->frequency, 0.95f); // a few hundred Hz
+    }
+    set(p.lfo2Parameters.frequency, 0.9f);
+    using P = DuskvalePlugin;
+    constexpr int lfo1 = P::cSourceLFO1, lfo2 = P::cSourceLFO2, eg = P::cSourceEG;
+    const int slots[24][2] = {
+        {lfo1, P::cTargetFilter1Freq},     {lfo2, P::cTargetFilter2Freq},
+        {lfo1, P::cTargetFilter1Pan},      {lfo2, P::cTargetFilter2Pan},
+        {lfo2, P::cTargetFilter1Peak},     {lfo1, P::cTargetFilter2Peak},
+        {eg, P::cTargetDelayTimeLeft},     {eg, P::cTargetDelayTimeRight},
+        {lfo1, P::cTargetDryPan},          {lfo2, P::cTargetWetPan},
+        {lfo2, slotLevelTarget(0)},        {lfo1, slotLevelTarget(1)},
+        {lfo2, slotLevelTarget(2)},        {lfo1, slotLevelTarget(3)},
+        {lfo1, slotLevelTarget(4)},        {lfo2, slotLevelTarget(5)},
+        {lfo1, slotLevelTarget(8)},        {lfo2, slotLevelTarget(9)},
+        {eg, slotLevelTarget(10)},         {lfo1, P::cTargetPanningLeft},
+        {lfo2, P::cTargetPanningRight},    {lfo1, P::cTargetDelayOffsetLeft},
+        {lfo2, P::cTargetWetLevel},        {eg, P::cTargetFeedbackLeft},
+    };
+    for (int i = 0; i < 24; ++i)
+        assignSlot(p, i, slots[i][0], slots[i][1], 0.3f);
+}
+
+inline void applyDenseMidi(DuskvalePlugin& p) {
+    assignSlot(p, 0, DuskvalePlugin::cSourcePitchBend, DuskvalePlugin::cTargetDelayTimeLeft, 0.2f);
+    assignSlot(p, 1, DuskvalePlugin::cSourceModWheel, DuskvalePlugin::cTargetFilter1Freq, 0.5f);
+}
+
+// setting is 'a' .. 'd'.
+inline void applySetting(DuskvalePlugin& plugin, char setting) {
+    switch (setting) {
+    case 'b':
+        applyHeavyStatic(plugin);
+        break;
+    case 'c':
+        applyAllSlots(plugin);
+        break;
+    case 'd':
+        applyDenseMidi(plugin);
+        break;
+    default:
+        break;
+    }
+}
+
+// count messages for the next host block of n samples, evenly spread, mod wheel and pitch bend
+// in turn with values that keep moving; step carries the sweep from block to block.
+inline void queueMidiStream(DuskvalePlugin& plugin, int n, int count, uint32_t& step) {
+    for (int i = 0; i < count; ++i, ++step) {
+        int offset = int(int64_t(i) * n / count);
+        uint8_t value = uint8_t((step * 5) & 0x7F);
+        MidiMessage m = (step & 1) ? MidiMessage{0xE0, uint8_t(step & 0x7F), value, offset}
+                                   : MidiMessage{0xB0, 1, value, offset};
+        plugin.receiveMidiMessage(m);
+    }
+}
+
+// Deterministic white noise at about -10 dBFS.
+inline std::vector<float> noise(size_t frames, uint32_t seed) {
+    std::vector<float> out(frames);
+    uint32_t state = seed ? seed : 1;
+    for (float& x : out) {
+        state = state * 1664525u + 1013904223u;
+        x = (float(state >> 8) * (1.0f / 16777216.0f) - 0.5f) * 0.6f;
+    }
+    return out;
+}
+
+} // namespace engine_bench

@@ -1,3 +1,0 @@
-// TEMPORARY until engine/ defines createPluginInstance. Remove.
-class GenericPlugin;
-GenericPlugin* createPluginInstance() { return nullptr; }
