@@ -86,6 +86,16 @@ inline void applyDenseMidi(DuskvalePlugin& p) {
     assignSlot(p, 1, DuskvalePlugin::cSourceModWheel, DuskvalePlugin::cTargetFilter1Freq, 0.5f);
 }
 
+// The feedback position whose amount (the loop gain with the filters off) is gain.
+inline float feedbackPosition(DuskvalePlugin& plugin, float gain) {
+    float lo = 0.0f, hi = 1.0f;
+    for (int i = 0; i < 40; ++i) {
+        float mid = 0.5f * (lo + hi);
+        (plugin.delayLeft.feedback.transform.transform(mid) < gain ? lo : hi) = mid;
+    }
+    return 0.5f * (lo + hi);
+}
+
 // setting is 'a' .. 'd'.
 inline void applySetting(DuskvalePlugin& plugin, char setting) {
     switch (setting) {

@@ -1,22 +1,47 @@
-// The delay engine's cost per host block: the whole plug-in through GenericPlugin::process, and a
-// delay line alone in each read style.
+// The delay engine's cost through GenericPlugin::process, in nanoseconds per stereo frame:
+// settings a .. d (engine_bench_settings.h) at 44.1 and 96 kHz in host blocks of 64, 256 and 1024;
+// e, a decaying tail timed block by block over a minute; f, sixteen instances side by side.
+//
+// With --callgrind=SETTING (a .. f) the program instead runs that setting once for
+// scripts/bench under valgrind --tool=callgrind, with collection toggled on GenericPlugin::process:
+// it warms up, zeroes the counts and dumps them once per measured phase, printing
+// "phase NAME FRAMES" for each dump.
 #include "bench/BenchHome.h"
+#include "bench/engine_bench_settings.h"
+#include "dsp/Curves.h"
 #include "dsp/WaveEnvironment.h"
 #include "dsp/filters/DesignFilter.h"
-#include "engine/DelayLine.h"
 #include "engine/DuskvalePlugin.h"
 #include "foundation/System.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
+#include <xmmintrin.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BENCH_ZERO_COUNTS() CALLGRIND_ZERO_STATS
+#define BENCH_DUMP_COUNTS(name) CALLGRIND_DUMP_STATS_AT(name)
+#else
+#define BENCH_ZERO_COUNTS()
+#define BENCH_DUMP_COUNTS(name)
+#endif
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 namespace {
+
+constexpr size_t cNoiseFrames = 1 << 16;
+constexpr int cMidiPerBlock = 64;
 
 // A bundle with neutral characteristics in the temporary home, registered for the life of the
 // process.
@@ -36,78 +61,231 @@ void useBenchBundle() {
     static BenchBundle instance;
 }
 
-void runPlugin(benchmark::State& state, bool filters, int readStyle) {
-    useBenchBundle();
-    DuskvalePlugin plugin;
-    if (!filters) {
-        plugin.filter1.enabled.setValue(0.0f, 0);
-        plugin.filter2.enabled.setValue(0.0f, 0);
-    }
-    plugin.delayReadStyle.setValue(float(readStyle), 0);
-    plugin.delayLeft.feedback.setValue(0.6f, 0);
-    plugin.delayRight.crossFeedback.setValue(0.5f, 0);
-    const int n = 256;
-    std::vector<float> inL(n), inR(n), outL(n), outR(n);
-    for (int i = 0; i < n; ++i)
-        inL[size_t(i)] = inR[size_t(i)] = float(std::sin(0.05 * i));
-    float* in[2] = {inL.data(), inR.data()};
-    float* out[2] = {outL.data(), outR.data()};
-    for (auto _ : state) {
-        plugin.process(in, 2, out, 2, n);
-        benchmark::DoNotOptimize(outL.data());
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-}
-
-void BM_PluginFiltersTape(benchmark::State& state) {
-    runPlugin(state, true, 0);
-}
-void BM_PluginNoFiltersTape(benchmark::State& state) {
-    runPlugin(state, false, 0);
-}
-void BM_PluginNoFiltersStretch(benchmark::State& state) {
-    runPlugin(state, false, 1);
-}
-
-class ConstantTime : public wave::Source {
+// One instance driven as the host does: sync, then process, block after block over looping noise.
+class EngineRun {
 public:
-    ConstantTime(wave::Environment* env, float ms) : Source(env, 0), ms(ms) {}
-    void produce(wave::Block* block, int n, int) override {
-        for (int i = 0; i < n; ++i)
-            block->getData()[i] = ms;
-        setConstant(true);
+    EngineRun(char setting, float sampleRate, int blockSize)
+        : plugin(std::make_unique<DuskvalePlugin>()), setting(setting), blockSize(blockSize),
+          noiseL(engine_bench::noise(cNoiseFrames + size_t(blockSize), 1)),
+          noiseR(engine_bench::noise(cNoiseFrames + size_t(blockSize), 2)),
+          outL(size_t(blockSize)), outR(size_t(blockSize)), silence(size_t(blockSize), 0.0f) {
+        plugin->getEnvironment()->setSampleRate(sampleRate);
+        engine_bench::applySetting(*plugin, setting);
     }
-    float ms;
+
+    void block(bool silent = false) {
+        if (setting == 'd')
+            engine_bench::queueMidiStream(*plugin, blockSize, cMidiPerBlock, midiStep);
+        float* in[2] = {noiseL.data() + position, noiseR.data() + position};
+        float* out[2] = {outL.data(), outR.data()};
+        if (silent)
+            in[0] = in[1] = silence.data();
+        plugin->sync(120.0f, beat);
+        plugin->process(in, 2, out, 2, blockSize);
+        benchmark::DoNotOptimize(outL.data());
+        benchmark::DoNotOptimize(outR.data());
+        position = (position + size_t(blockSize)) % cNoiseFrames;
+        beat += float(blockSize) / plugin->getEnvironment()->getSampleRate() * 2.0f;
+    }
+
+    void run(double seconds) {
+        int blocks = int(seconds * plugin->getEnvironment()->getSampleRate() / blockSize) + 1;
+        for (int i = 0; i < blocks; ++i)
+            block();
+    }
+
+    DuskvalePlugin& operator*() { return *plugin; }
+    int getBlockSize() const { return blockSize; }
+
+private:
+    std::unique_ptr<DuskvalePlugin> plugin;
+    char setting;
+    int blockSize;
+    std::vector<float> noiseL, noiseR, outL, outR, silence;
+    size_t position = 0;
+    float beat = 0.0f;
+    uint32_t midiStep = 0;
 };
 
-void runDelayLine(benchmark::State& state, DelayLine::ReadType type) {
-    wave::Environment env(256);
-    DelayLine line(&env);
-    ConstantTime time(&env, 350.0f);
-    ConstantTime input(&env, 0.25f);
-    line.delayTime.setController(&time);
-    line.setInput(&input);
-    line.readType = type;
-    for (auto _ : state) {
-        env.beginBlock();
-        benchmark::DoNotOptimize(line.pull(256, wave::cNormalPull)->getData());
-        env.endBlock(256);
-    }
-    state.SetItemsProcessed(state.iterations() * 256);
+void reportFrameTime(benchmark::State& state, double frames) {
+    state.counters["per_frame"] =
+        benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_DelayLineTape(benchmark::State& state) {
-    runDelayLine(state, DelayLine::ReadType::Tape);
+// a .. d: one instance, steady state after a second of warm-up.
+void runSetting(benchmark::State& state, char setting, float rate, int blockSize) {
+    useBenchBundle();
+    EngineRun run(setting, rate, blockSize);
+    run.run(1.0);
+    for (auto _ : state)
+        run.block();
+    reportFrameTime(state, double(state.iterations()) * blockSize);
 }
-void BM_DelayLineStretch(benchmark::State& state) {
-    runDelayLine(state, DelayLine::ReadType::Stretch);
+
+// e: a second of noise, then silence, around a loop of gain 0.9 with the filters off and a short
+// delay, so that the tail decays through the denormal range within the minute. The thread starts
+// without flush-to-zero, as a host's may: only what the render call sets counts.
+struct TailRun {
+    explicit TailRun(int blockSize) : run('a', 44100.0f, blockSize) {
+        DuskvalePlugin& p = *run;
+        engine_bench::set(p.filter1.enabled, 0.0f);
+        engine_bench::set(p.filter2.enabled, 0.0f);
+        engine_bench::set(p.delayLeft.delayTime, 0.01f);
+        engine_bench::set(p.delayRight.delayTime, 0.012f);
+        float position = engine_bench::feedbackPosition(p, 0.9f);
+        engine_bench::set(p.delayLeft.feedback, position);
+        engine_bench::set(p.delayRight.feedback, position);
+        _mm_setcsr(0x1F80);
+    }
+    int blocksPerSecond() const { return 44100 / run.getBlockSize(); }
+    EngineRun run;
+};
+
+void BM_Tail(benchmark::State& state) {
+    useBenchBundle();
+    const int blockSize = 256;
+    double signalNs = 0.0, tailNs = 0.0, worstSecond = 0.0;
+    int64_t signalBlocks = 0, tailBlocks = 0;
+    for (auto _ : state) {
+        TailRun tail(blockSize);
+        int perSecond = tail.blocksPerSecond();
+        double secondNs = 0.0, iterationNs = 0.0;
+        for (int b = 0; b < 60 * perSecond; ++b) {
+            bool silent = b >= perSecond;
+            auto start = Clock::now();
+            tail.run.block(silent);
+            double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+            (silent ? tailNs : signalNs) += ns;
+            ++(silent ? tailBlocks : signalBlocks);
+            secondNs += ns;
+            iterationNs += ns;
+            if ((b + 1) % perSecond == 0) {
+                if (silent)
+                    worstSecond = std::max(worstSecond, secondNs / perSecond);
+                secondNs = 0.0;
+            }
+        }
+        state.SetIterationTime(iterationNs * 1e-9);
+    }
+    _mm_setcsr(0x1F80);
+    double signalBlock = signalNs / double(signalBlocks);
+    state.counters["signal_ns_per_frame"] = signalBlock / blockSize;
+    state.counters["tail_ns_per_frame"] = tailNs / double(tailBlocks) / blockSize;
+    state.counters["tail_ratio"] = tailNs / double(tailBlocks) / signalBlock;
+    state.counters["worst_second_ratio"] = worstSecond / signalBlock;
+}
+
+// f: sixteen instances of setting b, each rendering the same host block in turn, against one
+// instance alone; measured alternately so both see the same machine.
+void BM_SixteenInstances(benchmark::State& state) {
+    useBenchBundle();
+    const int blockSize = 256;
+    EngineRun one('b', 44100.0f, blockSize);
+    std::vector<std::unique_ptr<EngineRun>> sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen.push_back(std::make_unique<EngineRun>('b', 44100.0f, blockSize));
+    one.run(1.0);
+    for (auto& r : sixteen)
+        r->run(1.0);
+    const int rounds = 32;
+    double oneNs = 0.0, sixteenNs = 0.0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        for (int i = 0; i < rounds; ++i)
+            one.block();
+        auto middle = Clock::now();
+        for (int i = 0; i < rounds; ++i)
+            for (auto& r : sixteen)
+                r->block();
+        auto end = Clock::now();
+        oneNs += std::chrono::duration<double, std::nano>(middle - start).count();
+        sixteenNs += std::chrono::duration<double, std::nano>(end - middle).count();
+    }
+    double frames = double(state.iterations()) * rounds * blockSize;
+    state.counters["one_ns_per_frame"] = oneNs / frames;
+    state.counters["sixteen_ns_per_frame"] = sixteenNs / frames;
+    state.counters["ratio"] = sixteenNs / oneNs;
+}
+
+void registerBenchmarks() {
+    for (char setting : {'a', 'b', 'c', 'd'})
+        for (int rate : {44100, 96000})
+            for (int block : {64, 256, 1024}) {
+                std::string name = std::string("engine/") + setting + "/" +
+                                   std::to_string(rate / 1000) + "k/" + std::to_string(block);
+                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) {
+                    runSetting(s, setting, float(rate), block);
+                });
+            }
+    benchmark::RegisterBenchmark("engine/e/tail/44k/256", BM_Tail)->Iterations(3)->UseManualTime();
+    benchmark::RegisterBenchmark("engine/f/sixteen/44k/256", BM_SixteenInstances);
+}
+
+// --- the callgrind runs -------------------------------------------------------------------------
+
+void measurePhase(const char* name, long frames) {
+    BENCH_DUMP_COUNTS(name);
+    std::printf("phase %s %ld\n", name, frames);
+    std::fflush(stdout);
+}
+
+int runCallgrind(char setting) {
+    useBenchBundle();
+    const double seconds = 0.5;
+    if (setting >= 'a' && setting <= 'd') {
+        for (int block : {64, 256, 1024}) {
+            EngineRun run(setting, 44100.0f, block);
+            run.run(0.5);
+            BENCH_ZERO_COUNTS();
+            int blocks = int(seconds * 44100.0 / block);
+            for (int i = 0; i < blocks; ++i)
+                run.block();
+            measurePhase((std::string(1, setting) + "/" + std::to_string(block)).c_str(),
+                         long(blocks) * block);
+        }
+        return 0;
+    }
+    if (setting == 'e') {
+        TailRun tail(256);
+        int perSecond = tail.blocksPerSecond();
+        BENCH_ZERO_COUNTS();
+        for (int b = 0; b < perSecond; ++b)
+            tail.run.block();
+        measurePhase("e/signal", long(perSecond) * 256);
+        for (int b = perSecond; b < 60 * perSecond; ++b)
+            tail.run.block(true);
+        measurePhase("e/tail", long(59 * perSecond) * 256);
+        return 0;
+    }
+    if (setting == 'f') {
+        std::vector<std::unique_ptr<EngineRun>> sixteen;
+        for (int i = 0; i < 16; ++i)
+            sixteen.push_back(std::make_unique<EngineRun>('b', 44100.0f, 256));
+        for (auto& r : sixteen)
+            r->run(0.5);
+        BENCH_ZERO_COUNTS();
+        int blocks = int(seconds * 44100.0 / 256);
+        for (int i = 0; i < blocks; ++i)
+            for (auto& r : sixteen)
+                r->block();
+        measurePhase("f/16", long(blocks) * 256 * 16); // per instance frame
+        return 0;
+    }
+    std::fprintf(stderr, "unknown setting '%c' (a .. f)\n", setting);
+    return 2;
 }
 
 } // namespace
 
-BENCHMARK(BM_PluginFiltersTape);
-BENCHMARK(BM_PluginNoFiltersTape);
-BENCHMARK(BM_PluginNoFiltersStretch);
-BENCHMARK(BM_DelayLineTape);
-BENCHMARK(BM_DelayLineStretch);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--callgrind=", 12) == 0)
+            return runCallgrind(argv[i][12]);
+    registerBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

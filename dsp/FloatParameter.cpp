@@ -45,14 +45,6 @@ void FloatParameter::setLimits(float min, float max, float newRange) {
     filledCount = 0;
 }
 
-void FloatParameter::advanceToEnvironmentTime() {
-    uint64_t samplePosition = environment->getSamplePosition();
-    if (rampTime > environment->getResetPosition())
-        rampPosition += static_cast<int64_t>(samplePosition) - static_cast<int64_t>(rampTime);
-    else
-        rampPosition = rampLength; // a reset came in between, or nothing ran yet: the ramp is over
-}
-
 void FloatParameter::setInterpolated(float value, float ms) {
     // NaN passes every comparison of the clamp; it must never reach a ramp.
     if (std::isnan(value))

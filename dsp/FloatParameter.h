@@ -43,7 +43,14 @@ public:
     int64_t getRampLength() const { return rampLength; }
 
 private:
-    void advanceToEnvironmentTime();
+    // Inline: every rendering of every parameter starts with it.
+    void advanceToEnvironmentTime() {
+        uint64_t samplePosition = environment->getSamplePosition();
+        if (rampTime > environment->getResetPosition())
+            rampPosition += static_cast<int64_t>(samplePosition) - static_cast<int64_t>(rampTime);
+        else
+            rampPosition = rampLength; // a reset came in between, or nothing ran yet: the ramp is over
+    }
     float clamp(float value) const;
 
     float fastGlideTime = 20.0f;

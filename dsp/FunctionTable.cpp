@@ -2,18 +2,6 @@
 
 #include <algorithm>
 
-namespace functiontable {
-
-int truncateToInt(double value) {
-    if (!(value > -2147483648.0))
-        return value != value ? 0 : -2147483647 - 1;
-    if (!(value < 2147483648.0))
-        return 2147483647;
-    return int(value);
-}
-
-} // namespace functiontable
-
 template <typename T>
 void FunctionTable<T>::initialize(int size, const FunctionTableFunction& f, float a, float b) {
     constexpr int cLargestSize = 1 << 30;

@@ -11,8 +11,15 @@ public:
 };
 
 namespace functiontable {
-// Truncation toward zero that stays defined for values outside the int range.
-int truncateToInt(double value);
+// Truncation toward zero that stays defined for values outside the int range. Inline: every
+// table lookup on the audio thread goes through it.
+inline int truncateToInt(double value) {
+    if (!(value > -2147483648.0))
+        return value != value ? 0 : -2147483647 - 1;
+    if (!(value < 2147483648.0))
+        return 2147483647;
+    return int(value);
+}
 } // namespace functiontable
 
 // A function sampled at a power-of-two count of points over [minimum, maximum], read back with

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace {
 const float cMinRatio = 0.1f;
@@ -29,7 +30,22 @@ void GainAdjuster::filter(const wave::Block* in, wave::Block* out, int n, int fl
     const float* b = (blockB ? blockB : environment->getSilentBlock())->getData();
     bool constant = false;
     const float* g = gain.getInterpolatedBlock(n, flags, constant)->getData();
-    for (int i = 0; i < n; ++i) {
+    // Four samples at a time, each computed as the scalar form below computes it.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), minimum = _mm_set1_ps(cMinRatio);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 vb = _mm_loadu_ps(b + i);
+        __m128 q = _mm_div_ps(_mm_loadu_ps(a + i), vb);
+        __m128 limited = _mm_min_ps(q, one);
+        // q >= 0.1 fails for NaN, which then gives the minimum as well.
+        __m128 atLeast = _mm_cmpge_ps(q, minimum);
+        limited = _mm_or_ps(_mm_and_ps(atLeast, limited), _mm_andnot_ps(atLeast, minimum));
+        __m128 positive = _mm_cmpgt_ps(vb, zero);
+        __m128 ratio = _mm_or_ps(_mm_and_ps(positive, limited), _mm_andnot_ps(positive, one));
+        __m128 y4 = _mm_mul_ps(_mm_mul_ps(ratio, _mm_loadu_ps(x + i)), _mm_loadu_ps(g + i));
+        _mm_storeu_ps(y + i, y4);
+    }
+    for (; i < n; ++i) {
         float ratio = 1.0f;
         if (b[i] > 0.0f) {
             float q = a[i] / b[i];

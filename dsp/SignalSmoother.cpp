@@ -42,14 +42,18 @@ void SignalSmoother::filter(const wave::Block* in, wave::Block* out, int n, int 
         return;
     float* y = out->getData();
     const float* x = (in ? in : environment->getSilentBlock())->getData();
-    if (rectify.get() == 1)
-        vectorAbsFast(x, y, n);
-    else if (x != y)
-        std::memcpy(y, x, sizeof(float) * size_t(std::max(n, 0)));
+    const bool rectified = rectify.get() == 1;
+    // The states live in registers for the loop; y may be x.
     const float f = coefficient;
+    const double fd = f;
+    float l = low;
+    float b = band;
     for (int i = 0; i < n; ++i) {
-        low = low + f * band;
-        band = float(double(band) + double(f) * (double(y[i]) - 2.0 * double(band) - double(low)));
-        y[i] = low;
+        const float v = rectified ? std::fabs(x[i]) : x[i];
+        l = l + f * b;
+        b = float(double(b) + fd * (double(v) - 2.0 * double(b) - double(l)));
+        y[i] = l;
     }
+    low = l;
+    band = b;
 }

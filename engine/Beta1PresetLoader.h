@@ -16,7 +16,6 @@ class LFOParameterSet;
 // with fewer values leaves the rest at their defaults; a value without a parameter starts at 0.
 class Beta1PresetLoader : public CustomPresetLoader {
 public:
-    static constexpr int cNumValues = 150;
     static constexpr int cFileVersion = 1;
     static constexpr const char* cFileTag = "QDel";
 
@@ -36,8 +35,8 @@ public:
 
     bool load(Preset* preset) { return PresetLoader::load(preset, cFileVersion, cFileTag); }
 
-    // values[i] := the value entry i read for parameter i, as the parameter would take it:
-    // clamped to its limits and, for a list parameter, cut to a whole index.
+    // For each entry of a parameter, values[that parameter's index] := the value read, as the
+    // parameter would take it: clamped to its limits and, for a list, cut to a whole index.
     void applyTo(std::vector<float>& values) const;
 
 private:

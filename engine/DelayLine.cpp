@@ -4,23 +4,71 @@
 #include "engine/EngineConstants.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace {
 constexpr float cSmootherFrequency = 5.0f; // Hz
 constexpr float cCrossfadeTime = 0.085f;   // s
 constexpr int cRingSamples = 960000;       // five seconds at 192 kHz
+// The crossfade gains are kept in a table up to the crossfade length at 192 kHz.
+constexpr int cMaxTabledCrossfade = 16320;
+
+// out = g a + (1 - g) b, sample by sample.
+void crossfadeRun(float* out, const float* a, const float* b, const float* g, int n) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 gv = _mm_loadu_ps(g + i);
+        __m128 x = _mm_mul_ps(gv, _mm_loadu_ps(a + i));
+        __m128 y = _mm_mul_ps(_mm_sub_ps(one, gv), _mm_loadu_ps(b + i));
+        _mm_storeu_ps(out + i, _mm_add_ps(x, y));
+    }
+    for (; i < n; ++i)
+        out[i] = g[i] * a[i] + (1.0f - g[i]) * b[i];
+}
+} // namespace
+
+namespace {
+bool allFinite(const float* x, int n) {
+    // x - x is 0 for a finite x and NaN for an infinity or NaN; NaN survives the sum.
+    __m128 acc = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 v = _mm_loadu_ps(x + i);
+        acc = _mm_add_ps(acc, _mm_sub_ps(v, v));
+    }
+    float sum = 0.0f;
+    for (; i < n; ++i)
+        sum += x[i] - x[i];
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, acc);
+    return sum == 0.0f && lanes[0] == 0.0f && lanes[1] == 0.0f && lanes[2] == 0.0f &&
+           lanes[3] == 0.0f;
+}
 } // namespace
 
 void filterSimple(const float* in, float* out, float f, float q, double& low, double& band, int n) {
     double l = low;
     double b = band;
-    for (int i = 0; i < n; ++i) {
-        // A time that is not a number would poison the states for good: hold instead.
-        double x = std::isfinite(in[i]) ? double(in[i]) : l;
-        l = l + double(f) * b;
-        b = b + double(f) * (x - double(q) * b - l);
-        out[i] = float(l);
+    const double fd = f;
+    const double qd = q;
+    if (allFinite(in, n)) {
+        for (int i = 0; i < n; ++i) {
+            l = l + fd * b;
+            b = b + fd * (double(in[i]) - qd * b - l);
+            out[i] = float(l);
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            // A time that is not a number would poison the states for good: hold instead.
+            double x = std::isfinite(in[i]) ? double(in[i]) : l;
+            l = l + fd * b;
+            b = b + fd * (x - qd * b - l);
+            out[i] = float(l);
+        }
     }
     low = l;
     band = b;
@@ -33,6 +81,7 @@ DelayLine::DelayLine(wave::Environment* environment)
     ring = new wave::Block(environment, cRingSamples / environment->getMaxBlockSize() + 1);
     smoothedDelay = new wave::Block(environment);
     ringLength = ring->getSize();
+    gainTable.assign(size_t(cMaxTabledCrossfade), 0.0f);
     delayTime.getParameter().setLimits(25.0f, cMaxDelayTime, 0.0f);
     delayTime.getParameter().initialize();
 
@@ -103,20 +152,61 @@ void DelayLine::readTape(float* out, const float* s, int n, const SampleBounds& 
     currentHead = -1;
     const float* r = ring->getData();
     const int N = ringLength;
-    for (int i = 0; i < n; ++i) {
-        float position = float(writePosition + N + i) - bounds.apply(s[i]);
+    // The bounds keep every position within [w + i + one slice, w + N + i - one slice], so the
+    // index lies in [0, 2N - 1) and one subtraction wraps it where the ring's remainder would.
+    assert(n <= environment->getMaxBlockSize());
+    const int base = writePosition + N;
+    int i = 0;
+    // Four samples at a time, each computed as the scalar loop below computes it.
+    const __m128 rate = _mm_set1_ps(bounds.rate), lo = _mm_set1_ps(bounds.lo),
+                 hi = _mm_set1_ps(bounds.hi);
+    const __m128i length = _mm_set1_epi32(N), lastIndex = _mm_set1_epi32(N - 1),
+                  one = _mm_set1_epi32(1);
+    for (; i + 4 <= n; i += 4) {
+        // SampleBounds::apply: below lo (or NaN) gives lo, above hi gives hi.
+        __m128 d = _mm_min_ps(_mm_max_ps(_mm_mul_ps(rate, _mm_loadu_ps(s + i)), lo), hi);
+        __m128i sum = _mm_add_epi32(_mm_set1_epi32(base + i), _mm_set_epi32(3, 2, 1, 0));
+        __m128 position = _mm_sub_ps(_mm_cvtepi32_ps(sum), d);
+        __m128i k = _mm_cvttps_epi32(position);
+        __m128 t = _mm_sub_ps(position, _mm_cvtepi32_ps(k));
+        __m128i ka = _mm_sub_epi32(k, _mm_andnot_si128(_mm_cmpgt_epi32(length, k), length));
+        __m128i kb = _mm_andnot_si128(_mm_cmpeq_epi32(ka, lastIndex), _mm_add_epi32(ka, one));
+        alignas(16) int ia[4], ib[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(ia), ka);
+        _mm_store_si128(reinterpret_cast<__m128i*>(ib), kb);
+        __m128 a = _mm_setr_ps(r[ia[0]], r[ia[1]], r[ia[2]], r[ia[3]]);
+        __m128 b = _mm_setr_ps(r[ib[0]], r[ib[1]], r[ib[2]], r[ib[3]]);
+        _mm_storeu_ps(out + i, _mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a))));
+    }
+    for (; i < n; ++i) {
+        float position = float(base + i) - bounds.apply(s[i]);
         int k = int(position);
-        float a = r[k % N];
-        float b = r[(k + 1) % N];
+        int ka = k >= N ? k - N : k;
+        int kb = ka + 1 == N ? 0 : ka + 1;
+        float a = r[ka];
+        float b = r[kb];
         out[i] = a + (position - float(k)) * (b - a);
     }
+}
+
+const float* DelayLine::crossfadeGains(int length, int end) {
+    if (length > int(gainTable.size()))
+        return nullptr;
+    if (length != gainTableLength) {
+        gainTableLength = length;
+        gainTableFilled = 0;
+    }
+    // Filled as the crossfade first reaches each position, so no call pays for a whole table.
+    const float step = 1.0f / float(length);
+    for (; gainTableFilled < end; ++gainTableFilled)
+        gainTable[size_t(gainTableFilled)] = convertGain(1.0f - float(gainTableFilled) * step);
+    return gainTable.data();
 }
 
 void DelayLine::readStretch(float* out, const float* s, int n, const SampleBounds& bounds) {
     const float* r = ring->getData();
     const int N = ringLength;
     const int L = getCrossfadeLength();
-    const float step = 1.0f / float(L);
     if (currentHead == -1) {
         crossfadePosition = 0;
         currentHead = 0;
@@ -125,7 +215,8 @@ void DelayLine::readStretch(float* out, const float* s, int n, const SampleBound
     // A change of rate can shorten the crossfade under one already further along.
     if (crossfadePosition > L)
         crossfadePosition = L;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    while (i < n) {
         if (crossfadePosition == L) {
             currentHead = 1 - currentHead;
             crossfadePosition = 0;
@@ -133,11 +224,22 @@ void DelayLine::readStretch(float* out, const float* s, int n, const SampleBound
         if (crossfadePosition == 0)
             headPositions[1 - currentHead] =
                 (writePosition + i + N - int(bounds.apply(s[i]))) % N;
-        float g = convertGain(1.0f - float(crossfadePosition) * step);
-        out[i] = g * r[headPositions[currentHead]] + (1.0f - g) * r[headPositions[1 - currentHead]];
-        headPositions[0] = headPositions[0] + 1 == N ? 0 : headPositions[0] + 1;
-        headPositions[1] = headPositions[1] + 1 == N ? 0 : headPositions[1] + 1;
-        ++crossfadePosition;
+        int& out0 = headPositions[currentHead];
+        int& in0 = headPositions[1 - currentHead];
+        // A stretch without a crossfade start, a head wrap or the end of the call.
+        int m = std::min({n - i, L - crossfadePosition, N - out0, N - in0});
+        const int c = crossfadePosition;
+        if (const float* gains = crossfadeGains(L, c + m))
+            crossfadeRun(out + i, r + out0, r + in0, gains + c, m);
+        else
+            for (int j = 0; j < m; ++j) {
+                float g = convertGain(1.0f - float(c + j) * (1.0f / float(L)));
+                out[i + j] = g * r[out0 + j] + (1.0f - g) * r[in0 + j];
+            }
+        out0 = out0 + m == N ? 0 : out0 + m;
+        in0 = in0 + m == N ? 0 : in0 + m;
+        crossfadePosition += m;
+        i += m;
     }
 }
 
@@ -150,12 +252,35 @@ void DelayLine::write(int n, int flags) {
         in = block ? block->getData() : nullptr;
     }
     int w = writePosition;
-    for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n;) {
+        int m = std::min(n - j, N - w);
         // Without an input the ring hears silence.
-        r[w] = in ? limitRingSample(in[j]) : 0.0f;
-        w = w + 1 == N ? 0 : w + 1;
+        if (in)
+            storeLimited(r + w, in + j, m);
+        else
+            std::fill(r + w, r + w + m, 0.0f);
+        j += m;
+        w = w + m == N ? 0 : w + m;
     }
     writePosition = w;
+}
+
+void DelayLine::storeLimited(float* to, const float* from, int n) {
+    const __m128 knee = _mm_set1_ps(cRingKnee);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 x = _mm_loadu_ps(from + i);
+        // Samples within the knee, the usual case, are stored as they are.
+        if (_mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(sign, x), knee)) == 0xF) {
+            _mm_storeu_ps(to + i, x);
+            continue;
+        }
+        for (int k = i; k < i + 4; ++k)
+            to[k] = limitRingSample(from[k]);
+    }
+    for (; i < n; ++i)
+        to[i] = limitRingSample(from[i]);
 }
 
 void DelayLine::resetState() {

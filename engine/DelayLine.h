@@ -5,6 +5,8 @@
 #include "foundation/Property.h"
 #include "plugin/ProductTypes.h"
 
+#include <vector>
+
 // The delay smoother's recurrence: a critically damped two-pole low-pass (q = 2) over n samples.
 // The states are doubles: in single precision they stall short of the target (most of a sample at
 // 350 ms, over ten at 5 s), so a settled delay would never be exact.
@@ -65,7 +67,11 @@ private:
     SampleBounds getSampleBounds() const;
     void readTape(float* out, const float* s, int n, const SampleBounds& bounds);
     void readStretch(float* out, const float* s, int n, const SampleBounds& bounds);
+    // The gains of crossfade positions 0 .. end - 1 for a crossfade of length samples, exactly as
+    // convertGain gives them; null when the table is too short for that length.
+    const float* crossfadeGains(int length, int end);
     void write(int n, int flags);
+    static void storeLimited(float* to, const float* from, int n);
 
     double smootherBand = 0.0;
     wave::Block* ring;
@@ -78,4 +84,7 @@ private:
     int headPositions[2] = {0, 0};
     int writePosition = 0;
     int ringLength;
+    std::vector<float> gainTable;
+    int gainTableLength = 0;
+    int gainTableFilled = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <xmmintrin.h>
 
 // processState: the audio thread marks its time inside process; a reset that finds it there
 // leaves a request for the start of the next process instead of touching the graph.
@@ -11,6 +12,21 @@ namespace {
 constexpr int cInsideProcess = 1;
 constexpr int cResetPending = 2;
 constexpr int cResetRunning = 4;
+
+// Flush-to-zero and denormals-are-zero for the whole render call: a decaying tail or an idle
+// filter state then never slows the thread with denormal arithmetic. The host's own mode comes
+// back when the call ends.
+class FlushDenormals {
+public:
+    FlushDenormals() : saved(_mm_getcsr()) { _mm_setcsr(saved | cFlushBits); }
+    ~FlushDenormals() { _mm_setcsr(saved); }
+    FlushDenormals(const FlushDenormals&) = delete;
+    FlushDenormals& operator=(const FlushDenormals&) = delete;
+
+private:
+    static constexpr unsigned int cFlushBits = 0x8040; // FTZ | DAZ
+    unsigned int saved;
+};
 
 void writeSilence(float** outputs, int outputCount, int start, int count) {
     if (!outputs || count <= 0)
@@ -69,6 +85,7 @@ void GenericPlugin::processParameterChangeEvents() {
 
 void GenericPlugin::process(float** inputs, int inputCount, float** outputs, int outputCount,
                             int sampleCount) {
+    FlushDenormals flushDenormals;
     outputCount = std::clamp(outputCount, 0, cMaxOutputs);
     if (!environment || !beginProcess()) {
         // Queued changes and messages wait for the next call.

@@ -24,6 +24,24 @@ void DesignFilter::customize(float freq, float peak, float& resonance, float& sa
     saturation = fixedResonance >= 0.1f ? fixedSaturation.get() : 0.0f;
 }
 
+void DesignFilter::customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128& resonance,
+                                  __m128& saturation, __m128& clipGain) {
+    if (!useStyle || !style || (laneMask & 0xF) == 0) {
+        StateVariableFilter::customizeLanes(freq, peak, laneMask, resonance, saturation, clipGain);
+        return;
+    }
+    style->getFilterParametersLanes(freq, peak, resonance, saturation, clipGain);
+    // What the lane by lane form leaves behind: the last lane it customized.
+    alignas(16) float freqs[4], peaks[4];
+    _mm_store_ps(freqs, freq);
+    _mm_store_ps(peaks, peak);
+    int last = 3;
+    while (!(laneMask & (1 << last)))
+        --last;
+    lastFrequency = freqs[last];
+    lastPeak = peaks[last];
+}
+
 float DesignFilter::getInputScale() {
     return style ? style->getInputGain() : 1.0f;
 }

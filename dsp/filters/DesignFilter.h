@@ -37,6 +37,9 @@ public:
 
         void getFilterParameters(float freq, float peak, float& resonance, float& saturation,
                                  float& clipGain) const;
+        // The same for four lanes, each as the scalar form computes it.
+        void getFilterParametersLanes(__m128 freq, __m128 peak, __m128& resonance,
+                                      __m128& saturation, __m128& clipGain) const;
 
         // A file is taken whole or not at all: the tag, a positive clip balance, a finite lower
         // bound below a finite upper bound and three tables of N = 11 finite values, all of them
@@ -85,6 +88,8 @@ public:
 
     void customize(float freq, float peak, float& resonance, float& saturation,
                    float& clipGain) override;
+    void customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128& resonance,
+                        __m128& saturation, __m128& clipGain) override;
     float getInputScale() override;
     void propertyChange(const AbstractProperty* property) override;
 

@@ -75,10 +75,49 @@ void DesignFilter::Style::getFilterParameters(float freq, float peak, float& res
     const int n = resonanceTable->size;
     const float column = limitedPosition((freq - lowerBound) * frequencyScale, n);
     const float row = float(n - 1) * peak; // the tables keep it inside the grid
+    const int grid = resonanceTable->getGridSize();
+    if (clipGainTable->getGridSize() == grid && saturationTable->getGridSize() == grid) {
+        const FilterSettingTable::Position at = resonanceTable->locate(column, row);
+        const float gain = clipGainTable->getValue(at);
+        clipGain = gain > cMinClipGain ? gain : cMinClipGain;
+        saturation = saturationTable->getValue(at);
+        resonance = resonanceTable->getValue(at);
+        return;
+    }
     const float gain = clipGainTable->getValue(column, row);
     clipGain = gain > cMinClipGain ? gain : cMinClipGain;
     saturation = saturationTable->getValue(column, row);
     resonance = resonanceTable->getValue(column, row);
+}
+
+void DesignFilter::Style::getFilterParametersLanes(__m128 freq, __m128 peak, __m128& resonance,
+                                                   __m128& saturation, __m128& clipGain) const {
+    const int n = resonanceTable->size;
+    const int grid = resonanceTable->getGridSize();
+    if (clipGainTable->getGridSize() != grid || saturationTable->getGridSize() != grid) {
+        alignas(16) float f[4], p[4], r[4], s[4], g[4];
+        _mm_store_ps(f, freq);
+        _mm_store_ps(p, peak);
+        for (int l = 0; l < 4; ++l)
+            getFilterParameters(f[l], p[l], r[l], s[l], g[l]);
+        resonance = _mm_load_ps(r);
+        saturation = _mm_load_ps(s);
+        clipGain = _mm_load_ps(g);
+        return;
+    }
+    // limitedPosition: !(x >= 0) ? 0 : min(x, n - 1).
+    __m128 column = _mm_mul_ps(_mm_sub_ps(freq, _mm_set1_ps(lowerBound.get())),
+                               _mm_set1_ps(frequencyScale));
+    column = _mm_and_ps(_mm_cmpge_ps(column, _mm_setzero_ps()),
+                        _mm_min_ps(column, _mm_set1_ps(float(n - 1))));
+    const __m128 row = _mm_mul_ps(_mm_set1_ps(float(n - 1)), peak);
+    const FilterSettingTable::Lanes at = resonanceTable->locateLanes(column, row);
+    const __m128 gain = clipGainTable->getValueLanes(at);
+    const __m128 minimum = _mm_set1_ps(cMinClipGain);
+    const __m128 above = _mm_cmpgt_ps(gain, minimum);
+    clipGain = _mm_or_ps(_mm_and_ps(above, gain), _mm_andnot_ps(above, minimum));
+    saturation = saturationTable->getValueLanes(at);
+    resonance = resonanceTable->getValueLanes(at);
 }
 
 int DesignFilter::Style::columnOf(float freq) const {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 
 FilterSettingTable::FilterSettingTable() : size(this, cStandardSize) {
     resize(cStandardSize);
@@ -43,17 +44,54 @@ void FilterSettingTable::resize(int n) {
     initializeDiffTable();
 }
 
-float FilterSettingTable::getValue(float column, float row) const {
+FilterSettingTable::Position FilterSettingTable::locate(float column, float row) const {
     const float last = float(gridSize - 1);
     column = !(column >= 0.0f) ? 0.0f : std::min(column, last);
     row = !(row >= 0.0f) ? 0.0f : std::min(row, last);
     const int r = int(row);
     const int c = int(column);
-    const float fc = column - float(c);
-    const float fr = row - float(r);
-    const float low = values[index(c, r)] + fc * differences[index(c, r)];
-    const float high = values[index(c, r + 1)] + fc * differences[index(c, r + 1)];
-    return low + (high - low) * fr;
+    return {index(c, r), column - float(c), row - float(r)};
+}
+
+float FilterSettingTable::getValue(const Position& position) const {
+    const size_t at = size_t(position.index);
+    const size_t above = at + size_t(dimension());
+    const float low = values[at] + position.columnFraction * differences[at];
+    const float high = values[above] + position.columnFraction * differences[above];
+    return low + (high - low) * position.rowFraction;
+}
+
+FilterSettingTable::Lanes FilterSettingTable::locateLanes(__m128 column, __m128 row) const {
+    // !(x >= 0) ? 0 : min(x, last): the comparison clears NaN and negatives, -0 stays -0.
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 last = _mm_set1_ps(float(gridSize - 1));
+    column = _mm_and_ps(_mm_cmpge_ps(column, zero), _mm_min_ps(column, last));
+    row = _mm_and_ps(_mm_cmpge_ps(row, zero), _mm_min_ps(row, last));
+    const __m128i c = _mm_cvttps_epi32(column);
+    const __m128i r = _mm_cvttps_epi32(row);
+    Lanes at;
+    at.columnFraction = _mm_sub_ps(column, _mm_cvtepi32_ps(c));
+    at.rowFraction = _mm_sub_ps(row, _mm_cvtepi32_ps(r));
+    alignas(16) int cs[4], rs[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
+    _mm_store_si128(reinterpret_cast<__m128i*>(rs), r);
+    for (int l = 0; l < 4; ++l)
+        at.index[l] = index(cs[l], rs[l]);
+    return at;
+}
+
+__m128 FilterSettingTable::getValueLanes(const Lanes& at) const {
+    const float* v = values.data();
+    const float* d = differences.data();
+    const int* i = at.index;
+    const int up = dimension();
+    const __m128 v0 = _mm_setr_ps(v[i[0]], v[i[1]], v[i[2]], v[i[3]]);
+    const __m128 d0 = _mm_setr_ps(d[i[0]], d[i[1]], d[i[2]], d[i[3]]);
+    const __m128 v1 = _mm_setr_ps(v[i[0] + up], v[i[1] + up], v[i[2] + up], v[i[3] + up]);
+    const __m128 d1 = _mm_setr_ps(d[i[0] + up], d[i[1] + up], d[i[2] + up], d[i[3] + up]);
+    const __m128 low = _mm_add_ps(v0, _mm_mul_ps(at.columnFraction, d0));
+    const __m128 high = _mm_add_ps(v1, _mm_mul_ps(at.columnFraction, d1));
+    return _mm_add_ps(low, _mm_mul_ps(_mm_sub_ps(high, low), at.rowFraction));
 }
 
 void FilterSettingTable::updateDifferences(int row) {
@@ -122,8 +160,13 @@ bool FilterSettingTable::readFromBinaryData(BinaryDataReader* reader) {
     std::vector<float> read(size_t(gridSize) * size_t(gridSize));
     for (float& value : read)
         value = reader->readFloat();
-    if (!reader->good() ||
-        !std::all_of(read.begin(), read.end(), [](float v) { return std::isfinite(v); }))
+    // Far beyond any setting, and small enough that the differences and the interpolation
+    // between neighbours stay finite (two finite values of opposite sign near the float limit
+    // differ by Inf).
+    constexpr float cMaxMagnitude = 1.0e6f;
+    if (!reader->good() || !std::all_of(read.begin(), read.end(), [](float v) {
+            return std::isfinite(v) && std::fabs(v) <= cMaxMagnitude;
+        }))
         return false;
     for (int row = 0; row < gridSize; ++row)
         for (int column = 0; column < gridSize; ++column)

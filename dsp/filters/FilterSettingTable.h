@@ -3,6 +3,7 @@
 #include "foundation/Property.h"
 
 #include <vector>
+#include <xmmintrin.h>
 
 class BinaryDataReader;
 class BinaryDataWriter;
@@ -22,8 +23,28 @@ public:
     // A change of the size resizes both grids; new entries are 0. Sizes below 1 count as 1.
     void propertyChange(const AbstractProperty* property) override;
 
+    // A point of the grid and the fractions towards its right and upper neighbours.
+    struct Position {
+        int index;
+        float columnFraction;
+        float rowFraction;
+    };
+
     // column and row are limited to [0, N - 1]; NaN reads index 0.
-    float getValue(float column, float row) const;
+    float getValue(float column, float row) const { return getValue(locate(column, row)); }
+    // A position serves every table of the same size, so tables read together locate once.
+    Position locate(float column, float row) const;
+    float getValue(const Position& position) const;
+    int getGridSize() const { return gridSize; }
+
+    // locate and getValue in four lanes, each as the scalar forms compute it.
+    struct Lanes {
+        alignas(16) int index[4];
+        __m128 columnFraction;
+        __m128 rowFraction;
+    };
+    Lanes locateLanes(__m128 column, __m128 row) const;
+    __m128 getValueLanes(const Lanes& at) const;
     // The value at a grid point; 0 outside the grid.
     float getStoredValue(int column, int row) const {
         return inside(column) && inside(row) ? values[index(column, row)] : 0.0f;
@@ -36,8 +57,8 @@ public:
     void initializeDiffTable();
 
     // Reads one table: N, then N × N values. It takes the table only when N is this table's size,
-    // every value is finite and the stream delivered all of them; otherwise it returns false and
-    // leaves the table as it was.
+    // every value is finite and at most 1e6 in magnitude and the stream delivered all of them;
+    // otherwise it returns false and leaves the table as it was.
     bool readFromBinaryData(BinaryDataReader* reader);
     void writeToBinaryData(BinaryDataWriter* writer) const;
 

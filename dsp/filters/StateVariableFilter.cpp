@@ -1,10 +1,12 @@
 #include "dsp/filters/StateVariableFilter.h"
 
 #include "dsp/Curves.h"
+#include "dsp/SvfKernelsFrames.h"
 #include "dsp/VectorKernels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -27,20 +29,36 @@ int blocksFor(int floats, int maxBlockSize) {
 
 // Cuts n samples into coefficient runs: a run starts at every multiple of cUpdateInterval and
 // wherever a lane's frequency has moved more than cUpdateEpsilon from its value at the run's start.
-int cutRuns(const float* const* freqs, int lanes, int n, int32_t* runs) {
-    int count = 0;
-    int start = 0;
-    for (int i = 1; i < n; ++i) {
-        bool cut = i % StateVariableFilter::cUpdateInterval == 0;
-        for (int l = 0; l < lanes && !cut; ++l)
-            cut = std::fabs(freqs[l][i] - freqs[l][start]) > StateVariableFilter::cUpdateEpsilon;
-        if (cut) {
-            runs[count++] = i - start;
-            start = i;
-        }
+// The first i in (start, end) with |f[i] - f[start]| > cUpdateEpsilon, or end.
+int firstMove(const float* f, int start, int end) {
+    const float first = f[start];
+    const __m128 vFirst = _mm_set1_ps(first);
+    const __m128 epsilon = _mm_set1_ps(StateVariableFilter::cUpdateEpsilon);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    int i = start + 1;
+    for (; i + 4 <= end; i += 4) {
+        __m128 distance = _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(f + i), vFirst));
+        if (int moved = _mm_movemask_ps(_mm_cmpgt_ps(distance, epsilon)))
+            return i + __builtin_ctz(unsigned(moved));
     }
-    if (n > 0)
-        runs[count++] = n - start;
+    for (; i < end; ++i)
+        if (std::fabs(f[i] - first) > StateVariableFilter::cUpdateEpsilon)
+            return i;
+    return end;
+}
+
+int cutRuns(const float* const* freqs, int lanes, int n, int32_t* runs) {
+    constexpr int interval = StateVariableFilter::cUpdateInterval;
+    int count = 0;
+    for (int start = 0; start < n;) {
+        // The run ends at the next multiple of the interval or at the first sample of any lane
+        // that has moved too far, whichever comes first.
+        int end = std::min(n, (start / interval + 1) * interval);
+        for (int l = 0; l < lanes; ++l)
+            end = firstMove(freqs[l], start, end);
+        runs[count++] = end - start;
+        start = end;
+    }
     return count;
 }
 
@@ -54,7 +72,8 @@ StateVariableFilter::StateVariableFilter(wave::Environment* environment, ClipTab
       stateBlock(environment,
                  blocksFor(2 * cMaxStages * cMaxLanes, environment->getMaxBlockSize())),
       clipTable(clipTable), dampBlock(environment, 4 * cMaxStages), saturationBlock(environment, 4),
-      freqBlock(environment, 4), outputGainBlock(environment, 4), clipGainBlock(environment, 4) {
+      freqBlock(environment, 4), outputGainBlock(environment, 4), clipGainBlock(environment, 4),
+      frameBlock(environment, cMaxLanes) {
     initialize();
 }
 
@@ -196,7 +215,14 @@ void StateVariableFilter::filterParallel(int n) {
         runs[0] = n;
         runCount = 1;
     } else {
-        runCount = cutRuns(freqs, cMaxLanes, n, runs.data());
+        // Only a moving frequency cuts a run short; inactive lanes and lanes whose frequency rests
+        // never do.
+        const float* moving[cMaxLanes];
+        int movingCount = 0;
+        for (int l = 0; l < cMaxLanes; ++l)
+            if (peaks[l] && !getFilter(l)->frequency.getOutput()->isConstant())
+                moving[movingCount++] = freqs[l];
+        runCount = cutRuns(moving, movingCount, n, runs.data());
     }
 
     VectorFilterResponse filterResponse;
@@ -206,39 +232,75 @@ void StateVariableFilter::filterParallel(int n) {
     const float inputScale = getInputScale();
     float maxClipGain[cMaxLanes] = {};
     int start = 0;
+    int laneMask = 0;
+    for (int l = 0; l < cMaxLanes; ++l)
+        laneMask |= peaks[l] ? 1 << l : 0;
     for (int r = 0; r < runCount; ++r) {
+        float runFreqs[cMaxLanes] = {}, runPeaks[cMaxLanes] = {};
         for (int l = 0; l < cMaxLanes; ++l) {
             if (!peaks[l])
                 continue;
-            const float p = peakMutes[l] ? peaks[l][start] * peakMutes[l][start] : peaks[l][start];
-            const int gainEntry = l * maxBlock + r;
-            computeCoefficients(freqs[l][start], p, stages, r * 4 + l, gainEntry, inputScale);
-            maxClipGain[l] = std::max(maxClipGain[l], clipGainBlock.getData()[gainEntry]);
+            runFreqs[l] = freqs[l][start];
+            runPeaks[l] = peakMutes[l] ? peaks[l][start] * peakMutes[l][start] : peaks[l][start];
         }
+        computeCoefficientsLanes(runFreqs, runPeaks, laneMask, stages, r, inputScale);
+        for (int l = 0; l < cMaxLanes; ++l)
+            if (peaks[l])
+                maxClipGain[l] = std::max(maxClipGain[l], clipGainBlock.getData()[r * 4 + l]);
         start += runs[size_t(r)];
     }
 
+    // All stages run on interleaved frames; the lane blocks receive the result once.
     const float* ins[cMaxLanes];
     float* outs[cMaxLanes];
-    const float* stageIns[cMaxLanes]; // the further stages filter the lane blocks in place
     for (int l = 0; l < cMaxLanes; ++l) {
         ins[l] = inputs[l]->getData();
         outs[l] = laneBlocks[l]->getData();
-        stageIns[l] = outs[l];
     }
+    float* frames = frameBlock.getData();
+    interleaveFrames(ins, frames, n);
     const int row = 4 * maxBlock;
     const float* f = freqBlock.getData();
     const float* q = dampBlock.getData();
-    vectorFilterDriveParallelFast(ins, outs, n, f, q, saturationBlock.getData(), runs.data(),
-                                  lowStates, bandStates, inputScale, filterResponse);
+    vectorFilterDriveFramesFast(frames, frames, n, f, q, saturationBlock.getData(), runs.data(),
+                                lowStates, bandStates, inputScale, filterResponse);
     for (int s = 1; s < stages; ++s)
-        vectorFilterParallelFast(stageIns, outs, n, f, q + s * row, runs.data(), lowStates + 4 * s,
-                                 bandStates + 4 * s, filterResponse);
+        vectorFilterFramesFast(frames, frames, n, f, q + s * row, runs.data(), lowStates + 4 * s,
+                               bandStates + 4 * s, filterResponse);
+    clipFrames(frames, peaks, maxClipGain, n);
+    deinterleaveFrames(frames, outs, n);
 
-    for (int l = 0; l < cMaxLanes; ++l) {
-        if (peaks[l])
-            clipOutput(outs[l], clipGainBlock.getData() + l * maxBlock,
-                       outputGainBlock.getData() + l * maxBlock, maxClipGain[l], n);
+    for (int l = 0; l < cMaxLanes; ++l)
         storeFilterOutput(l, inputs[l], laneBlocks[l], n);
+}
+
+void StateVariableFilter::clipFrames(float* frames, const float* const* peaks,
+                                     const float* maxClipGain, int n) {
+    int laneMask = 0;
+    float bounds[cMaxLanes];
+    for (int l = 0; l < cMaxLanes; ++l) {
+        bounds[l] = peaks[l] ? cClipInputLimit / maxClipGain[l] : 0.0f;
+        laneMask |= peaks[l] ? 1 << l : 0;
+    }
+    const FunctionTable<float>& table = clipTable.getTable();
+    const float* clipGains = clipGainBlock.getData();
+    const float* outputGains = outputGainBlock.getData();
+    if (table.getSize() != 0) {
+        clipFramesFast(frames, n, laneMask, bounds, table.getSamples(), table.getOffsetFraction(),
+                       table.getOffsetInteger(), table.getInverseStep(), table.getMask(),
+                       clipGains, outputGains, runs.data());
+        return;
+    }
+    // Never built: no curve to apply, only the limits and the gains.
+    for (int l = 0; l < cMaxLanes; ++l) {
+        if (!(laneMask & (1 << l)))
+            continue;
+        int i = 0;
+        for (int r = 0; i < n; ++r)
+            for (int end = i + std::min(runs[size_t(r)], n - i); i < end; ++i) {
+                float& x = frames[4 * i + l];
+                x = std::min(bounds[l], std::max(-bounds[l], x));
+                x *= clipGains[4 * r + l] * outputGains[4 * r + l];
+            }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <vector>
+#include <xmmintrin.h>
 
 // The filter algorithm behind every filter of the product: a state-variable filter run three
 // times per sample, one to four cascaded two-pole stages, a cubic saturation of the first stage's
@@ -96,6 +97,10 @@ public:
     // lower end), and it keeps the scaled output inside the clip table's range.
     virtual void customize(float freq, float peak, float& resonance, float& saturation,
                            float& clipGain);
+    // customize for the lanes set in laneMask, four at a time; the other lanes' results are not
+    // used. Lane by lane unless a subclass does better, with each lane exactly as customize.
+    virtual void customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128& resonance,
+                                __m128& saturation, __m128& clipGain);
     virtual float getInputScale() { return 1.0f; }
 
     void prepareBlock(VectorFilterResponse& response, int& stages);
@@ -107,17 +112,35 @@ public:
     float getLowState(int entry) const { return lowStates[entry]; }
     float getBandState(int entry) const { return bandStates[entry]; }
 
+    // Fills coefficient entry `entry` (run r, or run r × 4 + lane) and gain entry `gainEntry`.
+    // Call prepareBlock first.
+    void computeCoefficients(float freq, float peak, int stages, int entry, int gainEntry,
+                             float inputScale);
+    // computeCoefficients for the four lanes of run r at once (entries r × 4 + lane, gain entries
+    // the same); only the lanes set in laneMask are written.
+    void computeCoefficientsLanes(const float* freq, const float* peak, int laneMask, int stages,
+                                  int run, float inputScale);
+    // The coefficients of one entry: frequency, damping of stages 0 .. 3, saturation, and the
+    // clip and output gains of gain entry gainEntry.
+    struct Coefficients {
+        float frequency;
+        float damping[cMaxStages];
+        float saturation;
+        float clipGain;
+        float outputGain;
+    };
+    Coefficients getCoefficients(int entry, int gainEntry) const;
+
     // Fills the shared tables on first use (once per process, whichever thread comes first),
     // allocates the lane blocks and the run table, and clears the states.
     void initialize();
 
 private:
     static void initializeTables();
-    // Fills coefficient entry `entry` (run r, or run r × 4 + lane) and gain entry `gainEntry`.
-    void computeCoefficients(float freq, float peak, int stages, int entry, int gainEntry,
-                             float inputScale);
     void clipOutput(float* buffer, const float* clipGains, const float* outputGains,
                     float maxClipGain, int n);
+    // The output clip of the active lanes (non-null peaks) on interleaved frames.
+    void clipFrames(float* frames, const float* const* peaks, const float* maxClipGain, int n);
 
     float* bandStates = nullptr; // 16: stage × 4 + lane, or stage
     float* lowStates = nullptr;
@@ -128,8 +151,9 @@ private:
     wave::Block freqBlock;       // 4 × maximum block size
     float log2SampleRate = 0.0f;
     wave::Block* laneBlocks[cMaxLanes] = {};
-    wave::Block outputGainBlock; // run, or lane × maximum block size + run
+    wave::Block outputGainBlock; // run, or run × 4 + lane
     wave::Block clipGainBlock;
+    wave::Block frameBlock; // the lanes interleaved, 4 × maximum block size
     std::vector<int32_t> runs;
     int runCount = 0;
     float cachedSampleRate = 0.0f;

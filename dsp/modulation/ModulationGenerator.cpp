@@ -1,5 +1,6 @@
 #include "dsp/modulation/ModulationGenerator.h"
 
+#include "dsp/modulation/CycleCosine.h"
 #include "foundation/Helpers.h"
 
 #include <cfloat>
@@ -35,10 +36,10 @@ inline float secondHalf(ModulationGenerator::SquareWave, double, float level, fl
     return level;
 }
 inline float firstHalf(ModulationGenerator::SineWave, double p, float level, float range) {
-    return float(level - range * std::cos(cTwoPi * p));
+    return float(level - range * cycleCosine(cTwoPi * p));
 }
 inline float secondHalf(ModulationGenerator::SineWave, double p, float level, float range) {
-    return float(level - range * std::cos(cTwoPi * p));
+    return float(level - range * cycleCosine(cTwoPi * p));
 }
 
 } // namespace
@@ -64,31 +65,46 @@ float ModulationGenerator::drawRandom() {
     return randomFloat(randomState);
 }
 
-void ModulationGenerator::produce(wave::Block* block, int n, int) {
+void ModulationGenerator::produce(wave::Block* block, int n, int flags) {
     const wave::Block* rates = rate.getOutput()->pull(n, wave::cNormalPull);
     if (!rates)
         rates = environment->getSilentBlock();
     if (block && n > 0) {
         float* out = block->getData();
         const float* r = rates->getData();
+        // A mute call runs the phase, the halves and the LED as a rendering call does; only the
+        // samples, which nobody reads, are left out.
+        const bool render = !(flags & wave::cMuteCall);
+        const bool constantRate = rate.getOutput()->isConstant();
         switch (waveForm.get()) {
         case Square:
         case SampleHold:
-            produceWave<SquareWave>(out, r, n);
+            produceShape<SquareWave>(out, r, n, render, constantRate);
             break;
         case Sine:
-            produceWave<SineWave>(out, r, n);
+            produceShape<SineWave>(out, r, n, render, constantRate);
             break;
         default:
-            produceWave<TriangleWave>(out, r, n);
+            produceShape<TriangleWave>(out, r, n, render, constantRate);
             break;
         }
     }
     lastHalfChange = lastHalfChange > cLongAgo ? lastHalfChange - n : cLongAgo;
 }
 
-// The overshoot of a half is carried into the next half at that half's speed (the ratios).
 template <class Shape>
+void ModulationGenerator::produceShape(float* out, const float* rates, int n, bool render,
+                                       bool constantRate) {
+    if (render)
+        constantRate ? produceWave<Shape, true, true>(out, rates, n)
+                     : produceWave<Shape, true, false>(out, rates, n);
+    else
+        constantRate ? produceWave<Shape, false, true>(out, rates, n)
+                     : produceWave<Shape, false, false>(out, rates, n);
+}
+
+// The overshoot of a half is carried into the next half at that half's speed (the ratios).
+template <class Shape, bool Render, bool ConstantRate>
 void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
     const double s = symmetry.get();
     const double sampleRate = environment->getSampleRate();
@@ -104,10 +120,25 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
         ratio2 = s / (1.0 - s);
     }
     const Shape shape{};
+    // With a constant rate every sample takes the same step, the product of the same two numbers.
+    const double rate0 = usableRate(rates[0]);
+    auto rateAt = [&](int i) { return ConstantRate ? rate0 : usableRate(rates[i]); };
+    // Without rendering, what the last sample would have been made of, to give it on demand.
+    struct Sample {
+        double phase = 0.0;
+        float level = 0.0f;
+        float range = 0.0f;
+        bool first = true;
+    } last;
     // The last sample written; at i = 0 the previous call's, which lastOutput already holds.
     auto keepLastOutput = [&](int i) {
-        if (i > 0)
+        if (i <= 0)
+            return;
+        if (Render)
             lastOutput = out[i - 1];
+        else
+            lastOutput = last.first ? firstHalf(shape, last.phase, last.level, last.range)
+                                    : secondHalf(shape, last.phase, last.level, last.range);
     };
 
     double p = phase;
@@ -118,11 +149,18 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
                 setPhase(p + 0.5, i);
                 p = phase;
             } else {
+                const int from = i;
+                double lastPhase = p;
                 while (p < 0.5 && i < n) {
-                    out[i] = firstHalf(shape, p, level, range);
-                    p += inc1 * usableRate(rates[i]);
+                    if (Render)
+                        out[i] = firstHalf(shape, p, level, range);
+                    else
+                        lastPhase = p;
+                    p += inc1 * rateAt(i);
                     ++i;
                 }
+                if (!Render && i > from)
+                    last = {lastPhase, level, range, true};
                 if (p > 0.5 - cEpsilon) {
                     p = (p - 0.5) * ratio2 + 0.5;
                     if (p > 1.0 - cEpsilon)
@@ -141,11 +179,18 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
             setPhase(p - 0.5, i);
             p = phase;
         } else {
+            const int from = i;
+            double lastPhase = p;
             while (p < 1.0 && i < n) {
-                out[i] = secondHalf(shape, p, level, range);
-                p += inc2 * usableRate(rates[i]);
+                if (Render)
+                    out[i] = secondHalf(shape, p, level, range);
+                else
+                    lastPhase = p;
+                p += inc2 * rateAt(i);
                 ++i;
             }
+            if (!Render && i > from)
+                last = {lastPhase, level, range, false};
             if (p > 1.0 - cEpsilon) {
                 p = (p - 1.0) * ratio1;
                 if (p > 0.5 - cEpsilon)

@@ -26,7 +26,8 @@ public:
     ModulationGenerator(wave::Environment* environment, int randomSeed);
     ~ModulationGenerator() override = default;
 
-    // Renders n samples; mute calls render too, so the phase keeps running.
+    // Renders n samples. A mute call keeps the phase, the halves and the LED running exactly as
+    // a rendering call would, without writing the samples nobody reads.
     void produce(wave::Block* block, int n, int flags) override;
     void propertyChange(const AbstractProperty* property) override;
 
@@ -59,7 +60,12 @@ public:
     NotifyEvent onLedChange;
 
 private:
-    template <class Shape> void produceWave(float* out, const float* rates, int n);
+    template <class Shape>
+    void produceShape(float* out, const float* rates, int n, bool render, bool constantRate);
+    // Render false leaves out the samples and keeps everything else; ConstantRate says that every
+    // rate is rates[0]. n > 0.
+    template <class Shape, bool Render, bool ConstantRate>
+    void produceWave(float* out, const float* rates, int n);
     float drawRandom();
 
     int ledState = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <xmmintrin.h>
 
 namespace {
 const int cReservedEvents = 1024;
@@ -49,8 +50,15 @@ void Trigger::evaluate(int n, int flags) {
     const float* level = in->getData();
     const float on = threshold.get();
     const float off = 0.5f * on;
+    const __m128 vOn = _mm_set1_ps(on);
     for (int i = 0; i < n; ++i) {
         if (state == Off) {
+            // While off, only a level at or above the threshold matters: skip four at a time
+            // to the first one.
+            while (i + 4 <= n && !_mm_movemask_ps(_mm_cmpge_ps(_mm_loadu_ps(level + i), vOn)))
+                i += 4;
+            if (i >= n)
+                break;
             if (level[i] >= on)
                 doTrigger(i, On);
         } else if (level[i] < off) {

@@ -39,6 +39,7 @@ TEST(LevelMeterThreads, TheDisplayReadsWhileTheAudioThreadFeeds) {
         ++reads;
     }
     audio.join();
+    meter.getLevel(LevelMeter::cPeak); // takes what the audio thread left pending
     // Once the audio thread is done, one more block (largest magnitude 1.0) reads 0 dB, whatever
     // the reads in between took.
     in.position = 0;

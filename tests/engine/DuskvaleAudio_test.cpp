@@ -7,7 +7,7 @@
 #include "engine/DuskvaleChannel.h"
 #include "engine/support/DuskvaleRig.h"
 #include "engine/support/EngineTestNodes.h"
-#include "engine/support/NewCounter.h"
+#include "support/AllocationCounter.h"
 #include "plugin/modmatrix/ModulationSlotParameterSet.h"
 
 #include <gtest/gtest.h>
@@ -286,10 +286,10 @@ TEST(DuskvaleAudioTest, LfoAtFullLevelMovesTheDelayTimeByItsClassRange) {
 // The audio thread never allocates: parameter changes, routing and link switches, MIDI and
 // both read styles included.
 TEST(DuskvaleAudioTest, ProcessAllocatesNothing) {
-    engine_test::startCountingNew();
+    allocation_counter::start();
     int* volatile probe = new int(1);
     delete probe;
-    ASSERT_EQ(engine_test::stopCountingNew(), 1); // the counter sees allocations
+    ASSERT_EQ(allocation_counter::stop(), 1); // the counter sees allocations
     DuskvaleRig rig;
     rig.silence(44100);
     std::vector<float> noise(4096);
@@ -307,16 +307,16 @@ TEST(DuskvaleAudioTest, ProcessAllocatesNothing) {
     std::vector<float> left = noise, right = noise, outL(4096), outR(4096);
     float* in[2] = {left.data(), right.data()};
     float* out[2] = {outL.data(), outR.data()};
-    engine_test::startCountingNew();
+    allocation_counter::start();
     rig->sync(120.0f, 0.0f);
     rig->process(in, 2, out, 2, 4096);
-    EXPECT_EQ(engine_test::stopCountingNew(), 0);
+    EXPECT_EQ(allocation_counter::stop(), 0);
     rig.set(rig->delayReadStyle, 0.0f);
     rig.set(rig->filterRouting, 1.0f);
     rig.set(rig->delayLink, 0.0f);
     rig->receiveMidiMessage(MidiMessage{0x80, 60, 0, 100});
-    engine_test::startCountingNew();
+    allocation_counter::start();
     rig->sync(90.0f, 8.0f);
     rig->process(in, 2, out, 2, 4096);
-    EXPECT_EQ(engine_test::stopCountingNew(), 0);
+    EXPECT_EQ(allocation_counter::stop(), 0);
 }

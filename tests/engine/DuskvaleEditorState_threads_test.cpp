@@ -25,12 +25,10 @@ TEST(DuskvaleEditorStateThreadsTest, LightsAndGateAreReadWhileTheAudioThreadChan
     rig.silence(256);
 
     std::atomic<bool> done{false};
+    std::atomic<int> seen{0};
     std::thread editor([&] {
-        int reads = 0;
-        while (!done.load()) {
-            reads += rig->getLFOState(0) + rig->getLFOState(1) + (rig->isTriggered() ? 1 : 0);
-        }
-        EXPECT_GE(reads, 0);
+        while (!done.load())
+            seen.store(rig->getLFOState(0) + rig->getLFOState(1) + (rig->isTriggered() ? 1 : 0));
     });
     for (int block = 0; block < 2000; ++block) {
         if (block % 20 == 0)

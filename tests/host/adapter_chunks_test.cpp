@@ -215,10 +215,17 @@ TEST_F(AdapterChunks, ATruncatedControlsChunkChangesNothing) {
 
 TEST_F(AdapterChunks, TheMidiChunkKeepsTheConnections) {
     Instance a = make();
+    ASSERT_EQ(a.host->GetNumMidiInputs(), 1);
+    ASSERT_EQ(a.host->SetMidiInputConnected(0, false), noErr);
     std::vector<unsigned char> chunk = getChunk(a, cMidi);
-    EXPECT_EQ(chunk.size(), 60u); // no MIDI input is open: a count of 0
+    EXPECT_EQ(chunk.size(), 96u); // the header, a count and the one input's entry
     Instance b = make();
+    auto* midi = dynamic_cast<CEffectProcessMIDI*>(b.process);
+    ASSERT_NE(midi, nullptr);
+    ASSERT_EQ(midi->GetMIDIWorld()->GetNodes().size(), 1u);
+    EXPECT_TRUE(midi->GetMIDIWorld()->GetNodes()[0]->IsConnected());
     EXPECT_EQ(b.host->SetChunk(cMidi, chunk.data(), int32_t(chunk.size())), noErr);
+    EXPECT_FALSE(midi->GetMIDIWorld()->GetNodes()[0]->IsConnected());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -49,7 +50,7 @@ struct Render {
     double gapEnergy = 0.0; // between the bursts: the echoes
 };
 
-Render renderBursts(DuskvalePlugin& plugin) {
+Render renderBursts(DuskvalePlugin& plugin, bool notes = true) {
     Render r;
     r.left.resize(10 * cRate);
     r.right.resize(10 * cRate);
@@ -60,22 +61,23 @@ Render renderBursts(DuskvalePlugin& plugin) {
         return 0.5f * float(int32_t(seed)) / 2147483648.0f;
     };
     const int burst = cRate / 5;
-    for (int done = 0; done < 10 * cRate; done += cBlock) {
-        for (int i = 0; i < cBlock; ++i) {
+    for (int done = 0, n = cBlock; done < 10 * cRate; done += n) {
+        n = std::min(cBlock, 10 * cRate - done);
+        for (int i = 0; i < n; ++i) {
             bool on = (done + i) % cRate < burst;
             inL[size_t(i)] = on ? noise() : 0.0f;
             inR[size_t(i)] = on ? noise() : 0.0f;
         }
         int inSecond = done % cRate;
-        if (inSecond < cBlock)
+        if (notes && inSecond < n)
             plugin.receiveMidiMessage(MidiMessage{0x90, uint8_t(48 + done / cRate), 100, 0});
-        if (inSecond <= burst && burst < inSecond + cBlock)
+        if (notes && inSecond <= burst && burst < inSecond + n)
             plugin.receiveMidiMessage(
                 MidiMessage{0x80, uint8_t(48 + done / cRate), 0, int32_t(burst - inSecond)});
         float* in[2] = {inL.data(), inR.data()};
         float* out[2] = {r.left.data() + done, r.right.data() + done};
         plugin.sync(cTempo, float(done) / float(cRate) * cTempo / 60.0f);
-        plugin.process(in, 2, out, 2, cBlock);
+        plugin.process(in, 2, out, 2, n);
     }
     for (size_t i = 0; i < r.left.size(); ++i) {
         for (float y : {r.left[i], r.right[i]}) {
@@ -154,9 +156,25 @@ TEST_F(FactoryContent, EveryPresetLoadsAndRendersNoiseBursts) {
         EXPECT_TRUE(r.finite);
         // The input peaks at 0.5; the wet path adds what a few loud repeats add, not more.
         EXPECT_LT(r.peak, 2.0f);
-        if (entry.name != "Default Setting")
+        if (entry.name != "Default Setting") {
             EXPECT_GT(r.gapEnergy, 1.0) << "echoes between the bursts";
+        }
     }
+}
+
+TEST_F(FactoryContent, TheMidiGatedEchoSoundsOnlyWhileNotesAreHeld) {
+    std::string path;
+    for (const PresetEntry& p : installedPresets())
+        if (p.name == "MIDI Gated Echo")
+            path = p.path;
+    Preset preset(path);
+    ASSERT_TRUE(plugin->loadPreset(&preset));
+    Render without = renderBursts(*plugin, false);
+    EXPECT_LT(without.gapEnergy, 1e-6);
+    plugin = std::make_unique<DuskvalePlugin>();
+    ASSERT_TRUE(plugin->loadPreset(&preset));
+    Render with = renderBursts(*plugin, true);
+    EXPECT_GT(with.gapEnergy, 100.0);
 }
 
 // Each store's presets load into the sections that use the store and into no section of
@@ -177,10 +195,11 @@ TEST_F(FactoryContent, ComponentPresetsLoadIntoTheirSections) {
             SCOPED_TRACE(preset->getName());
             for (int c = 0; c < cNumComponents; ++c) {
                 ParameterCollection* collection = plugin->getCollection(c);
-                if (cTypesOfComponents[c] == store)
+                if (cTypesOfComponents[c] == store) {
                     EXPECT_TRUE(collection->loadPreset(preset, 1)) << "section " << c;
-                else if (collection->getNumParameters() != size)
+                } else if (collection->getNumParameters() != size) {
                     EXPECT_FALSE(collection->loadPreset(preset, 1)) << "section " << c;
+                }
             }
         }
     }

@@ -2,13 +2,12 @@
 
 #include "dsp/filters/DesignFilter.h"
 #include "foundation/System.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -26,21 +25,12 @@ const char* const cInfoPlist = R"(<?xml version="1.0" encoding="UTF-8"?>
 std::string root;
 std::string bundle;
 
-class EngineTestHome : public ::testing::Environment {
+class EngineTestHome : public TemporaryHomeForAllTests {
 public:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "duskvale-engine-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot create a temporary folder");
-        root = pattern;
-        fs::create_directories(root + "/home");
-        setenv("HOME", (root + "/home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-        setenv("XDG_MUSIC_DIR", (root + "/home/Music").c_str(), 1);
-        setenv("XDG_DOCUMENTS_DIR", (root + "/home/Documents").c_str(), 1);
-        bundle = root + "/Test.bundle";
+        TemporaryHomeForAllTests::SetUp();
+        root = home->root();
+        bundle = home->path("Test.bundle");
         fs::create_directories(engine_test::bundleResourcesPath());
         std::ofstream(bundle + "/Contents/Info.plist") << cInfoPlist;
         engine_test::writeCharacteristicFiles();
@@ -48,8 +38,7 @@ public:
     }
     void TearDown() override {
         registerModuleInstance(nullptr);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        TemporaryHomeForAllTests::TearDown();
     }
 };
 

@@ -1,0 +1,43 @@
+#pragma once
+
+// FunctionTable::lookup in four SSE lanes, each lane computed as the scalar lookup computes it,
+// so coefficient sets of four filters come out of one pass to the bit.
+
+#include "dsp/FunctionTable.h"
+
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
+namespace functiontable {
+
+// !(x >= lo) ? lo : (x < hi ? x : hi) in each lane: NaN gives lo.
+inline __m128 limitLanes(__m128 x, __m128 lo, __m128 hi) {
+    __m128 inside = _mm_cmpge_ps(x, lo);
+    return _mm_or_ps(_mm_and_ps(inside, _mm_min_ps(x, hi)), _mm_andnot_ps(inside, lo));
+}
+
+inline __m128 lookupLanes(const FunctionTable<float>& table, __m128 x) {
+    // float(double(x * inverseStep) - offset), two lanes at a time in double precision.
+    const __m128 scaled = _mm_mul_ps(x, _mm_set1_ps(table.getInverseStep()));
+    const __m128d offset = _mm_set1_pd(table.getOffset());
+    const __m128 low = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(scaled), offset));
+    const __m128 high =
+        _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(scaled, scaled)), offset));
+    const __m128 position = _mm_movelh_ps(low, high);
+    // truncateToInt: the conversion gives 0x80000000 for NaN and beyond either end; the top end
+    // takes INT_MAX instead (NaN and the bottom both land on entry 0 after the mask).
+    const __m128 top = _mm_cmpge_ps(position, _mm_set1_ps(2147483648.0f));
+    __m128i k = _mm_cvttps_epi32(position);
+    k = _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(top), k),
+                     _mm_and_si128(_mm_castps_si128(top), _mm_set1_epi32(2147483647)));
+    const __m128 fraction = _mm_sub_ps(position, _mm_cvtepi32_ps(k));
+    alignas(16) int at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                    _mm_and_si128(k, _mm_set1_epi32(int(table.getMask()))));
+    const float* s = table.getSamples();
+    const __m128 a = _mm_setr_ps(s[at[0]], s[at[1]], s[at[2]], s[at[3]]);
+    const __m128 b = _mm_setr_ps(s[at[0] + 1], s[at[1] + 1], s[at[2] + 1], s[at[3] + 1]);
+    return _mm_add_ps(a, _mm_mul_ps(fraction, _mm_sub_ps(b, a)));
+}
+
+} // namespace functiontable

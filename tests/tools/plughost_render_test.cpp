@@ -1,0 +1,202 @@
+#include "support/TemporaryHome.h"
+#include "tools/support/Plughost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+using namespace tools_test;
+
+namespace {
+
+constexpr size_t cImpulseFrame = 44100; // the impulse's default second
+constexpr size_t cDelayFrames = 15435;  // 350 ms at 44.1 kHz
+
+// Only the delayed signal is heard: dry signal and both filters off.
+const std::vector<std::string> cWetOnly = {
+    "--set", "Dry Enabled=Disabled", "--set", "Filter 1 Enabled=Disabled",
+    "--set", "Filter 2 Enabled=Disabled"};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<size_t> nonZeroFrames(const std::vector<float>& channel, size_t end) {
+    std::vector<size_t> frames;
+    for (size_t i = 0; i < std::min(end, channel.size()); ++i)
+        if (channel[i] != 0.0f)
+            frames.push_back(i);
+    return frames;
+}
+
+class PlughostRender : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return home.path(name); }
+    RunResult run(const std::vector<std::string>& arguments) {
+        return runPlughost(arguments, home.root());
+    }
+    // Renders and reads the output back; fails the test when plughost fails.
+    Audio render(const std::vector<std::string>& arguments, const std::string& name) {
+        RunResult result = run(std::vector<std::string>{"render"} + arguments + std::vector<std::string>{path(name)});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return readAudio(path(name));
+    }
+
+    TemporaryHome home;
+};
+
+// The impulse comes back once per round of feedback, each time as one sample, at exactly the
+// delay time, whatever the host's block sizes.
+TEST_F(PlughostRender, AnImpulseReturnsAsOneSampleAfterTheDelayAtEveryBlockSize) {
+    const auto feedback = std::vector<std::string>{"--set", "Delay Left Feedback=0.5", "--set",
+                                                   "Delay Right Feedback=0.5"};
+    Audio first;
+    for (const char* block : {"512", "1", "64", "random"}) {
+        SCOPED_TRACE(block);
+        Audio out = render(std::vector<std::string>{"--block", block} + cWetOnly + feedback +
+                               std::vector<std::string>{"impulse"},
+                           std::string("impulse-") + block + ".wav");
+        ASSERT_EQ(out.rate, 44100);
+        ASSERT_EQ(out.channels.size(), 2u);
+        ASSERT_EQ(out.frames(), size_t(7 * 44100)); // 4 s and the 3 s tail
+        for (const auto& channel : out.channels) {
+            EXPECT_EQ(nonZeroFrames(channel, cImpulseFrame + 2 * cDelayFrames),
+                      std::vector<size_t>{cImpulseFrame + cDelayFrames});
+            EXPECT_GT(channel[cImpulseFrame + cDelayFrames], 0.5f);
+            // The feedback's round: the next echo, one sample again.
+            float second = channel[cImpulseFrame + 2 * cDelayFrames];
+            EXPECT_GT(second, 0.0f);
+            EXPECT_LT(second, channel[cImpulseFrame + cDelayFrames]);
+            EXPECT_EQ(channel[cImpulseFrame + 2 * cDelayFrames + 1], 0.0f);
+        }
+        if (first.channels.empty())
+            first = out;
+        else
+            EXPECT_EQ(out.channels, first.channels);
+    }
+}
+
+TEST_F(PlughostRender, TheBypassPassesTheInputThroughBitForBit) {
+    Audio input = noise(2, 3 * 44100, 7);
+    writeAudio(path("noise.wav"), input);
+    Audio whole = render({"--bypass", "0-10", "--tail", "0", path("noise.wav")}, "whole.wav");
+    EXPECT_EQ(whole.channels, input.channels);
+
+    // A stretch of bypass inside a render: exactly its frames are the input's.
+    Audio part = render({"--bypass", "1-2", "--tail", "0", path("noise.wav")}, "part.wav");
+    ASSERT_EQ(part.frames(), input.frames());
+    for (size_t c = 0; c < 2; ++c) {
+        for (size_t i = 44100; i < 2 * 44100; ++i)
+            ASSERT_EQ(part.channels[c][i], input.channels[c][i]) << c << " " << i;
+        EXPECT_NE(part.channels[c][44099], input.channels[c][44099]);
+        EXPECT_NE(part.channels[c][2 * 44100], input.channels[c][2 * 44100]);
+    }
+}
+
+TEST_F(PlughostRender, MonoToStereoEqualsStereoWithTheInputOnBothChannels) {
+    writeAudio(path("mono.wav"), noise(1, 2 * 44100, 11));
+    const std::vector<std::string> settings = {"--set", "Delay Left Feedback=0.6", "--set",
+                                               "Delay Right Cross Feedback=0.3", "--set",
+                                               "Delay Right Delay Time=0.1", "--tail", "1"};
+    Audio stereo = render(settings + std::vector<std::string>{"--type", "QDsk", path("mono.wav")},
+                          "stereo.wav");
+    Audio mono = render(settings + std::vector<std::string>{"--type", "QDs1", path("mono.wav")},
+                        "mono-out.wav");
+    ASSERT_EQ(stereo.frames(), size_t(3 * 44100));
+    EXPECT_EQ(mono.channels, stereo.channels);
+    EXPECT_NE(stereo.channels[0], stereo.channels[1]);
+}
+
+TEST_F(PlughostRender, ASavedStateRestoredRendersIdentically) {
+    const std::vector<std::string> settings = {
+        "--set", "Delay Left Feedback=0.7", "--set", "Delay Right Delay Time=0.2",
+        "--set", "Filter 1 Response=HP",    "--set", "35=1",
+        "--set", "Delay Buffer Read Style=Stretch"};
+    Audio saved = render(settings + std::vector<std::string>{"--state-out", path("state"), "noise"},
+                         "saved.wav");
+    ASSERT_TRUE(fileExists(path("state")));
+    Audio restored = render({"--state-in", path("state"), "noise"}, "restored.wav");
+    Audio plain = render({"noise"}, "plain.wav");
+    ASSERT_FALSE(saved.channels.empty());
+    EXPECT_EQ(restored.channels, saved.channels);
+    EXPECT_NE(plain.channels, saved.channels);
+}
+
+// At 100 bpm a quarter note, the "Note" value, lasts 600 ms: 26460 frames. The meter does
+// not change the beat.
+TEST_F(PlughostRender, TempoSyncPutsNoteEchoesAtTheBeat) {
+    for (const char* meter : {"4/4", "6/8"}) {
+        SCOPED_TRACE(meter);
+        Audio out = render(std::vector<std::string>{"--tempo", "100", "--meter", meter, "--set",
+                                                    "Delay Left Sync=Note", "--set",
+                                                    "Delay Right Sync=Note", "--tail", "1"} +
+                               cWetOnly + std::vector<std::string>{"impulse"},
+                           "sync.wav");
+        for (const auto& channel : out.channels)
+            EXPECT_EQ(nonZeroFrames(channel, channel.size()),
+                      std::vector<size_t>{cImpulseFrame + 26460});
+    }
+}
+
+TEST_F(PlughostRender, AProgramChangeSelectsAFactoryPreset) {
+    Audio plain = render({"--length", "1", "--tail", "0", "clicks"}, "plain.wav");
+    Audio other = render({"--program", "1", "--length", "1", "--tail", "0", "clicks"}, "p1.wav");
+    ASSERT_EQ(other.frames(), plain.frames());
+    EXPECT_NE(other.channels, plain.channels);
+}
+
+// A Standard MIDI File's program change at its start does what --program does.
+TEST_F(PlughostRender, MidiFromAFileReachesThePlugin) {
+    const unsigned char smf[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
+                                 'M', 'T', 'r', 'k', 0, 0, 0, 7, 0x00, 0xC0, 0x01,
+                                 0x00, 0xFF, 0x2F, 0x00};
+    std::ofstream(path("program.mid"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(smf), sizeof(smf));
+    const std::vector<std::string> signal = {"--length", "1", "--tail", "0", "clicks"};
+    Audio fromFile = render(std::vector<std::string>{"--midi", path("program.mid")} + signal,
+                            "midi.wav");
+    Audio fromOption = render(std::vector<std::string>{"--program", "1"} + signal, "program.wav");
+    Audio plain = render(signal, "plain.wav");
+    ASSERT_FALSE(fromFile.channels.empty());
+    EXPECT_EQ(fromFile.channels, fromOption.channels);
+    EXPECT_NE(fromFile.channels, plain.channels);
+}
+
+// Automation lands at its time: the dry signal is heard until 2 s and, once its level has
+// glided down, no more.
+TEST_F(PlughostRender, AutomationTakesEffectAtItsTime) {
+    writeAudio(path("noise.wav"), noise(2, 3 * 44100, 5));
+    Audio out = render({"--set", "Wet Level=0", "--automate", "Dry Level@2=0", "--tail", "0",
+                        path("noise.wav")},
+                       "automated.wav");
+    Audio input = readAudio(path("noise.wav"));
+    ASSERT_EQ(out.frames(), input.frames());
+    for (size_t c = 0; c < 2; ++c) {
+        for (size_t i = 44100; i < 2 * 44100; ++i)
+            ASSERT_NEAR(out.channels[c][i], input.channels[c][i], 1e-6f) << i;
+        for (size_t i = 2 * 44100 + 44100 / 5; i < 3 * 44100; ++i)
+            ASSERT_EQ(out.channels[c][i], 0.0f) << i;
+    }
+}
+
+TEST_F(PlughostRender, TheSummaryNamesPeakRmsAndSpeed) {
+    RunResult result = run({"render", "--length", "1", "--tail", "0", "sine:440", path("s.wav")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.err.find("left   peak"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("right  peak"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("x real time"), std::string::npos) << result.err;
+}
+
+TEST_F(PlughostRender, InfoListsTheGroupTheTypesAndEveryControl) {
+    RunResult result = run({"info", "--bundle", builtBundle()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const char* text : {"names: Quellmark Duskvale|Duskvale", "manufacturer: Quellmark (Quel)",
+                             "QDsk  stereo in, stereo out", "QDs1  mono in, stereo out",
+                             "   1    -  Master Bypass  on/off  off, on  default off",
+                             " 181  179  Dry Enabled  list  Disabled, Enabled"})
+        EXPECT_NE(result.out.find(text), std::string::npos) << text;
+}
+
+} // namespace

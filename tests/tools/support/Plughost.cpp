@@ -1,0 +1,108 @@
+#include "tools/support/Plughost.h"
+
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+extern char** environ;
+
+namespace tools_test {
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+std::string builtBundle() {
+    return DUSKVALE_BUNDLE;
+}
+
+RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch) {
+    std::string outPath = scratch + "/plughost.out";
+    std::string errPath = scratch + "/plughost.err";
+    std::vector<std::string> all{DUSKVALE_PLUGHOST};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    RunResult result;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = readText(outPath);
+    result.err = readText(errPath);
+    return result;
+}
+
+Audio readAudio(const std::string& path) {
+    Audio audio;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file)
+        return audio;
+    std::vector<float> interleaved(size_t(info.frames) * size_t(info.channels));
+    sf_count_t frames = sf_readf_float(file, interleaved.data(), info.frames);
+    sf_close(file);
+    audio.rate = info.samplerate;
+    audio.channels.assign(size_t(info.channels), std::vector<float>(size_t(frames)));
+    for (size_t i = 0; i < size_t(frames); ++i)
+        for (size_t c = 0; c < size_t(info.channels); ++c)
+            audio.channels[c][i] = interleaved[i * size_t(info.channels) + c];
+    return audio;
+}
+
+void writeAudio(const std::string& path, const Audio& audio) {
+    SF_INFO info{};
+    info.samplerate = audio.rate;
+    info.channels = int(audio.channels.size());
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file)
+        return;
+    std::vector<float> interleaved;
+    for (size_t i = 0; i < audio.frames(); ++i)
+        for (const auto& channel : audio.channels)
+            interleaved.push_back(channel[i]);
+    sf_writef_float(file, interleaved.data(), sf_count_t(audio.frames()));
+    sf_close(file);
+}
+
+Audio noise(int channels, size_t frames, unsigned seed) {
+    Audio audio;
+    audio.rate = 44100;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-0.9f, 0.9f);
+    audio.channels.assign(size_t(channels), std::vector<float>(frames));
+    for (size_t i = 0; i < frames; ++i)
+        for (auto& channel : audio.channels)
+            channel[i] = uniform(random);
+    return audio;
+}
+
+bool fileExists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+} // namespace tools_test

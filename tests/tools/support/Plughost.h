@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tools_test {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+// Runs the built plughost with these arguments; its output goes to files in `scratch`.
+RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch);
+
+// The bundle built beside the program.
+std::string builtBundle();
+
+struct Audio {
+    int rate = 0;
+    std::vector<std::vector<float>> channels;
+    size_t frames() const { return channels.empty() ? 0 : channels[0].size(); }
+};
+
+// Empty channels when the file cannot be read.
+Audio readAudio(const std::string& path);
+// A 32-bit float WAV file.
+void writeAudio(const std::string& path, const Audio& audio);
+// `frames` samples of white noise on each of `channels` channels.
+Audio noise(int channels, size_t frames, unsigned seed);
+
+bool fileExists(const std::string& path);
+
+} // namespace tools_test

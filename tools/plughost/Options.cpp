@@ -1,0 +1,147 @@
+#include "tools/plughost/Options.h"
+
+#include "tools/plughost/HostError.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace plughost {
+namespace {
+
+constexpr int cMaxBlock = 8192;
+constexpr int cMaxRate = 384000;
+constexpr int cMinRate = 8000;
+
+int parseInteger(const std::string& text, const std::string& what, long minimum, long maximum) {
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < minimum || value > maximum)
+        throw UsageError(what + " must be a whole number from " + std::to_string(minimum) +
+                         " to " + std::to_string(maximum) + ", not \"" + text + "\"");
+    return int(value);
+}
+
+// NAME=VALUE
+ControlSetting parseSetting(const std::string& text, const std::string& option) {
+    size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw UsageError(option + " expects NAME=VALUE, not \"" + text + "\"");
+    return {text.substr(0, equals), text.substr(equals + 1), 0.0};
+}
+
+// NAME@SECONDS=VALUE
+ControlSetting parseAutomation(const std::string& text) {
+    size_t equals = text.find('=');
+    size_t at = equals == std::string::npos ? std::string::npos : text.rfind('@', equals);
+    if (at == std::string::npos || at == 0)
+        throw UsageError("--automate expects NAME@SECONDS=VALUE, not \"" + text + "\"");
+    ControlSetting setting{text.substr(0, at), text.substr(equals + 1), 0.0};
+    setting.seconds = parseNumber(text.substr(at + 1, equals - at - 1), "--automate time");
+    if (setting.seconds < 0.0)
+        throw UsageError("--automate time must not be negative");
+    return setting;
+}
+
+BypassRange parseBypass(const std::string& text) {
+    size_t dash = text.find('-', 1);
+    if (dash == std::string::npos)
+        throw UsageError("--bypass expects FROM-TO in seconds, not \"" + text + "\"");
+    BypassRange range{parseNumber(text.substr(0, dash), "--bypass start"),
+                      parseNumber(text.substr(dash + 1), "--bypass end")};
+    if (range.from < 0.0 || range.to < range.from)
+        throw UsageError("--bypass range \"" + text + "\" must run forward from 0 or later");
+    return range;
+}
+
+void parseMeter(const std::string& text, RenderOptions& options) {
+    size_t slash = text.find('/');
+    if (slash == std::string::npos)
+        throw UsageError("--meter expects N/D, not \"" + text + "\"");
+    options.meterNumerator = parseInteger(text.substr(0, slash), "--meter numerator", 1, 64);
+    options.meterDenominator = parseInteger(text.substr(slash + 1), "--meter denominator", 1, 64);
+    int d = options.meterDenominator;
+    if ((d & (d - 1)) != 0)
+        throw UsageError("--meter denominator must be a power of two, not " + std::to_string(d));
+}
+
+} // namespace
+
+double parseNumber(const std::string& text, const std::string& what) {
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value))
+        throw UsageError(what + " must be a number, not \"" + text + "\"");
+    return value;
+}
+
+RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
+    RenderOptions options;
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option.size() < 2 || option.compare(0, 2, "--") != 0) {
+            positional.push_back(option);
+            continue;
+        }
+        if (i + 1 >= arguments.size())
+            throw UsageError(option + " needs a value");
+        const std::string& value = arguments[++i];
+        if (option == "--bundle")
+            options.bundle = value;
+        else if (option == "--type") {
+            if (value != "QDsk" && value != "QDs1")
+                throw UsageError("--type must be QDsk or QDs1, not \"" + value + "\"");
+            options.type = value;
+        } else if (option == "--rate")
+            options.rate = parseInteger(value, "--rate", cMinRate, cMaxRate);
+        else if (option == "--block")
+            options.block = value == "random" ? 0 : parseInteger(value, "--block", 1, cMaxBlock);
+        else if (option == "--tempo") {
+            options.tempo = parseNumber(value, "--tempo");
+            if (options.tempo < 1.0 || options.tempo > 999.0)
+                throw UsageError("--tempo must be from 1 to 999 beats per minute");
+        } else if (option == "--meter")
+            parseMeter(value, options);
+        else if (option == "--program")
+            options.program = parseInteger(value, "--program", 0, 128 * 16384 - 1);
+        else if (option == "--set")
+            options.settings.push_back(parseSetting(value, option));
+        else if (option == "--automate")
+            options.automation.push_back(parseAutomation(value));
+        else if (option == "--midi")
+            options.midiFile = value;
+        else if (option == "--bypass")
+            options.bypass.push_back(parseBypass(value));
+        else if (option == "--length") {
+            options.length = parseNumber(value, "--length");
+            if (options.length <= 0.0 || options.length > 3600.0)
+                throw UsageError("--length must be more than 0 and at most 3600 seconds");
+        } else if (option == "--tail") {
+            options.tail = parseNumber(value, "--tail");
+            if (options.tail < 0.0 || options.tail > 3600.0)
+                throw UsageError("--tail must be from 0 to 3600 seconds");
+        } else if (option == "--state-in")
+            options.stateIn = value;
+        else if (option == "--state-out")
+            options.stateOut = value;
+        else
+            throw UsageError("unknown option " + option);
+    }
+    if (positional.size() != 2)
+        throw UsageError("render needs INPUT and OUTPUT");
+    options.input = positional[0];
+    options.output = positional[1];
+    return options;
+}
+
+std::string parseInfoOptions(const std::vector<std::string>& arguments) {
+    std::string bundle;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] != "--bundle" || i + 1 >= arguments.size())
+            throw UsageError("info takes only --bundle DIR");
+        bundle = arguments[++i];
+    }
+    return bundle;
+}
+
+} // namespace plughost
