@@ -8,11 +8,11 @@
 // "phase NAME FRAMES" for each dump.
 #include "bench/BenchHome.h"
 #include "bench/engine_bench_settings.h"
-#include "dsp/Curves.h"
 #include "dsp/WaveEnvironment.h"
 #include "dsp/filters/DesignFilter.h"
 #include "engine/DuskvalePlugin.h"
 #include "foundation/System.h"
+#include "plugin/midi/ControllerMapping.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,14 +43,16 @@ namespace {
 constexpr size_t cNoiseFrames = 1 << 16;
 constexpr int cMidiPerBlock = 64;
 
-// A bundle with neutral characteristics in the temporary home, registered for the life of the
-// process.
+// A bundle with neutral characteristics and an empty MIDI map in the temporary home, registered
+// for the life of the process.
 struct BenchBundle {
     BenchBundle() : path(benchHome() + "/Bench.bundle") {
-        fs::create_directories(path + "/Contents/Resources");
+        const std::string resources = path + "/Contents/Resources/";
+        fs::create_directories(resources);
         DesignFilter::Style neutral("", 1.0f);
         for (const char* name : {"Lumo", "Gentle", "Raw", "Tube", "Metal", "EasyGoing"})
-            neutral.saveToFile(path + "/Contents/Resources/" + name + ".fil");
+            neutral.saveToFile(resources + name + ".fil");
+        ControllerMapping().saveToFile(resources + "MidiControllerMap.qmm");
         registerModuleInstance(path.data());
     }
     ~BenchBundle() { registerModuleInstance(nullptr); }

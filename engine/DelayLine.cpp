@@ -29,9 +29,7 @@ void crossfadeRun(float* out, const float* a, const float* b, const float* g, in
     for (; i < n; ++i)
         out[i] = g[i] * a[i] + (1.0f - g[i]) * b[i];
 }
-} // namespace
 
-namespace {
 bool allFinite(const float* x, int n) {
     // x - x is 0 for a finite x and NaN for an infinity or NaN; NaN survives the sum.
     __m128 acc = _mm_setzero_ps();
