@@ -64,18 +64,18 @@ inline void applyAllSlots(DuskvalePlugin& p) {
     using P = DuskvalePlugin;
     constexpr int lfo1 = P::cSourceLFO1, lfo2 = P::cSourceLFO2, eg = P::cSourceEG;
     const int slots[24][2] = {
-        {lfo1, P::cTargetFilter1Freq},     {lfo2, P::cTargetFilter2Freq},
-        {lfo1, P::cTargetFilter1Pan},      {lfo2, P::cTargetFilter2Pan},
-        {lfo2, P::cTargetFilter1Peak},     {lfo1, P::cTargetFilter2Peak},
-        {eg, P::cTargetDelayTimeLeft},     {eg, P::cTargetDelayTimeRight},
-        {lfo1, P::cTargetDryPan},          {lfo2, P::cTargetWetPan},
-        {lfo2, slotLevelTarget(0)},        {lfo1, slotLevelTarget(1)},
-        {lfo2, slotLevelTarget(2)},        {lfo1, slotLevelTarget(3)},
-        {lfo1, slotLevelTarget(4)},        {lfo2, slotLevelTarget(5)},
-        {lfo1, slotLevelTarget(8)},        {lfo2, slotLevelTarget(9)},
-        {eg, slotLevelTarget(10)},         {lfo1, P::cTargetPanningLeft},
-        {lfo2, P::cTargetPanningRight},    {lfo1, P::cTargetDelayOffsetLeft},
-        {lfo2, P::cTargetWetLevel},        {eg, P::cTargetFeedbackLeft},
+        {lfo1, P::cTargetFilter1Freq},  {lfo2, P::cTargetFilter2Freq},
+        {lfo1, P::cTargetFilter1Pan},   {lfo2, P::cTargetFilter2Pan},
+        {lfo2, P::cTargetFilter1Peak},  {lfo1, P::cTargetFilter2Peak},
+        {eg, P::cTargetDelayTimeLeft},  {eg, P::cTargetDelayTimeRight},
+        {lfo1, P::cTargetDryPan},       {lfo2, P::cTargetWetPan},
+        {lfo2, slotLevelTarget(0)},     {lfo1, slotLevelTarget(1)},
+        {lfo2, slotLevelTarget(2)},     {lfo1, slotLevelTarget(3)},
+        {lfo1, slotLevelTarget(4)},     {lfo2, slotLevelTarget(5)},
+        {lfo1, slotLevelTarget(8)},     {lfo2, slotLevelTarget(9)},
+        {eg, slotLevelTarget(10)},      {lfo1, P::cTargetPanningLeft},
+        {lfo2, P::cTargetPanningRight}, {lfo1, P::cTargetDelayOffsetLeft},
+        {lfo2, P::cTargetWetLevel},     {eg, P::cTargetFeedbackLeft},
     };
     for (int i = 0; i < 24; ++i)
         assignSlot(p, i, slots[i][0], slots[i][1], 0.3f);

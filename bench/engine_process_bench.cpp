@@ -8,8 +8,8 @@
 // "phase NAME FRAMES" for each dump.
 #include "bench/BenchHome.h"
 #include "bench/engine_bench_settings.h"
-#include "dsp/WaveEnvironment.h"
 #include "dsp/filters/DesignFilter.h"
+#include "dsp/graph/WaveEnvironment.h"
 #include "engine/DuskvalePlugin.h"
 #include "foundation/System.h"
 #include "plugin/midi/ControllerMapping.h"
@@ -69,8 +69,8 @@ public:
     EngineRun(char setting, float sampleRate, int blockSize)
         : plugin(std::make_unique<DuskvalePlugin>()), setting(setting), blockSize(blockSize),
           noiseL(engine_bench::noise(cNoiseFrames + size_t(blockSize), 1)),
-          noiseR(engine_bench::noise(cNoiseFrames + size_t(blockSize), 2)),
-          outL(size_t(blockSize)), outR(size_t(blockSize)), silence(size_t(blockSize), 0.0f) {
+          noiseR(engine_bench::noise(cNoiseFrames + size_t(blockSize), 2)), outL(size_t(blockSize)),
+          outR(size_t(blockSize)), silence(size_t(blockSize), 0.0f) {
         plugin->getEnvironment()->setSampleRate(sampleRate);
         engine_bench::applySetting(*plugin, setting);
     }

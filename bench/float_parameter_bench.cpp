@@ -1,5 +1,5 @@
-#include "dsp/FloatParameter.h"
-#include "dsp/WaveNodes.h"
+#include "dsp/graph/FloatParameter.h"
+#include "dsp/graph/WaveNodes.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "dsp/FunctionTable.h"
-#include "dsp/VectorKernels.h"
-#include "dsp/VectorKernelsOscillator.h"
-#include "dsp/VectorKernelsTable.h"
+#include "dsp/kernels/VectorKernels.h"
+#include "dsp/kernels/VectorKernelsOscillator.h"
+#include "dsp/kernels/VectorKernelsTable.h"
 
 namespace {
 

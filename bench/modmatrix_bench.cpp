@@ -1,4 +1,4 @@
-#include "dsp/FloatParameterSource.h"
+#include "dsp/graph/FloatParameterSource.h"
 #include "plugin/modmatrix/LevelPanTarget.h"
 #include "plugin/modmatrix/ModulationMatrix.h"
 #include "plugin/modmatrix/ModulationMatrixController.h"
@@ -84,7 +84,8 @@ void BM_LevelPanSlice(benchmark::State& state) {
     rig.matrix.getInternalController()->setSlotTarget(0, 24);
     rig.matrix.getInternalController()->setSlotLevel(0, 0.5f);
     LevelPanTarget pair(&rig.environment, &rig.matrix, 23, 24, LevelPanTarget::cModeVolume);
-    std::unique_ptr<LevelPanTarget::VoiceController> controller(pair.createGlobalController(&rig.matrix));
+    std::unique_ptr<LevelPanTarget::VoiceController> controller(
+        pair.createGlobalController(&rig.matrix));
     for (auto _ : state) {
         rig.environment.beginBlock();
         benchmark::DoNotOptimize(controller->getOutput(0)->pull(256, wave::cNormalPull));

@@ -1,4 +1,4 @@
-#include "dsp/WaveNodes.h"
+#include "dsp/graph/WaveNodes.h"
 #include "dsp/modulation/EnvelopeGenerator.h"
 #include "dsp/modulation/Mixer.h"
 #include "dsp/modulation/ModulationGenerator.h"

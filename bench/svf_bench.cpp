@@ -7,7 +7,7 @@
 #include <random>
 #include <xmmintrin.h>
 
-#include "dsp/SvfKernels.h"
+#include "dsp/kernels/SvfKernels.h"
 
 namespace {
 

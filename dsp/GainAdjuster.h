@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FloatParameter.h"
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/FloatParameter.h"
+#include "dsp/graph/WaveProducer.h"
 
 // Scales a signal by a gain and by the ratio a / b of two level signals, the ratio limited to
 // 0.1 .. 1 (1 while b is not above 0).

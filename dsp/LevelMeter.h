@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/WaveProducer.h"
 #include "foundation/Property.h"
 #include "foundation/System.h"
 

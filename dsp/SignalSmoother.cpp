@@ -1,7 +1,7 @@
 #include "dsp/SignalSmoother.h"
 
 #include "dsp/Curves.h"
-#include "dsp/VectorKernels.h"
+#include "dsp/kernels/VectorKernels.h"
 
 #include <algorithm>
 #include <cmath>

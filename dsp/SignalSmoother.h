@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/WaveProducer.h"
 #include "foundation/Property.h"
 
 // A two-pole low-pass (a state-variable filter with damping 2); with rectify on it follows the

@@ -1,6 +1,6 @@
 #include "dsp/StereoUtilities.h"
 
-#include "dsp/VectorKernels.h"
+#include "dsp/kernels/VectorKernels.h"
 
 #include <cfloat>
 #include <cmath>

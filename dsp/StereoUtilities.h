@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FloatParameterSource.h"
-#include "dsp/WaveMultiProducer.h"
+#include "dsp/graph/FloatParameterSource.h"
+#include "dsp/graph/WaveMultiProducer.h"
 #include "foundation/Property.h"
 
 // A level and a pan turned into two channel gains: output 0 = level × (1 - max(pan, 0)),

@@ -1,6 +1,6 @@
 #include "dsp/UnisonMixer.h"
 
-#include "dsp/VectorKernels.h"
+#include "dsp/kernels/VectorKernels.h"
 
 #include <algorithm>
 #include <cfloat>

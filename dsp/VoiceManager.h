@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/WaveMultiProducer.h"
+#include "dsp/graph/WaveMultiProducer.h"
 #include "foundation/Property.h"
 #include "foundation/System.h"
 

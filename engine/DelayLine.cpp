@@ -220,8 +220,7 @@ void DelayLine::readStretch(float* out, const float* s, int n, const SampleBound
             crossfadePosition = 0;
         }
         if (crossfadePosition == 0)
-            headPositions[1 - currentHead] =
-                (writePosition + i + N - int(bounds.apply(s[i]))) % N;
+            headPositions[1 - currentHead] = (writePosition + i + N - int(bounds.apply(s[i]))) % N;
         int& out0 = headPositions[currentHead];
         int& in0 = headPositions[1 - currentHead];
         // A stretch without a crossfade start, a head wrap or the end of the call.

@@ -44,10 +44,10 @@ void DelayPanController::produce(wave::Block* const* outs, int n, int flags) {
         for (; i + 4 <= n; i += 4) {
             __m128 pan = _mm_loadu_ps(p + i);
             __m128 positive = _mm_cmpge_ps(pan, zero);
-            __m128 l = _mm_or_ps(_mm_and_ps(positive, _mm_sub_ps(one, pan)),
-                                 _mm_andnot_ps(positive, one));
-            __m128 r = _mm_or_ps(_mm_and_ps(positive, one),
-                                 _mm_andnot_ps(positive, _mm_add_ps(one, pan)));
+            __m128 l =
+                _mm_or_ps(_mm_and_ps(positive, _mm_sub_ps(one, pan)), _mm_andnot_ps(positive, one));
+            __m128 r =
+                _mm_or_ps(_mm_and_ps(positive, one), _mm_andnot_ps(positive, _mm_add_ps(one, pan)));
             _mm_storeu_ps(left + i, l);
             _mm_storeu_ps(right + i, r);
         }

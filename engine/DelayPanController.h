@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/WaveMultiProducer.h"
+#include "dsp/graph/WaveMultiProducer.h"
 
 // Turns a delay line's pan (-1 left .. 1 right) into the gains with which the line enters the left
 // (output 0) and the right (output 1) channel: the side it is panned to keeps unity, the other

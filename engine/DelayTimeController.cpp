@@ -1,6 +1,6 @@
 #include "engine/DelayTimeController.h"
 
-#include "dsp/VectorKernels.h"
+#include "dsp/kernels/VectorKernels.h"
 #include "engine/EngineConstants.h"
 
 #include <cmath>

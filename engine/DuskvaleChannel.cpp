@@ -46,8 +46,10 @@ DuskvalePlugin::DuskvaleChannel::DuskvaleChannel(DuskvalePlugin* plugin, Type ty
     feedbackGain = new GainAdjuster(env);
     delayLine = new DelayLine(env);
 
-    inputMixer->getInput(0)->gain.setController(matrix->getGlobalTargetController(cTargetInputLevel));
-    inputMixer->getInput(1)->gain.setController(matrix->getGlobalTargetController(cFeedbackTargets[c]));
+    inputMixer->getInput(0)->gain.setController(
+        matrix->getGlobalTargetController(cTargetInputLevel));
+    inputMixer->getInput(1)->gain.setController(
+        matrix->getGlobalTargetController(cFeedbackTargets[c]));
     inputMixer->getInput(2)->gain.setController(
         matrix->getGlobalTargetController(cCrossFeedbackTargets[c]));
 
@@ -81,7 +83,8 @@ DuskvalePlugin::DuskvaleChannel::DuskvaleChannel(DuskvalePlugin* plugin, Type ty
 
     plugin->delayReadStyle.addProperty(&delayLine->readType);
     (c == 0 ? plugin->delayLeft : plugin->delayRight).sync.addProperty(&delayController->syncMode);
-    (c == 0 ? plugin->feedbackLeftInvert : plugin->feedbackRightInvert).addParameter(&feedbackGain->gain);
+    (c == 0 ? plugin->feedbackLeftInvert : plugin->feedbackRightInvert)
+        .addParameter(&feedbackGain->gain);
     plugin->dryEnabled.addParameter(&dryGate->volume.getParameter());
 }
 
@@ -117,7 +120,8 @@ void DuskvalePlugin::DuskvaleChannel::initializeDelayController() {
 void DuskvalePlugin::DuskvaleChannel::initializeFeedbackControllers() {
     int c = type == cRight && plugin->getFeedbackLink() != DelayLink::Linked ? 1 : 0;
     ModulationMatrix* matrix = plugin->getModulationMatrix();
-    inputMixer->getInput(1)->gain.setController(matrix->getGlobalTargetController(cFeedbackTargets[c]));
+    inputMixer->getInput(1)->gain.setController(
+        matrix->getGlobalTargetController(cFeedbackTargets[c]));
     inputMixer->getInput(2)->gain.setController(
         matrix->getGlobalTargetController(cCrossFeedbackTargets[c]));
 }

@@ -1,6 +1,6 @@
 #include "engine/DuskvaleEventReceiver.h"
 
-#include "dsp/FloatParameterSource.h"
+#include "dsp/graph/FloatParameterSource.h"
 #include "engine/DuskvalePlugin.h"
 
 namespace {

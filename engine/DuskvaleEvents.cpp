@@ -1,6 +1,6 @@
 #include "engine/DuskvalePlugin.h"
 
-#include "dsp/FloatParameterSource.h"
+#include "dsp/graph/FloatParameterSource.h"
 #include "dsp/modulation/ModulationGenerator.h"
 #include "dsp/modulation/Trigger.h"
 #include "engine/DuskvaleChannel.h"
@@ -25,7 +25,7 @@ constexpr int cChangeEnvelope = 3;
 
 // One cycle of a synced LFO in whole notes, by SyncFreq, and the factor of each SyncMode
 // (Free, Synchronized, Sync Dotted, Sync Triplets).
-constexpr float cLFOSyncLengths[] = {16.0f, 8.0f,   4.0f,    2.0f,     1.0f,    0.5f,
+constexpr float cLFOSyncLengths[] = {16.0f, 8.0f,   4.0f,    2.0f,     1.0f,     0.5f,
                                      0.25f, 0.125f, 0.0625f, 0.03125f, 0.015625f};
 constexpr int cNumSyncLengths = int(sizeof(cLFOSyncLengths) / sizeof(cLFOSyncLengths[0]));
 constexpr float cLFOSyncFactors[] = {1.0f, 1.0f, 1.5f, 0.75f};

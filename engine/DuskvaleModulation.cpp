@@ -57,7 +57,8 @@ void DuskvalePlugin::initializeModulationTargets() {
 
     // Keyboard Track spans 119/120 of its range, so its ranges are 120/119 of the class's.
     std::initializer_list<int> class0Targets = {cTargetDryLevel, cTargetWetLevel, cTargetSustain,
-                                                cTargetCrossFeedbackLeft, cTargetCrossFeedbackRight};
+                                                cTargetCrossFeedbackLeft,
+                                                cTargetCrossFeedbackRight};
     configure(0, 0.0f, 1.0f, 1.0f,
               {{cClassVelocity, 2.0f}, {cClassKeyboardTrack, 1.5126051f}, {cClassPitchBend, 2.0f}},
               class0Targets);
@@ -93,10 +94,11 @@ void DuskvalePlugin::initializeModulationTargets() {
     const float minTime = EnvelopeGenerator::cMinTime;
     configure(11, std::max(minTime, cMinAttackTime), cMaxAttackTime,
               0.5f * (cMaxAttackTime - cMinAttackTime),
-              {{cClassKeyboardTrack, 1.0084033f * (cMaxAttackTime - cMinAttackTime)}}, {cTargetAttack});
-    configure(12, std::max(minTime, cMinDecayTime), cMaxDecayTime,
-              0.5f * (cMaxDecayTime - cMinDecayTime),
-              {{cClassKeyboardTrack, 1.0084033f * (cMaxDecayTime - cMinDecayTime)}}, {cTargetDecay});
+              {{cClassKeyboardTrack, 1.0084033f * (cMaxAttackTime - cMinAttackTime)}},
+              {cTargetAttack});
+    configure(
+        12, std::max(minTime, cMinDecayTime), cMaxDecayTime, 0.5f * (cMaxDecayTime - cMinDecayTime),
+        {{cClassKeyboardTrack, 1.0084033f * (cMaxDecayTime - cMinDecayTime)}}, {cTargetDecay});
     configure(13, std::max(minTime, cMinReleaseTime), cMaxReleaseTime,
               0.5f * (cMaxReleaseTime - cMinReleaseTime),
               {{cClassKeyboardTrack, 1.0084033f * (cMaxReleaseTime - cMinReleaseTime)}},

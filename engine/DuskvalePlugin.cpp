@@ -1,9 +1,9 @@
 #include "engine/DuskvalePlugin.h"
 
 #include "dsp/Curves.h"
-#include "dsp/FloatParameterSource.h"
 #include "dsp/GainAdjuster.h"
 #include "dsp/filters/FilterAnalyzer.h"
+#include "dsp/graph/FloatParameterSource.h"
 #include "dsp/modulation/Mixer.h"
 #include "dsp/modulation/ModulationGenerator.h"
 #include "dsp/modulation/Trigger.h"
@@ -41,7 +41,8 @@ DuskvalePlugin::DuskvalePlugin()
       filterRouting(this, "Filter Routing"), inputLevel(this, "Input Level", cTargetInputLevel),
       dryLevel(this, "Dry Level", cTargetDryLevel), dryPan(this, "Dry Pan", cTargetDryPan),
       wetLevel(this, "Wet Level", cTargetWetLevel), wetPan(this, "Wet Pan", cTargetWetPan),
-      lfo1Parameters(this, "LFO 1", cTargetLFO1Freq), lfo2Parameters(this, "LFO 2", cTargetLFO2Freq),
+      lfo1Parameters(this, "LFO 1", cTargetLFO1Freq),
+      lfo2Parameters(this, "LFO 2", cTargetLFO2Freq),
       egParameters(this, "EG", cTargetAttack, cTargetDecay, cTargetSustain, cTargetRelease),
       receiveMidi(this, "Receive Midi"),
       slotParameters(this, cNumSources, cSourceNames, cNumTargets, getModulationTargetValues(),
@@ -79,7 +80,8 @@ void DuskvalePlugin::buildGraph() {
     velocitySource = createMidiSource(env, -0.5f, 0.5f);
     keyboardTrackSource = createMidiSource(env, -0.39166668f, 0.6f);
 
-    modulationMatrix = new ModulationMatrix(env, cNumSources, cNumTargets, cNumTargetClasses, cNumSlots);
+    modulationMatrix =
+        new ModulationMatrix(env, cNumSources, cNumTargets, cNumTargetClasses, cNumSlots);
     modulationMatrix->setGlobalSourceInput(cSourceModWheel, modWheelSource);
     modulationMatrix->setGlobalSourceInput(cSourcePitchBend, pitchBendSource);
     modulationMatrix->setGlobalSourceInput(cSourceAftertouch, aftertouchSource);
@@ -88,12 +90,16 @@ void DuskvalePlugin::buildGraph() {
 
     initializeModulationTargets();
 
-    filterLevelPanTargets[0] = new LevelPanTarget(env, modulationMatrix, cTargetFilter1Freq,
-                                                  cTargetFilter1Pan, LevelPanTarget::cModeFrequency);
-    filterLevelPanControllers[0] = filterLevelPanTargets[0]->createGlobalController(modulationMatrix);
-    filterLevelPanTargets[1] = new LevelPanTarget(env, modulationMatrix, cTargetFilter2Freq,
-                                                  cTargetFilter2Pan, LevelPanTarget::cModeFrequency);
-    filterLevelPanControllers[1] = filterLevelPanTargets[1]->createGlobalController(modulationMatrix);
+    filterLevelPanTargets[0] =
+        new LevelPanTarget(env, modulationMatrix, cTargetFilter1Freq, cTargetFilter1Pan,
+                           LevelPanTarget::cModeFrequency);
+    filterLevelPanControllers[0] =
+        filterLevelPanTargets[0]->createGlobalController(modulationMatrix);
+    filterLevelPanTargets[1] =
+        new LevelPanTarget(env, modulationMatrix, cTargetFilter2Freq, cTargetFilter2Pan,
+                           LevelPanTarget::cModeFrequency);
+    filterLevelPanControllers[1] =
+        filterLevelPanTargets[1]->createGlobalController(modulationMatrix);
     dryLevelPanTarget = new LevelPanTarget(env, modulationMatrix, cTargetDryLevel, cTargetDryPan,
                                            LevelPanTarget::cModeVolume);
     dryLevelPanController = dryLevelPanTarget->createGlobalController(modulationMatrix);
@@ -101,10 +107,10 @@ void DuskvalePlugin::buildGraph() {
                                            LevelPanTarget::cModeVolume);
     wetLevelPanController = wetLevelPanTarget->createGlobalController(modulationMatrix);
 
-    delayPanControllers[0] =
-        new DelayPanController(env, modulationMatrix->getGlobalTargetController(cTargetPanningLeft));
-    delayPanControllers[1] =
-        new DelayPanController(env, modulationMatrix->getGlobalTargetController(cTargetPanningRight));
+    delayPanControllers[0] = new DelayPanController(
+        env, modulationMatrix->getGlobalTargetController(cTargetPanningLeft));
+    delayPanControllers[1] = new DelayPanController(
+        env, modulationMatrix->getGlobalTargetController(cTargetPanningRight));
 
     for (int i = 0; i < 2; ++i) {
         lfos[i] = new ModulationGenerator(env);
@@ -121,7 +127,8 @@ void DuskvalePlugin::buildGraph() {
     audioTrigger = new Trigger(env);
     audioTrigger->setInput(inputSumMixer);
 
-    envelopeGenerator = new EnvelopeGenerator(env, sEGStyle, EnvelopeGenerator::cParametersPulledWhenMuted);
+    envelopeGenerator =
+        new EnvelopeGenerator(env, sEGStyle, EnvelopeGenerator::cParametersPulledWhenMuted);
     envelopeGenerator->setTrigger(audioTrigger);
     envelopeGenerator->onGateChange = makeHandler(this, &DuskvalePlugin::trigger);
 
@@ -163,10 +170,14 @@ void DuskvalePlugin::buildGraph() {
     modulationMatrix->setGlobalSourceInput(cSourceEG, envelopeGenerator);
     for (int target : {cTargetAttack, cTargetDecay, cTargetSustain, cTargetRelease})
         modulationMatrix->getSource(cSourceEG)->registerTargetDependency(target);
-    envelopeGenerator->attack.setController(modulationMatrix->getGlobalTargetController(cTargetAttack));
-    envelopeGenerator->decay.setController(modulationMatrix->getGlobalTargetController(cTargetDecay));
-    envelopeGenerator->sustain.setController(modulationMatrix->getGlobalTargetController(cTargetSustain));
-    envelopeGenerator->release.setController(modulationMatrix->getGlobalTargetController(cTargetRelease));
+    envelopeGenerator->attack.setController(
+        modulationMatrix->getGlobalTargetController(cTargetAttack));
+    envelopeGenerator->decay.setController(
+        modulationMatrix->getGlobalTargetController(cTargetDecay));
+    envelopeGenerator->sustain.setController(
+        modulationMatrix->getGlobalTargetController(cTargetSustain));
+    envelopeGenerator->release.setController(
+        modulationMatrix->getGlobalTargetController(cTargetRelease));
 
     filterUnits[0] = new MultiDesignFilter::ParallelUnit(env, sFilterStyle);
     filterUnits[1] = new MultiDesignFilter::ParallelUnit(env, sFilterStyle);
@@ -201,7 +212,8 @@ void DuskvalePlugin::initializeParameters() {
     filter1.initialize();
     filter2.initialize();
 
-    filterRouting.setLimits(FilterRouting::Serial, FilterRouting::PerChannel, FilterRouting::Serial);
+    filterRouting.setLimits(FilterRouting::Serial, FilterRouting::PerChannel,
+                            FilterRouting::Serial);
     filterRouting.setValueNames(cFilterRoutingNames);
     filterRouting.setHint(cHintFilterRouting);
 
@@ -231,7 +243,8 @@ void DuskvalePlugin::initializeParameters() {
     receiveMidi.setValueNames("Enabled,Disabled");
     receiveMidi.setHint(cHintMidiState);
 
-    for (ToggleFloatPluginParameter<FeedbackInvert>* invert : {&feedbackLeftInvert, &feedbackRightInvert}) {
+    for (ToggleFloatPluginParameter<FeedbackInvert>* invert :
+         {&feedbackLeftInvert, &feedbackRightInvert}) {
         invert->setLimits(FeedbackInvert::Normal, FeedbackInvert::Inverted, FeedbackInvert::Normal);
         invert->setValueNames(cFeedbackInvertNames);
         invert->setValueTable(cFeedbackInvertTable);
@@ -299,8 +312,8 @@ void DuskvalePlugin::deleteGraph() {
     wetLevelPanTarget = nullptr;
     delete modulationMatrix;
     modulationMatrix = nullptr;
-    for (FloatParameterSource** source :
-         {&modWheelSource, &pitchBendSource, &aftertouchSource, &velocitySource, &keyboardTrackSource}) {
+    for (FloatParameterSource** source : {&modWheelSource, &pitchBendSource, &aftertouchSource,
+                                          &velocitySource, &keyboardTrackSource}) {
         delete *source;
         *source = nullptr;
     }

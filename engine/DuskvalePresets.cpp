@@ -74,8 +74,7 @@ bool DuskvalePlugin::loadBeta1Preset(Preset* preset) {
     auto assign = [&](const AbstractPluginParameter& p, float v) { value(p) = settleValue(p, v); };
 
     // What the earlier format did not have starts at its default.
-    for (AbstractPluginParameter* p :
-         std::initializer_list<AbstractPluginParameter*>{
+    for (AbstractPluginParameter* p : std::initializer_list<AbstractPluginParameter*>{
              &delayLeft.panning, &delayRight.panning, &feedbackLink, &lfo1Parameters.polarity,
              &lfo2Parameters.polarity, &egParameters.threshold, &egParameters.midiTriggering,
              &egParameters.attack, &egParameters.decay, &egParameters.sustain,

@@ -55,7 +55,7 @@ void DuskvalePlugin::createSharedObjects(const std::string& name) {
     std::unique_ptr<PresetManager> stores[cNumComponentStores];
     for (int i = 0; i < cNumComponentStores; ++i)
         stores[i] = std::make_unique<PresetManager>(base + cComponentStores[i].folder,
-                                                   cComponentStores[i].extension);
+                                                    cComponentStores[i].extension);
 
     sFilterStyle = filterStyle.release();
     sEGStyle = egStyle.release();

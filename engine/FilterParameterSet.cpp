@@ -1,7 +1,7 @@
 #include "engine/FilterParameterSet.h"
 
 #include "dsp/Curves.h"
-#include "dsp/FloatParameter.h"
+#include "dsp/graph/FloatParameter.h"
 #include "engine/ParameterFunctions.h"
 #include "engine/ParameterHints.h"
 #include "plugin/modmatrix/ModulationMatrixPlugin.h"
@@ -48,7 +48,8 @@ void FilterParameterSet::initialize() {
     response.setValueNames("LP,HP,BP");
     response.setHint(cHintFilterResponse);
 
-    slope.setLimits(GenericFilter::cSlope12dB, GenericFilter::cSlope48dB, GenericFilter::cSlope12dB);
+    slope.setLimits(GenericFilter::cSlope12dB, GenericFilter::cSlope48dB,
+                    GenericFilter::cSlope12dB);
     slope.setValueNames("12dB,24dB,48dB");
     slope.setHint(cHintFilterSlope);
 

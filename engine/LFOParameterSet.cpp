@@ -15,7 +15,8 @@ LFOParameterSet::LFOParameterSet(ModulationMatrixPlugin* plugin, const std::stri
 
 void LFOParameterSet::initialize() {
     // The position that gives 1 Hz.
-    float oneHertz = extremeExponentialCurveInverse((1.0f - cMinLFOFreq) / (cMaxLFOFreq - cMinLFOFreq));
+    float oneHertz =
+        extremeExponentialCurveInverse((1.0f - cMinLFOFreq) / (cMaxLFOFreq - cMinLFOFreq));
     frequency.setLimits(0.0f, 1.0f, oneHertz);
     frequency.transform.setFunction(extremeExponentialCurve, nullptr);
     frequency.transform.setRange(cMinLFOFreq, cMaxLFOFreq);

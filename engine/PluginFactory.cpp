@@ -2,4 +2,6 @@
 
 #include "engine/DuskvalePlugin.h"
 
-GenericPlugin* createPluginInstance() { return new DuskvalePlugin(); }
+GenericPlugin* createPluginInstance() {
+    return new DuskvalePlugin();
+}

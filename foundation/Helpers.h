@@ -13,8 +13,12 @@ int compareDouble(double a, double b, double epsilon);
 float enumToFloat(int value, int count, const int* values);
 int floatToEnum(float position, int count, const int* values);
 float randomFloat(int& state); // one step of the 24-bit LFSR, polynomial 0x11D872B
-inline int roundDownToMultipleOfFour(int value) { return value & ~3; }
-inline int roundUpToMultipleOfFour(int value) { return (value + 3) & ~3; }
+inline int roundDownToMultipleOfFour(int value) {
+    return value & ~3;
+}
+inline int roundUpToMultipleOfFour(int value) {
+    return (value + 3) & ~3;
+}
 
 // Number and text conversion.
 bool strToFloat(const std::string& text, double& result);
@@ -40,5 +44,7 @@ int convertIntelByteOrder(int value);
 int convertNetworkByteOrder(int value);
 
 // Brackets around loops that truncate many floats; nothing to do on this platform.
-inline int initFloor() { return 0; }
+inline int initFloor() {
+    return 0;
+}
 inline void doneFloor(int) {}

@@ -59,7 +59,9 @@ Bitmap::Pixel* Bitmap::newBitmapData() {
     return new Pixel[count]();
 }
 
-void Bitmap::deleteBitmapData(Pixel* data) { delete[] data; }
+void Bitmap::deleteBitmapData(Pixel* data) {
+    delete[] data;
+}
 
 Canvas* Bitmap::getCanvas() {
     canvas->clip = rect;
@@ -83,7 +85,9 @@ void Bitmap::writePixel(Pixel& d, const Pixel& s) {
         d.bytes[c] = static_cast<unsigned char>(sourceShare[s.bytes[c]] + keepShare[d.bytes[c]]);
 }
 
-void Bitmap::internalSetPixel(int x, int y, Pixel pixel) { writePixel(*pixelAt(x, y), pixel); }
+void Bitmap::internalSetPixel(int x, int y, Pixel pixel) {
+    writePixel(*pixelAt(x, y), pixel);
+}
 
 void Bitmap::internalFillRow(int x0, int y, int x1, Pixel pixel) {
     for (Pixel* p = pixelAt(x0, y); x0 < x1; ++x0, ++p)

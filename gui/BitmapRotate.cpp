@@ -57,7 +57,8 @@ void Bitmap::copyRotated(Bitmap* source, float angle) {
         for (int x = 0; x < width; ++x, ++d, sx += dsx, sy += dsy) {
             const int64_t ix = sx >> 10;
             const int64_t iy = sy >> 10;
-            const unsigned char* cell = cInterpolateTable[int(((sx >> 5) & 31) * 32 + ((sy >> 5) & 31))];
+            const unsigned char* cell =
+                cInterpolateTable[int(((sx >> 5) & 31) * 32 + ((sy >> 5) & 31))];
             int r = 0, g = 0, b = 0, a = 0;
             for (int k = 0; k < 4; ++k) {
                 const int64_t nx = ix + (k & 1);

@@ -67,6 +67,8 @@ extern const InterpolateTable cInterpolateTable;
 
 // Callers pass opacities and alphas as ints; anything outside a byte is clamped before it
 // indexes a table.
-inline int clampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+inline int clampByte(int v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 } // namespace gui

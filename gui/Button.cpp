@@ -46,9 +46,13 @@ Button::LifeGuard::LifeGuard(const Button* button) : monitor(button->freeMonitor
     monitor->addRef();
 }
 
-Button::LifeGuard::~LifeGuard() { monitor->release(); }
+Button::LifeGuard::~LifeGuard() {
+    monitor->release();
+}
 
-bool Button::LifeGuard::isAlive() const { return monitor->isAlive(); }
+bool Button::LifeGuard::isAlive() const {
+    return monitor->isAlive();
+}
 
 Button::Button(UserInterface* userInterface, Style* buttonStyle)
     : Control(userInterface), text(userInterface->createText()), style(buttonStyle),
@@ -110,7 +114,9 @@ void Button::propertyChange(const AbstractProperty* property) {
     Control::propertyChange(property);
 }
 
-int Button::getOpacityAt(const Point&) { return 255; }
+int Button::getOpacityAt(const Point&) {
+    return 255;
+}
 
 void Button::paint(const Canvas& canvas) {
     Bitmap* background = state == cDown     ? style->backgroundDown

@@ -68,8 +68,7 @@ public:
 
     // Loads the shared style and takes the normal background's size.
     void loadFromResource(const std::string& normal, const std::string& active,
-                          const std::string& down, const std::string& off,
-                          const std::string& on);
+                          const std::string& down, const std::string& off, const std::string& on);
 
     State getState() const { return state; }
     void setState(State newState);

@@ -32,15 +32,17 @@ void Canvas::setPixel(const Point& p, Color color) const {
         owner->setPixel(p + origin.get(), scaled(color));
 }
 
-Color Canvas::getPixel(const Point& p) const { return owner->getPixel(p + origin.get()); }
+Color Canvas::getPixel(const Point& p) const {
+    return owner->getPixel(p + origin.get());
+}
 
 void Canvas::fillRect(const Rect& r, Color color) const {
     owner->fillRect(offsetRect(intersection(r, clip), origin), scaled(color));
 }
 
 void Canvas::drawLine(const Point& p1, const Point& p2, Color color, float width) const {
-    owner->drawLine(offsetRect(clip, origin), p1 + origin.get(), p2 + origin.get(),
-                    scaled(color), width);
+    owner->drawLine(offsetRect(clip, origin), p1 + origin.get(), p2 + origin.get(), scaled(color),
+                    width);
 }
 
 void Canvas::drawBitmap(Bitmap* bitmap, const Rect& destination, const Point& sourcePoint,
@@ -53,8 +55,7 @@ void Canvas::drawBitmap(Bitmap* bitmap, const Rect& destination, const Point& so
 void Canvas::drawBitmap(Bitmap* bitmap, const Point& topLeft, int opacity) const {
     if (!bitmap)
         return;
-    drawBitmap(bitmap, Rect(topLeft, bitmap->getWidth(), bitmap->getHeight()), Point(),
-               opacity);
+    drawBitmap(bitmap, Rect(topLeft, bitmap->getWidth(), bitmap->getHeight()), Point(), opacity);
 }
 
 void Canvas::drawTiledBitmap(Bitmap* bitmap, const Rect& r, int opacity) const {
@@ -97,8 +98,7 @@ void Canvas::drawTiledBitmap(Bitmap* bitmap, const Rect& r, int opacity) const {
     if (step < 1)
         return;
     drawBitmap(bitmap, Rect(r.left, r.top, r.right, r.top + cap), Point(), opacity);
-    drawBitmap(bitmap, Rect(r.left, r.bottom - cap, r.right, r.bottom), Point(0, h - cap),
-               opacity);
+    drawBitmap(bitmap, Rect(r.left, r.bottom - cap, r.right, r.bottom), Point(0, h - cap), opacity);
     const int64_t first = int64_t(r.top) + cap;
     const int64_t end = std::min<int64_t>(int64_t(r.bottom) - cap, visible.bottom);
     int64_t y = first;
@@ -106,8 +106,7 @@ void Canvas::drawTiledBitmap(Bitmap* bitmap, const Rect& r, int opacity) const {
         y = first + (int64_t(visible.top) - first) / step * step;
     for (; y < end; y += step) {
         const int64_t pieceBottom = std::min<int64_t>(y + step, int64_t(r.bottom) - cap);
-        drawBitmap(bitmap, Rect(r.left, int(y), r.right, int(pieceBottom)), Point(0, cap),
-                   opacity);
+        drawBitmap(bitmap, Rect(r.left, int(y), r.right, int(pieceBottom)), Point(0, cap), opacity);
     }
 }
 
@@ -116,17 +115,16 @@ void Canvas::drawText(Text* text, const Point& topLeft, int opacity) const {
         drawBitmap(text->getBitmap(), topLeft, opacity);
 }
 
-void Canvas::drawSpline(const Cubic& curve, const Rect& area, const Point& curvePoint,
-                        Color line, Color above, Color below, float width,
-                        Orientation orientation) const {
+void Canvas::drawSpline(const Cubic& curve, const Rect& area, const Point& curvePoint, Color line,
+                        Color above, Color below, float width, Orientation orientation) const {
     Rect r = intersection(area, clip);
     Point at = curvePoint + (r.getTopLeft() - area.getTopLeft());
-    owner->drawSpline(curve, offsetRect(r, origin), at, scaled(line), scaled(above),
-                      scaled(below), width, orientation);
+    owner->drawSpline(curve, offsetRect(r, origin), at, scaled(line), scaled(above), scaled(below),
+                      width, orientation);
 }
 
-void Canvas::drawSpline(const Cubic& curve, const Rect& area, const Point& curvePoint,
-                        Color line, float width, Orientation orientation) const {
+void Canvas::drawSpline(const Cubic& curve, const Rect& area, const Point& curvePoint, Color line,
+                        float width, Orientation orientation) const {
     drawSpline(curve, area, curvePoint, line, Color(), Color(), width, orientation);
 }
 

@@ -50,9 +50,9 @@ public:
     };
 
     // Assigning these notifies nobody.
-    Property<Rect> clip;         // in the caller's coordinates
+    Property<Rect> clip; // in the caller's coordinates
     Property<int> opacity{nullptr, 255};
-    Property<Point> origin;      // where the caller's (0, 0) lies on the target
+    Property<Point> origin; // where the caller's (0, 0) lies on the target
 
     explicit Canvas(Owner* owner) : owner(owner) {}
     Canvas(const Canvas&) = delete;

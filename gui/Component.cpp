@@ -8,6 +8,8 @@ Component::Component(UserInterface* userInterface) : userInterface(userInterface
     userInterface->addComponent(this);
 }
 
-Component::~Component() { userInterface->removeComponent(this); }
+Component::~Component() {
+    userInterface->removeComponent(this);
+}
 
 } // namespace gui

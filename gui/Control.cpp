@@ -62,9 +62,13 @@ void Control::change() {
     updateControl(r);
 }
 
-void Control::click() { onClick(this); }
+void Control::click() {
+    onClick(this);
+}
 
-int Control::getOpacityAt(const Point&) { return 255; }
+int Control::getOpacityAt(const Point&) {
+    return 255;
+}
 
 void Control::mouseDown(MouseButton, const Point& p, ShiftState) {
     if (movable) {
@@ -120,7 +124,9 @@ void Control::setPosition(const Point& p) {
     bounds = Rect(p, b.getWidth(), b.getHeight());
 }
 
-Point Control::getPosition() const { return bounds.get().getTopLeft(); }
+Point Control::getPosition() const {
+    return bounds.get().getTopLeft();
+}
 
 // The root's own position is not part of window coordinates.
 Point Control::getGlobalPosition() const {
@@ -175,7 +181,9 @@ void Control::deleteChildren() {
     invalidate();
 }
 
-void Control::invalidate() { invalidate(clientRect); }
+void Control::invalidate() {
+    invalidate(clientRect);
+}
 
 void Control::invalidate(const Rect& r) {
     if (!visible)
@@ -265,7 +273,9 @@ void Control::doMouseUp(MouseButton button, const Point& p, ShiftState shift) {
     mouseUp(button, p, shift);
 }
 
-void Control::doMouseLeave() { setMouseControl(nullptr); }
+void Control::doMouseLeave() {
+    setMouseControl(nullptr);
+}
 
 // Leaving goes depth first through the previously hovered chain; entering happens top-down as
 // the move descends.
@@ -318,6 +328,8 @@ Dialog::Dialog(UserInterface* userInterface) : Control(userInterface) {
         bounds = window->getClientRect();
 }
 
-Dialog::~Dialog() { deleteChildren(); }
+Dialog::~Dialog() {
+    deleteChildren();
+}
 
 } // namespace gui

@@ -27,6 +27,8 @@ void Image::bitmapChange(void*) {
     invalidate();
 }
 
-void Image::paint(const Canvas& canvas) { canvas.drawBitmap(bitmap, Point(0, 0), 255); }
+void Image::paint(const Canvas& canvas) {
+    canvas.drawBitmap(bitmap, Point(0, 0), 255);
+}
 
 } // namespace gui

@@ -49,9 +49,13 @@ void ImageLabel::update() {
     invalidate();
 }
 
-void ImageLabel::textChange(void*) { update(); }
+void ImageLabel::textChange(void*) {
+    update();
+}
 
-void ImageLabel::bitmapChange(void*) { update(); }
+void ImageLabel::bitmapChange(void*) {
+    update();
+}
 
 void ImageLabel::propertyChange(const AbstractProperty* property) {
     std::unique_ptr<Update> bracket(beginUpdate());

@@ -24,7 +24,9 @@ constexpr int cVelocityMinimumRange = 20;
 constexpr int64_t cVelocityMinimumMs = 20;
 constexpr float cFullSpeed = 0.1f; // pixels per millisecond
 
-float frac(float v) { return v >= 0 ? v - std::trunc(v) : v + 1 - std::trunc(v); }
+float frac(float v) {
+    return v >= 0 ? v - std::trunc(v) : v + 1 - std::trunc(v);
+}
 
 } // namespace
 
@@ -75,13 +77,17 @@ Knob::~Knob() {
     delete cache;
 }
 
-void Knob::setHint(const std::string& hintText) { hint = hintText; }
+void Knob::setHint(const std::string& hintText) {
+    hint = hintText;
+}
 
 bool Knob::hasNormalBack() const {
     return style->normalBack->getWidth() >= 1 && style->normalBack->getHeight() >= 1;
 }
 
-float Knob::normalizeAngle(float v) { return frac(v); }
+float Knob::normalizeAngle(float v) {
+    return frac(v);
+}
 
 bool Knob::isEqualAngle(float a, float b, float epsilon) {
     return std::fabs(a - b) < epsilon || std::fabs(a + 1 - b) < epsilon ||
@@ -234,7 +240,7 @@ void Knob::mouseMove(const Point& p, ShiftState shift) {
         residue = float(steps - whole);
         // Clamped while still wide: a huge step must not overflow the int.
         const double target = std::clamp(double(position) + whole, double(minimum),
-                                          std::max(double(minimum), double(maximum)));
+                                         std::max(double(minimum), double(maximum)));
         adjustPosition(int(target));
     } else if (dragMode == cRingDrag) {
         adjustPositionWithAngle(getMouseAngle(p) + startAngle - startMouseAngle);

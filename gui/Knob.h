@@ -30,7 +30,7 @@ public:
         Bitmap* activeBack;
         Bitmap* activeOverlay;
         Bitmap* downOverlay;
-        Bitmap* normalBack; // may stay empty: the knob is then a ring that reacts on its arc
+        Bitmap* normalBack;    // may stay empty: the knob is then a ring that reacts on its arc
         Bitmap* normalOverlay; // its size is the knob's size
         Bitmap* rotateOverlay;
 

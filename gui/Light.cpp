@@ -30,7 +30,9 @@ Light::Light(UserInterface* userInterface, Style* lightStyle)
     timer->onTimer = makeHandler(this, &Light::timerTimer);
 }
 
-Light::~Light() { delete timer; }
+Light::~Light() {
+    delete timer;
+}
 
 void Light::pulse(int milliseconds) {
     timer->enabled = false;

@@ -6,7 +6,9 @@ namespace gui {
 
 const char* const MenuItem::cDivider = "-";
 
-Menu::~Menu() { clear(); }
+Menu::~Menu() {
+    clear();
+}
 
 int Menu::add(MenuItem* item) {
     items.push_back(item);
@@ -18,9 +20,13 @@ void Menu::insert(int index, MenuItem* item) {
     items.insert(items.begin() + index, item);
 }
 
-int Menu::addDivider() { return add(new MenuItem(MenuItem::cDivider)); }
+int Menu::addDivider() {
+    return add(new MenuItem(MenuItem::cDivider));
+}
 
-void Menu::insertDivider(int index) { insert(index, new MenuItem(MenuItem::cDivider)); }
+void Menu::insertDivider(int index) {
+    insert(index, new MenuItem(MenuItem::cDivider));
+}
 
 void Menu::clear() {
     // Taken off the list first: an item's destructor never sees a half-cleared list.
@@ -36,8 +42,12 @@ MenuItem::MenuItem(const std::string& text, NotifyEvent::Handler* handler) : tex
     onClick = handler;
 }
 
-void MenuItem::click() { onClick(this); }
+void MenuItem::click() {
+    onClick(this);
+}
 
-void PopupMenu::popup(const Rect&) { onPopup(this); }
+void PopupMenu::popup(const Rect&) {
+    onPopup(this);
+}
 
 } // namespace gui

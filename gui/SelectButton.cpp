@@ -9,16 +9,22 @@ SelectButton::SelectMenuItem::SelectMenuItem(SelectButton* button, int index,
                                              const std::string& text)
     : MenuItem(text), button(button), index(index) {}
 
-void SelectButton::SelectMenuItem::click() { button->adjustPosition(button->minimum + index); }
+void SelectButton::SelectMenuItem::click() {
+    button->adjustPosition(button->minimum + index);
+}
 
 SelectButton::SelectButton(UserInterface* userInterface, Style* style)
     : Button(userInterface, style), ValueEditor(this), menu(userInterface->createPopupMenu()) {
     popupMenu = menu;
 }
 
-SelectButton::~SelectButton() { delete menu; }
+SelectButton::~SelectButton() {
+    delete menu;
+}
 
-void SelectButton::setHint(const std::string& hintText) { hint = hintText; }
+void SelectButton::setHint(const std::string& hintText) {
+    hint = hintText;
+}
 
 void SelectButton::addItem(const std::string& itemText) {
     if (menu)

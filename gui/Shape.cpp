@@ -13,6 +13,8 @@ void Shape::propertyChange(const AbstractProperty* property) {
     Control::propertyChange(property);
 }
 
-void Shape::paint(const Canvas& canvas) { canvas.fillRect(getClientRect(), color); }
+void Shape::paint(const Canvas& canvas) {
+    canvas.fillRect(getClientRect(), color);
+}
 
 } // namespace gui

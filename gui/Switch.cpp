@@ -43,7 +43,9 @@ Switch::Switch(UserInterface* userInterface, Style* switchStyle)
     maximum = 1;
 }
 
-void Switch::setHint(const std::string& hintText) { hint = hintText; }
+void Switch::setHint(const std::string& hintText) {
+    hint = hintText;
+}
 
 int Switch::buttonLength() const {
     return vertical ? style->buttonNormal->getHeight() : style->buttonNormal->getWidth();
@@ -142,7 +144,9 @@ void Switch::mouseMove(const Point& p, ShiftState shift) {
     }
 }
 
-void Switch::mouseLeave() { setRollover(false); }
+void Switch::mouseLeave() {
+    setRollover(false);
+}
 
 void Switch::mouseUp(MouseButton, const Point& p, ShiftState) {
     if (dragging) {

@@ -10,7 +10,9 @@ ToggleButton::ToggleButton(UserInterface* userInterface, Style* style)
     maximum = 1;
 }
 
-void ToggleButton::setHint(const std::string& hintText) { hint = hintText; }
+void ToggleButton::setHint(const std::string& hintText) {
+    hint = hintText;
+}
 
 void ToggleButton::propertyChange(const AbstractProperty* property) {
     if (beginPropertyChange(property)) {

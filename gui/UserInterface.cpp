@@ -102,7 +102,9 @@ void UserInterface::setBackgroundBitmap(Bitmap* bitmap) {
     backgroundBitmap = bitmap;
 }
 
-void UserInterface::addComponent(Component* component) { components.push_back(component); }
+void UserInterface::addComponent(Component* component) {
+    components.push_back(component);
+}
 
 void UserInterface::removeComponent(Component* component) {
     if (eventTimer && component == static_cast<Component*>(eventTimer))
@@ -136,7 +138,9 @@ bool UserInterface::postEvent(int code, int argument) {
     return dispatcher->postEvent(code, argument);
 }
 
-void UserInterface::sendEvent(int code, int argument) { dispatcher->sendEvent(code, argument); }
+void UserInterface::sendEvent(int code, int argument) {
+    dispatcher->sendEvent(code, argument);
+}
 
 void UserInterface::setCurrentHint(const std::string& text) {
     if (!hintsEnabled || destroying)

@@ -53,7 +53,7 @@ public:
         bool postEvent(int code, int argument);      // any thread
         void sendEvent(int code, int argument);      // last registered first
         void dispatchPostedEvents();
-        void showHint(const std::string& text);      // first registered first
+        void showHint(const std::string& text); // first registered first
         // The user interface is gone: nothing more is delivered.
         void detach();
 
@@ -78,11 +78,11 @@ public:
 
     // The target of all mouse events until released (null releases).
     virtual void captureMouse(Control* control) = 0;
-    virtual Bitmap* createBitmap() = 0;                           // owned by the caller
-    virtual PopupMenu* createPopupMenu() = 0;                     // owned by the caller
-    virtual SaveDialog* createSaveDialog() = 0;                   // owned by the caller
-    virtual SelectFolderDialog* createSelectFolderDialog() = 0;   // owned by the caller
-    virtual Text* createText() = 0;                               // owned by the caller
+    virtual Bitmap* createBitmap() = 0;                         // owned by the caller
+    virtual PopupMenu* createPopupMenu() = 0;                   // owned by the caller
+    virtual SaveDialog* createSaveDialog() = 0;                 // owned by the caller
+    virtual SelectFolderDialog* createSelectFolderDialog() = 0; // owned by the caller
+    virtual Text* createText() = 0;                             // owned by the caller
     virtual Timer* createTimer() = 0; // disabled, 1000 ms; a component of this interface
     virtual Control* getWindow() = 0; // the root control
     virtual void showMessage(const std::string& text) = 0; // modal

@@ -59,7 +59,8 @@ bool ValueEditor::beginPropertyChange(const AbstractProperty* property) {
     else if (property == &minimum && minimum >= maximum)
         maximum = minimum + 1;
     if (property == &position || property == &minimum || property == &maximum) {
-        const int p = std::clamp(position.get(), minimum.get(), std::max(minimum.get(), maximum.get()));
+        const int p =
+            std::clamp(position.get(), minimum.get(), std::max(minimum.get(), maximum.get()));
         position = p;
     }
     return true;

@@ -31,7 +31,7 @@ public:
 
     virtual void setHint(const std::string& text) = 0;
 
-    float getValue() const; // 0 at the minimum, 1 at the maximum
+    float getValue() const;     // 0 at the minimum, 1 at the maximum
     void setValue(float value); // nearest position, clamped; fires no event
 
     // The control's own edit: clamped; nothing at all when the position stays.

@@ -1,6 +1,6 @@
 #include "plugin/FloatParamPluginParameter.h"
 
-#include "dsp/FloatParameterSource.h"
+#include "dsp/graph/FloatParameterSource.h"
 #include "plugin/GenericPlugin.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/WaveNodes.h"
+#include "dsp/graph/WaveNodes.h"
 #include "foundation/LockFreeQueue.h"
 #include "plugin/MidiMessage.h"
 #include "plugin/PluginParameter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FloatParameter.h"
+#include "dsp/graph/FloatParameter.h"
 #include "plugin/GenericPlugin.h"
 #include "plugin/IndexedPluginParameter.h"
 

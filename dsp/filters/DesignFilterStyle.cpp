@@ -106,8 +106,8 @@ void DesignFilter::Style::getFilterParametersLanes(__m128 freq, __m128 peak, __m
         return;
     }
     // limitedPosition: !(x >= 0) ? 0 : min(x, n - 1).
-    __m128 column = _mm_mul_ps(_mm_sub_ps(freq, _mm_set1_ps(lowerBound.get())),
-                               _mm_set1_ps(frequencyScale));
+    __m128 column =
+        _mm_mul_ps(_mm_sub_ps(freq, _mm_set1_ps(lowerBound.get())), _mm_set1_ps(frequencyScale));
     column = _mm_and_ps(_mm_cmpge_ps(column, _mm_setzero_ps()),
                         _mm_min_ps(column, _mm_set1_ps(float(n - 1))));
     const __m128 row = _mm_mul_ps(_mm_set1_ps(float(n - 1)), peak);

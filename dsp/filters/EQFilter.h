@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FloatParameterSource.h"
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/FloatParameterSource.h"
+#include "dsp/graph/WaveProducer.h"
 #include "foundation/Property.h"
 
 // An equaliser node after the Audio EQ Cookbook, with its own alpha; the coefficients follow every

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/WaveProducer.h"
 #include "foundation/Property.h"
 
 // A level follower whose output scales the filters' peak: 1 while the smoothed input stays at or

@@ -1,8 +1,8 @@
 #include "dsp/filters/StateVariableFilter.h"
 
 #include "dsp/Curves.h"
-#include "dsp/SvfKernelsFrames.h"
-#include "dsp/VectorKernels.h"
+#include "dsp/kernels/SvfKernelsFrames.h"
+#include "dsp/kernels/VectorKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -287,8 +287,8 @@ void StateVariableFilter::clipFrames(float* frames, const float* const* peaks,
     const float* outputGains = outputGainBlock.getData();
     if (table.getSize() != 0) {
         clipFramesFast(frames, n, laneMask, bounds, table.getSamples(), table.getOffsetFraction(),
-                       table.getOffsetInteger(), table.getInverseStep(), table.getMask(),
-                       clipGains, outputGains, runs.data());
+                       table.getOffsetInteger(), table.getInverseStep(), table.getMask(), clipGains,
+                       outputGains, runs.data());
         return;
     }
     // Never built: no curve to apply, only the limits and the gains.

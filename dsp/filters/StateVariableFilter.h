@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dsp/FunctionTable.h"
-#include "dsp/SvfKernels.h"
 #include "dsp/filters/GenericFilter.h"
+#include "dsp/kernels/SvfKernels.h"
 
 #include <cstdint>
 #include <vector>

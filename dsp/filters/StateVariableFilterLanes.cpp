@@ -17,14 +17,12 @@ constexpr float cMaxResonance = 5.0f;
 
 __m128 laneSelection(int laneMask) {
     const __m128i bits = _mm_set_epi32(8, 4, 2, 1);
-    return _mm_castsi128_ps(
-        _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(laneMask), bits), bits));
+    return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(laneMask), bits), bits));
 }
 } // namespace
 
-void StateVariableFilter::customizeLanes(__m128 freq, __m128 peak, int laneMask,
-                                         __m128& resonance, __m128& saturation,
-                                         __m128& clipGain) {
+void StateVariableFilter::customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128& resonance,
+                                         __m128& saturation, __m128& clipGain) {
     alignas(16) float f[4], p[4], r[4], s[4], g[4];
     _mm_store_ps(f, freq);
     _mm_store_ps(p, peak);
@@ -52,7 +50,8 @@ void StateVariableFilter::computeCoefficientsLanes(const float* freq, const floa
     // Lanes outside the mask keep what they hold: an idle lane runs on with its old coefficients.
     const __m128 selected = laneSelection(laneMask);
     auto store = [selected](float* at, __m128 v) {
-        _mm_store_ps(at, _mm_or_ps(_mm_and_ps(selected, v), _mm_andnot_ps(selected, _mm_load_ps(at))));
+        _mm_store_ps(at,
+                     _mm_or_ps(_mm_and_ps(selected, v), _mm_andnot_ps(selected, _mm_load_ps(at))));
     };
     const int entry = run * 4;
     store(saturationBlock.getData() + entry,
@@ -61,20 +60,21 @@ void StateVariableFilter::computeCoefficientsLanes(const float* freq, const floa
     store(outputGainBlock.getData() + entry,
           _mm_div_ps(_mm_set1_ps(1.0f), _mm_mul_ps(_mm_set1_ps(inputScale), clipGain)));
 
-    const __m128 g = lookupLanes(
-        sFreqTable, limitLanes(_mm_sub_ps(f, _mm_set1_ps(log2SampleRate)),
-                               _mm_set1_ps(sFreqTable.getMinimum()),
-                               _mm_set1_ps(sFreqTable.getMaximum())));
+    const __m128 g = lookupLanes(sFreqTable, limitLanes(_mm_sub_ps(f, _mm_set1_ps(log2SampleRate)),
+                                                        _mm_set1_ps(sFreqTable.getMinimum()),
+                                                        _mm_set1_ps(sFreqTable.getMaximum())));
     store(freqBlock.getData() + entry, g);
     const __m128 limit = lookupLanes(sDampLimitTable, limitLanes(g, zero, _mm_set1_ps(1.0f)));
     const __m128 maxResonance = _mm_set1_ps(cMaxResonance);
     const int row = 4 * environment->getMaxBlockSize();
     float* damp = dampBlock.getData() + entry;
     // std::min(x, limit) is limit < x ? limit : x.
-    store(damp, _mm_min_ps(limit, lookupLanes(sDampTable, limitLanes(resonance, zero, maxResonance))));
+    store(damp,
+          _mm_min_ps(limit, lookupLanes(sDampTable, limitLanes(resonance, zero, maxResonance))));
     for (int s = 1; s < stages; ++s) {
         const __m128 x = _mm_mul_ps(_mm_set1_ps(float(4 - s) * 0.035f), p);
-        store(damp + s * row, _mm_min_ps(limit, lookupLanes(sDampTable, limitLanes(x, zero, maxResonance))));
+        store(damp + s * row,
+              _mm_min_ps(limit, lookupLanes(sDampTable, limitLanes(x, zero, maxResonance))));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "dsp/Curves.h"
-#include "dsp/VectorKernelsTable.h"
 #include "dsp/filters/StateVariableFilter.h"
+#include "dsp/kernels/VectorKernelsTable.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/VectorKernels.h"
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/WaveProducer.h"
+#include "dsp/kernels/VectorKernels.h"
 
 // The weighted sum of the mixers. A single input at unity gain is handed on as it is (its block,
 // not a copy); everything else is summed into the output samples.

@@ -1,6 +1,6 @@
 #include "dsp/modulation/EnvelopeGenerator.h"
 
-#include "dsp/VectorKernelsTable.h"
+#include "dsp/kernels/VectorKernelsTable.h"
 #include "dsp/modulation/Trigger.h"
 #include "foundation/Helpers.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/FloatParameterSource.h"
 #include "dsp/FunctionTable.h"
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/FloatParameterSource.h"
+#include "dsp/graph/WaveProducer.h"
 #include "foundation/NotifyEvent.h"
 #include "foundation/Property.h"
 

@@ -1,6 +1,6 @@
 #include "dsp/modulation/Mixer.h"
 
-#include "dsp/VectorKernels.h"
+#include "dsp/kernels/VectorKernels.h"
 #include "dsp/modulation/BlockSum.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FloatParameterSource.h"
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/FloatParameterSource.h"
+#include "dsp/graph/WaveProducer.h"
 #include "foundation/NotifyEvent.h"
 #include "foundation/Property.h"
 

@@ -1,6 +1,6 @@
 #include "dsp/modulation/ParameterController.h"
 
-#include "dsp/VectorKernels.h"
+#include "dsp/kernels/VectorKernels.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FloatParameter.h"
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/FloatParameter.h"
+#include "dsp/graph/WaveProducer.h"
 
 #include <memory>
 #include <vector>

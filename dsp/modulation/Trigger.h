@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/WaveNodes.h"
+#include "dsp/graph/WaveNodes.h"
 #include "foundation/Property.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "dsp/modulation/VolumeFilter.h"
 
-#include "dsp/VectorKernels.h"
+#include "dsp/kernels/VectorKernels.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FloatParameterSource.h"
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/FloatParameterSource.h"
+#include "dsp/graph/WaveProducer.h"
 
 // Scales its input by a smoothed volume and, when one is connected, by an envelope signal. While
 // its mute controller reports mute it outputs silence without pulling its input.

@@ -46,8 +46,8 @@ float DigiRTASPluginAdapter::songPosition(long bars, long beats, long long ticks
                                           long denominator) {
     if (denominator <= 0)
         denominator = 4;
-    double position = double(bars * numerator + beats - 1) +
-                      double(ticks * denominator) * cWholeNotesPerTick;
+    double position =
+        double(bars * numerator + beats - 1) + double(ticks * denominator) * cWholeNotesPerTick;
     // Beats of the denominator as quarter notes; the factor is exactly 1 in x/4 meters.
     return float(position * (4.0 / double(denominator)));
 }
@@ -68,8 +68,7 @@ void DigiRTASPluginAdapter::syncAndProcessMidi() {
             numerator = 4;
             denominator = 4;
         }
-        if (haveLocation &&
-            transport->GetBarBeatPosition(&bars, &beats, &ticks, location) == noErr)
+        if (haveLocation && transport->GetBarBeatPosition(&bars, &beats, &ticks, location) == noErr)
             position = songPosition(bars, beats, ticks, numerator, denominator);
     }
     engine->sync(float(tempo), position);

@@ -1,6 +1,6 @@
 #include "plugin/modmatrix/LevelPanTarget.h"
 
-#include "dsp/VectorKernels.h"
+#include "dsp/kernels/VectorKernels.h"
 #include "plugin/modmatrix/ModulationVoices.h"
 
 #include <cmath>
@@ -70,8 +70,8 @@ LevelPanTarget::VoiceController::VoiceController(wave::Environment* environment,
                                                  wave::Producer* levelController,
                                                  wave::Producer* panController,
                                                  LevelPanTarget* owner)
-    : MultiProducer(environment, 2), levelController(levelController),
-      panController(panController), owner(owner) {}
+    : MultiProducer(environment, 2), levelController(levelController), panController(panController),
+      owner(owner) {}
 
 void LevelPanTarget::VoiceController::produce(wave::Block* const* blocks, int n, int flags) {
     if (flags & wave::cMuteCall)

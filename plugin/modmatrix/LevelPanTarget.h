@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/FloatParameterSource.h"
-#include "dsp/WaveMultiProducer.h"
+#include "dsp/graph/FloatParameterSource.h"
+#include "dsp/graph/WaveMultiProducer.h"
 #include "plugin/modmatrix/ModulationMatrix.h"
 
 // Joins a level target and a pan target of the matrix into a left and a right control value.

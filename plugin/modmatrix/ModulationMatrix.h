@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/FloatParameter.h"
-#include "dsp/FloatParameterSource.h"
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/FloatParameter.h"
+#include "dsp/graph/FloatParameterSource.h"
+#include "dsp/graph/WaveProducer.h"
 
 #include <cstdint>
 #include <memory>

@@ -26,7 +26,9 @@ public:
     ~ModulationMatrixParameterSet();
 
     // Throws std::out_of_range for a slot outside the set; callers are on the main thread.
-    ModulationSlotParameterSet* at(int slot) const { return slots.at(static_cast<size_t>(slot)).get(); }
+    ModulationSlotParameterSet* at(int slot) const {
+        return slots.at(static_cast<size_t>(slot)).get();
+    }
     int getNumSlots() const { return static_cast<int>(slots.size()); }
     // Per slot: source, target, inverted, bypassed, level. This order is a stored format (the
     // section presets) and differs from the parameter indices.

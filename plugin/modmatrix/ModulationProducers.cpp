@@ -1,6 +1,6 @@
 #include "plugin/modmatrix/ModulationProducers.h"
 
-#include "dsp/VectorKernels.h"
+#include "dsp/kernels/VectorKernels.h"
 #include "plugin/modmatrix/ModulationVoices.h"
 
 bool modulation_detail::addSlotContributions(const ModulationMatrix::Target& target, bool global,

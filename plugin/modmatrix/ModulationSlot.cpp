@@ -106,8 +106,8 @@ void ModulationMatrix::Slot::updateFlags() {
 void ModulationMatrix::Slot::updateLevelRange() {
     if (!valid)
         return;
-    float range = matrix->getTarget(targetIndex)->getModulationRange(
-        matrix->getSource(sourceIndex)->getClass());
+    float range = matrix->getTarget(targetIndex)
+                      ->getModulationRange(matrix->getSource(sourceIndex)->getClass());
     if (inverted)
         range = -range;
     Target* level = matrix->getTarget(levelTargetIndex);

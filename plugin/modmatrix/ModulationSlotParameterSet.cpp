@@ -52,11 +52,10 @@ void ModulationSlotParameterSet::InvertParameter::updateValue(float) {
 }
 
 ModulationSlotParameterSet::ModulationSlotParameterSet(ModulationMatrixPlugin* plugin, int slot,
-                                                       int levelTarget,
-                                                       const NameList* sourceNames,
+                                                       int levelTarget, const NameList* sourceNames,
                                                        const NameList* targetNames)
     : source(plugin, slot, sourceNames),
-      level(plugin, "Slot " + intToStr(slot + 1) + " Level", levelTarget),
-      bypassed(plugin, slot), inverted(plugin, slot), target(plugin, slot, targetNames) {
+      level(plugin, "Slot " + intToStr(slot + 1) + " Level", levelTarget), bypassed(plugin, slot),
+      inverted(plugin, slot), target(plugin, slot, targetNames) {
     level.transform.setFunction(potMeterCurve, nullptr);
 }

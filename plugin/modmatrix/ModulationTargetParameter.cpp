@@ -16,6 +16,6 @@ void ModulationTargetParameter::updateValue(float natural) {
     ModulationMatrix* matrix = plugin->getModulationMatrix();
     if (!matrix || targetIndex < 0 || targetIndex >= matrix->getNumTargets())
         return;
-    matrix->getTarget(targetIndex)->setStaticValue(transform.getValue(),
-                                                   ModulationMatrix::cInterpolationGlide);
+    matrix->getTarget(targetIndex)
+        ->setStaticValue(transform.getValue(), ModulationMatrix::cInterpolationGlide);
 }

@@ -1,6 +1,6 @@
 #include "plugin/modmatrix/ModulationVoices.h"
 
-#include "dsp/VectorKernels.h"
+#include "dsp/kernels/VectorKernels.h"
 #include "plugin/modmatrix/ModulationProducers.h"
 
 #include <algorithm>
@@ -67,10 +67,9 @@ void ModulationMatrix::VoiceMatrix::TargetController::produce(wave::Block* block
     // The global producer summed the global slots without limiting; the voice adds its own.
     float* out = block->getData();
     const float* sum = globalBlock->getData();
-    if (modulation_detail::addSlotContributions(*target, false, matrix->getGlobalSourceInputs(),
-                                                &voice->getSourceInputs(),
-                                                voice->getTargetControllers(), sum, out, n, flags,
-                                                false))
+    if (modulation_detail::addSlotContributions(
+            *target, false, matrix->getGlobalSourceInputs(), &voice->getSourceInputs(),
+            voice->getTargetControllers(), sum, out, n, flags, false))
         sum = out;
     vectorLimitFast(sum, target->getMinimum(), target->getMaximum(), out, n);
     setConstant(false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FloatParameterSource.h"
+#include "dsp/graph/FloatParameterSource.h"
 #include "plugin/modmatrix/ModulationMatrix.h"
 
 #include <vector>

@@ -50,7 +50,8 @@ double writtenPrecision(const std::string& text) {
     size_t point = t.find('.');
     int digits = 0;
     if (point != std::string::npos)
-        while (point + 1 + size_t(digits) < t.size() && std::isdigit(static_cast<unsigned char>(t[point + 1 + size_t(digits)])))
+        while (point + 1 + size_t(digits) < t.size() &&
+               std::isdigit(static_cast<unsigned char>(t[point + 1 + size_t(digits)])))
             ++digits;
     return 0.5 * std::pow(10.0, -digits) * (1.0 + 1e-9);
 }
@@ -91,8 +92,9 @@ std::string lineError(const std::string& fileName, int line, const std::string& 
 
 // Calls handle(left, operator, right, lineNumber) for each line that is not blank or a comment;
 // operator is "=" or "shows".
-template <class Handle> void forEachLine(const std::string& text, const std::string& fileName,
-                                         bool allowShows, Handle handle) {
+template <class Handle>
+void forEachLine(const std::string& text, const std::string& fileName, bool allowShows,
+                 Handle handle) {
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
@@ -109,8 +111,9 @@ template <class Handle> void forEachLine(const std::string& text, const std::str
                 handle(trim(line.substr(0, shows)), std::string("shows"),
                        trim(line.substr(shows + 7)), number);
             else
-                throw std::invalid_argument(allowShows ? "expected 'NAME = VALUE' or 'NAME shows TEXT'"
-                                                       : "expected 'CC NUMBER = PARAMETER'");
+                throw std::invalid_argument(allowShows
+                                                ? "expected 'NAME = VALUE' or 'NAME shows TEXT'"
+                                                : "expected 'CC NUMBER = PARAMETER'");
         } catch (const std::invalid_argument& e) {
             throw SourceError(lineError(fileName, number, e.what()));
         }
@@ -178,10 +181,11 @@ float displayedValue(const AbstractPluginParameter& parameter, const std::string
     else if (past == max && !beyond(max))
         value = max;
     Shown result = shownAt(parameter, value);
-    bool met = result.number == target || std::fabs(result.number - target) <= writtenPrecision(text);
+    bool met =
+        result.number == target || std::fabs(result.number - target) <= writtenPrecision(text);
     if (!met || result.unit != unit) {
-        std::string range = parameter.convertValueToString(min) + "' .. '" +
-                            parameter.convertValueToString(max);
+        std::string range =
+            parameter.convertValueToString(min) + "' .. '" + parameter.convertValueToString(max);
         throw std::invalid_argument("no value shows '" + text + "' (the display runs '" + range +
                                     "' at its own precision)");
     }
@@ -222,7 +226,8 @@ std::vector<ControllerAssignment> readControllerMapSource(const std::string& tex
                     double number = 0.0;
                     if (left.rfind("CC ", 0) != 0 || !parseNumber(trim(left.substr(3)), number) ||
                         number != std::floor(number) || number < 0 || number > 126)
-                        throw std::invalid_argument("'" + left + "' is not a controller CC 0 .. CC 126");
+                        throw std::invalid_argument("'" + left +
+                                                    "' is not a controller CC 0 .. CC 126");
                     auto found = byName.find(name);
                     if (found == byName.end())
                         throw std::invalid_argument("no parameter '" + name + "'");

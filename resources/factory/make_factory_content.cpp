@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
         GeneratorSandbox sandbox;
         DuskvalePlugin plugin;
         int presetCount = writePresets(plugin, sources / "presets", presets);
-        int componentCount = writeComponentPresets(plugin, sources / "components",
-                                                   data / cComponentPresetsFolder);
+        int componentCount =
+            writeComponentPresets(plugin, sources / "components", data / cComponentPresetsFolder);
         writeControllerMap(plugin, sources / "midi" / "MidiControllerMap.txt",
                            resources / "MidiControllerMap.qmm");
         std::printf("make_factory_content: %d presets, %d component presets, the MIDI map\n",

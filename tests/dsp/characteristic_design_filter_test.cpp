@@ -1,6 +1,6 @@
 #include "dsp/filters/MultiDesignFilter.h"
-#include "filter_test_files.h"
-#include "filter_test_support.h"
+#include "dsp/support/filter_test_files.h"
+#include "dsp/support/filter_test_support.h"
 #include "foundation/BinaryData.h"
 
 #include <gtest/gtest.h>

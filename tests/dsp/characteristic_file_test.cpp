@@ -1,5 +1,5 @@
 #include "dsp/filters/DesignFilter.h"
-#include "filter_test_files.h"
+#include "dsp/support/filter_test_files.h"
 #include "foundation/BinaryData.h"
 #include "resources/characteristics/CharacteristicDescriptions.h"
 

@@ -1,7 +1,7 @@
 #include "dsp/filters/FilterAnalyzer.h"
 #include "dsp/filters/MultiDesignFilter.h"
-#include "filter_test_files.h"
-#include "filter_test_support.h"
+#include "dsp/support/filter_test_files.h"
+#include "dsp/support/filter_test_support.h"
 #include "resources/characteristics/CharacteristicDescriptions.h"
 
 #include <gtest/gtest.h>

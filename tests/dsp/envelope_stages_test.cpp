@@ -1,6 +1,6 @@
 #include "dsp/modulation/EnvelopeGenerator.h"
-#include "envelope_test_support.h"
-#include "signal_test_nodes.h"
+#include "dsp/support/envelope_test_support.h"
+#include "dsp/support/signal_test_nodes.h"
 
 #include <gtest/gtest.h>
 

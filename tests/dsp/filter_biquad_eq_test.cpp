@@ -1,6 +1,6 @@
 #include "dsp/filters/BiQuadFilter.h"
 #include "dsp/filters/EQFilter.h"
-#include "filter_test_support.h"
+#include "dsp/support/filter_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "float_parameter_ramp_support.h"
+#include "dsp/support/float_parameter_ramp_support.h"
 
-#include "dsp/FloatParameterSource.h"
-#include "graph_counting_nodes.h"
+#include "dsp/graph/FloatParameterSource.h"
+#include "dsp/support/graph_counting_nodes.h"
 
 #include <gtest/gtest.h>
 

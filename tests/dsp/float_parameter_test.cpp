@@ -1,4 +1,4 @@
-#include "float_parameter_ramp_support.h"
+#include "dsp/support/float_parameter_ramp_support.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,8 @@ TEST_F(FloatParameterRamp, AutomaticRampLengthFollowsTheSizeOfTheChange) {
         int samples;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 0.0f, 882},   {0.0f, 0.6f, 0.0f, 882},   {0.0f, 0.3f, 0.0f, 882},
-        {1.0f, 0.7f, 0.0f, 882},   {0.0f, 0.25f, 0.0f, 1041}, {0.0f, 0.15f, 0.0f, 2315},
+        {0.0f, 1.0f, 0.0f, 882},   {0.0f, 0.6f, 0.0f, 882},     {0.0f, 0.3f, 0.0f, 882},
+        {1.0f, 0.7f, 0.0f, 882},   {0.0f, 0.25f, 0.0f, 1041},   {0.0f, 0.15f, 0.0f, 2315},
         {0.0f, 0.05f, 0.0f, 4863}, {0.0f, 1e-6f, 100.0f, 6615},
     };
     for (const Case& c : cases) {

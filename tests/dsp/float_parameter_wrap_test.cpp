@@ -1,4 +1,4 @@
-#include "float_parameter_ramp_support.h"
+#include "dsp/support/float_parameter_ramp_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "dsp/FloatParameterSource.h"
-#include "dsp/WaveMultiProducer.h"
-#include "dsp/WaveNodes.h"
+#include "dsp/graph/FloatParameterSource.h"
+#include "dsp/graph/WaveMultiProducer.h"
+#include "dsp/graph/WaveNodes.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,8 @@ namespace {
 // out = in × gain, with the gain taken from a parameter bus.
 class GainFilter : public wave::Filter {
 public:
-    explicit GainFilter(wave::Environment* environment) : Filter(environment, 0), gain(environment, 1.0f) {
+    explicit GainFilter(wave::Environment* environment)
+        : Filter(environment, 0), gain(environment, 1.0f) {
         enableAutomaticMuteCalls(wave::cMuteCallsEarly);
         enableResetNotifications();
     }
@@ -19,7 +20,8 @@ public:
         if ((flags & wave::cMuteCall) || !in || !g)
             return;
         for (int i = 0; i < n; ++i)
-            out->getData()[i] = in->getData()[i] * g->getData()[gain.getOutput()->isConstant() ? 0 : i];
+            out->getData()[i] =
+                in->getData()[i] * g->getData()[gain.getOutput()->isConstant() ? 0 : i];
     }
     void resetState() override { ++resets; }
 
@@ -29,7 +31,8 @@ public:
 
 class Splitter : public wave::MultiProducer {
 public:
-    Splitter(wave::Environment* environment, wave::Producer* input) : MultiProducer(environment, 2), input(input) {}
+    Splitter(wave::Environment* environment, wave::Producer* input)
+        : MultiProducer(environment, 2), input(input) {}
     void produce(wave::Block* const* blocks, int n, int flags) override {
         const wave::Block* in = input->pull(n, flags);
         if (flags & wave::cMuteCall)
@@ -44,8 +47,12 @@ public:
 
 class EndBlockWatcher : public wave::Filter {
 public:
-    explicit EndBlockWatcher(wave::Environment* environment) : Filter(environment, 0) { enableEndBlockNotifications(); }
-    void filter(const wave::Block*, wave::Block*, int, int flags) override { calls += flags == wave::cEndBlockCall; }
+    explicit EndBlockWatcher(wave::Environment* environment) : Filter(environment, 0) {
+        enableEndBlockNotifications();
+    }
+    void filter(const wave::Block*, wave::Block*, int, int flags) override {
+        calls += flags == wave::cEndBlockCall;
+    }
     int calls = 0;
 };
 
@@ -80,7 +87,8 @@ TEST(GraphAudioPath, RendersRampsMuteAndEndBlockCallsWithoutAllocating) {
             splitter.getOutput(0)->pull(256, wave::cNormalPull);
             splitter.getOutput(1)->pull(256, wave::cNormalPull);
             bool constant = false;
-            loose.getInterpolatedBlock(256, slice == 1 ? wave::cMuteCall : wave::cNormalPull, constant);
+            loose.getInterpolatedBlock(256, slice == 1 ? wave::cMuteCall : wave::cNormalPull,
+                                       constant);
             env.endBlock(256);
         }
     }

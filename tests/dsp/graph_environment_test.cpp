@@ -1,6 +1,6 @@
-#include "graph_counting_nodes.h"
+#include "dsp/support/graph_counting_nodes.h"
 
-#include "dsp/WaveEnvironment.h"
+#include "dsp/graph/WaveEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -56,13 +56,13 @@ TEST(GraphEnvironment, EndBlockOrderFollowsThePriorities) {
 TEST(GraphEnvironment, AfterFrontSubscribersComeLastSubscribedFirst) {
     wave::Environment env(64);
     std::vector<int> order;
-    CountingSource front(&env, 1, &order), a(&env, 2, &order), b(&env, 3, &order), back(&env, 4, &order);
+    CountingSource front(&env, 1, &order), a(&env, 2, &order), b(&env, 3, &order),
+        back(&env, 4, &order);
     env.subscribeEndBlockNotifications(&back, wave::Environment::cPriorityBack);
     env.subscribeEndBlockNotifications(&a, wave::Environment::cPriorityAfterFront);
     env.subscribeEndBlockNotifications(&front, wave::Environment::cPriorityFront);
     env.subscribeEndBlockNotifications(&b, wave::Environment::cPriorityAfterFront);
-    EXPECT_EQ(env.getEndBlockSubscribers(),
-              (std::vector<wave::Producer*>{&front, &b, &a, &back}));
+    EXPECT_EQ(env.getEndBlockSubscribers(), (std::vector<wave::Producer*>{&front, &b, &a, &back}));
     for (wave::Producer* p : {&front, &a, &b, &back})
         env.unsubscribeEndBlockNotifications(p);
 }
@@ -130,7 +130,7 @@ TEST(GraphEnvironment, AnEndBlockFilterPullsAnInputNotYetProduced) {
 TEST(GraphEnvironment, OnlyTheFirstNotificationRequestCounts) {
     struct Case {
         const char* name;
-        int first;  // 0 end-block calls, 1 early mute calls, 2 late mute calls
+        int first; // 0 end-block calls, 1 early mute calls, 2 late mute calls
         int second;
         wave::Producer::NotificationMode mode;
     };
@@ -148,7 +148,8 @@ TEST(GraphEnvironment, OnlyTheFirstNotificationRequestCounts) {
             if (request == 0)
                 producer.enableEndBlockNotifications();
             else
-                producer.enableAutomaticMuteCalls(request == 1 ? wave::cMuteCallsEarly : wave::cMuteCallsLast);
+                producer.enableAutomaticMuteCalls(request == 1 ? wave::cMuteCallsEarly
+                                                               : wave::cMuteCallsLast);
         }
         EXPECT_EQ(producer.getNotificationMode(), c.mode);
         EXPECT_EQ(env.getEndBlockSubscribers().size(), 1u);

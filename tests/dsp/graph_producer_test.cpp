@@ -1,7 +1,7 @@
-#include "graph_counting_nodes.h"
+#include "dsp/support/graph_counting_nodes.h"
 
-#include "dsp/WaveNodes.h"
-#include "dsp/WaveProfiler.h"
+#include "dsp/graph/WaveNodes.h"
+#include "dsp/graph/WaveProfiler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "dsp/modulation/ModulationGenerator.h"
-#include "signal_test_nodes.h"
+#include "dsp/support/signal_test_nodes.h"
 
 #include <gtest/gtest.h>
 

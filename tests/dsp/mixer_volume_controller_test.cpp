@@ -1,6 +1,6 @@
 #include "dsp/modulation/ParameterController.h"
 #include "dsp/modulation/VolumeFilter.h"
-#include "signal_test_nodes.h"
+#include "dsp/support/signal_test_nodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "dsp/GainAdjuster.h"
 #include "dsp/StereoUtilities.h"
-#include "signal_test_nodes.h"
+#include "dsp/support/signal_test_nodes.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "dsp/modulation/ParameterController.h"
 #include "dsp/modulation/Trigger.h"
 #include "dsp/modulation/VolumeFilter.h"
+#include "dsp/support/signal_test_nodes.h"
 #include "foundation/Helpers.h"
-#include "signal_test_nodes.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

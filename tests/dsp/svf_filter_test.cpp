@@ -1,5 +1,5 @@
 #include "dsp/filters/StateVariableFilter.h"
-#include "filter_test_support.h"
+#include "dsp/support/filter_test_support.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include <random>
 #include <vector>
 
-#include "dsp/SvfKernels.h"
-#include "vector_kernels_support.h"
+#include "dsp/kernels/SvfKernels.h"
+#include "dsp/support/vector_kernels_support.h"
 
 using kerneltest::bitsOf;
 using kerneltest::GuardedBuffer;

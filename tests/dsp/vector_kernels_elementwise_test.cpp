@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "dsp/VectorKernels.h"
-#include "vector_kernels_support.h"
+#include "dsp/kernels/VectorKernels.h"
+#include "dsp/support/vector_kernels_support.h"
 
 using kerneltest::GuardedBuffer;
 

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <vector>
 
-#include "dsp/VectorKernelsOscillator.h"
-#include "vector_kernels_support.h"
+#include "dsp/kernels/VectorKernelsOscillator.h"
+#include "dsp/support/vector_kernels_support.h"
 
 using kerneltest::GuardedBuffer;
 

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "dsp/FunctionTable.h"
-#include "dsp/VectorKernelsTable.h"
-#include "vector_kernels_support.h"
+#include "dsp/kernels/VectorKernelsTable.h"
+#include "dsp/support/vector_kernels_support.h"
 
 using kerneltest::bitsOf;
 using kerneltest::GuardedBuffer;

@@ -1,6 +1,6 @@
 #include "dsp/UnisonMixer.h"
 #include "dsp/VoiceManager.h"
-#include "signal_test_nodes.h"
+#include "dsp/support/signal_test_nodes.h"
 
 #include <gtest/gtest.h>
 

@@ -140,9 +140,10 @@ TEST_P(RealtimeAudioThread, SteadyStateNeitherAllocatesNorLocks) {
     EXPECT_EQ(total.locks, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, RealtimeAudioThread,
-                         ::testing::Values(HookCase{'a', 256, 44100.0f}, HookCase{'a', 1000, 96000.0f},
-                                           HookCase{'b', 256, 44100.0f}, HookCase{'b', 64, 96000.0f},
-                                           HookCase{'c', 256, 44100.0f}, HookCase{'c', 1000, 44100.0f},
-                                           HookCase{'d', 256, 44100.0f}, HookCase{'d', 64, 96000.0f}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RealtimeAudioThread,
+    ::testing::Values(HookCase{'a', 256, 44100.0f}, HookCase{'a', 1000, 96000.0f},
+                      HookCase{'b', 256, 44100.0f}, HookCase{'b', 64, 96000.0f},
+                      HookCase{'c', 256, 44100.0f}, HookCase{'c', 1000, 44100.0f},
+                      HookCase{'d', 256, 44100.0f}, HookCase{'d', 64, 96000.0f}),
+    caseName);

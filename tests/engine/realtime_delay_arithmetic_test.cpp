@@ -6,7 +6,7 @@
 #include "dsp/Curves.h"
 #include "dsp/GainAdjuster.h"
 #include "dsp/SignalSmoother.h"
-#include "dsp/WaveEnvironment.h"
+#include "dsp/graph/WaveEnvironment.h"
 #include "dsp/modulation/CycleCosine.h"
 #include "dsp/modulation/ModulationGenerator.h"
 #include "dsp/modulation/Trigger.h"
@@ -105,7 +105,8 @@ public:
             if (c == 0)
                 heads[1 - current] = (w + i + N - int(apply(s[size_t(i)]))) % N;
             float g = convertGain(1.0f - float(c) * step);
-            out[i] = g * ring[size_t(heads[current])] + (1.0f - g) * ring[size_t(heads[1 - current])];
+            out[i] =
+                g * ring[size_t(heads[current])] + (1.0f - g) * ring[size_t(heads[1 - current])];
             heads[0] = (heads[0] + 1) % N;
             heads[1] = (heads[1] + 1) % N;
             ++c;
@@ -155,7 +156,8 @@ TEST_P(RealtimeDelayLine, ReadsAndWritesAsThePlainForm) {
     std::vector<float> times(static_cast<size_t>(total));
     for (int i = 0; i < total; ++i) {
         float t = float(i) / float(total);
-        times[size_t(i)] = t < 0.3f ? 5.0f + 800.0f * t : (t < 0.5f ? 40.0f : 3.0f + 9000.0f * (t - 0.5f));
+        times[size_t(i)] =
+            t < 0.3f ? 5.0f + 800.0f * t : (t < 0.5f ? 40.0f : 3.0f + 9000.0f * (t - 0.5f));
     }
     times[size_t(total / 4)] = cNaN;
     times[size_t(total / 4) + 1] = cInf;
@@ -191,16 +193,14 @@ std::string delayCaseName(const ::testing::TestParamInfo<DelayCase>& info) {
            (c.stretch ? "_stretch" : "_tape") + (c.switchAt >= 0 ? "_switch" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RealtimeDelayLine,
-                         ::testing::Values(DelayCase{44100.0f, 256, false, -1},
-                                           DelayCase{44100.0f, 256, true, -1},
-                                           DelayCase{96000.0f, 100, true, 37},
-                                           DelayCase{48000.0f, 33, false, 300},
-                                           DelayCase{192000.0f, 256, true, -1},
-                                           // Above 192 kHz the crossfade outgrows the gain table.
-                                           DelayCase{250000.0f, 256, true, 100},
-                                           DelayCase{22050.0f, 7, true, 500}),
-                         delayCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealtimeDelayLine,
+    ::testing::Values(DelayCase{44100.0f, 256, false, -1}, DelayCase{44100.0f, 256, true, -1},
+                      DelayCase{96000.0f, 100, true, 37}, DelayCase{48000.0f, 33, false, 300},
+                      DelayCase{192000.0f, 256, true, -1},
+                      // Above 192 kHz the crossfade outgrows the gain table.
+                      DelayCase{250000.0f, 256, true, 100}, DelayCase{22050.0f, 7, true, 500}),
+    delayCaseName);
 
 TEST(RealtimeDelayLine, ResetAndRateChangeRestartTheGainsExactly) {
     wave::Environment env(256);
@@ -423,8 +423,8 @@ TEST_P(RealtimeLfoMuteCalls, AdvanceExactlyAsRendering) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, RealtimeLfoMuteCalls,
-                         ::testing::Values(ModulationGenerator::Triangle, ModulationGenerator::Square,
-                                           ModulationGenerator::Sine,
+                         ::testing::Values(ModulationGenerator::Triangle,
+                                           ModulationGenerator::Square, ModulationGenerator::Sine,
                                            ModulationGenerator::TriangleRandom,
                                            ModulationGenerator::SampleHold));
 

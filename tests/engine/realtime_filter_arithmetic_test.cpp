@@ -4,13 +4,13 @@
 // wants the same results to the bit. The render call's flush-to-zero closes the file.
 #include "bench/engine_bench_settings.h"
 #include "dsp/FunctionTableLanes.h"
-#include "dsp/SvfKernels.h"
-#include "dsp/SvfKernelsFrames.h"
-#include "dsp/VectorKernels.h"
-#include "dsp/VectorKernelsTable.h"
-#include "dsp/WaveEnvironment.h"
 #include "dsp/filters/DesignFilter.h"
 #include "dsp/filters/FilterSettingTable.h"
+#include "dsp/graph/WaveEnvironment.h"
+#include "dsp/kernels/SvfKernels.h"
+#include "dsp/kernels/SvfKernelsFrames.h"
+#include "dsp/kernels/VectorKernels.h"
+#include "dsp/kernels/VectorKernelsTable.h"
 #include "engine/support/DuskvaleRig.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +116,8 @@ TEST_P(RealtimeFrameKernels, CascadeMatchesTheParallelKernels) {
 
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i < c.n; ++i)
-            ASSERT_EQ(bits(plain.lane[k][i]), bits(fast.lane[k][i])) << "lane " << k << " sample " << i;
+            ASSERT_EQ(bits(plain.lane[k][i]), bits(fast.lane[k][i]))
+                << "lane " << k << " sample " << i;
     for (int e = 0; e < 16; ++e) {
         EXPECT_EQ(bits(lowsA[e]), bits(lowsB[e])) << e;
         EXPECT_EQ(bits(bandsA[e]), bits(bandsB[e])) << e;
@@ -181,7 +182,8 @@ TEST_P(RealtimeFrameClip, MatchesTheBlockClipOfEachLane) {
                                              laneGains.data(), runs.data(), plain.lane[k], c.n);
         }
         for (int i = 0; i < c.n; ++i)
-            ASSERT_EQ(bits(plain.lane[k][i]), bits(fast.lane[k][i])) << "lane " << k << " sample " << i;
+            ASSERT_EQ(bits(plain.lane[k][i]), bits(fast.lane[k][i]))
+                << "lane " << k << " sample " << i;
     }
 }
 
@@ -196,7 +198,8 @@ TEST(RealtimeTableLanes, LookupsMatchTheScalarLookup) {
     for (const FunctionTable<float>* table :
          {&StateVariableFilter::sFreqTable, &StateVariableFilter::sDampTable,
           &StateVariableFilter::sDampLimitTable}) {
-        std::uniform_real_distribution<float> x(table->getMinimum() - 1.0f, table->getMaximum() + 1.0f);
+        std::uniform_real_distribution<float> x(table->getMinimum() - 1.0f,
+                                                table->getMaximum() + 1.0f);
         for (int i = 0; i < 20000; ++i) {
             alignas(16) float in[4] = {x(random), x(random), x(random), x(random)};
             if (i == 0) {
@@ -217,7 +220,8 @@ TEST(RealtimeTableLanes, LookupsMatchTheScalarLookup) {
 void shapeStyle(DesignFilter::Style& style) {
     for (int column = 0; column < 11; ++column)
         for (int row = 0; row < 11; ++row) {
-            float freq = style.lowerBound + (style.upperBound - style.lowerBound) * float(column) / 10.0f;
+            float freq =
+                style.lowerBound + (style.upperBound - style.lowerBound) * float(column) / 10.0f;
             style.store(freq, float(row) / 10.0f, 0.1f + 0.3f * float(row + column % 3),
                         0.05f * float(column), 0.1f * float(row) + 0.01f * float(column));
         }
@@ -291,8 +295,10 @@ TEST_P(RealtimeCoefficientLanes, MatchLaneByLane) {
             f[0] = cNaN;
         // Something else in the entries first, which lanes outside the mask must keep.
         for (int k = 0; k < 4; ++k) {
-            lanes.computeCoefficients(1.0f + float(k), 0.5f, stages, run * 4 + k, run * 4 + k, 1.1f);
-            single.computeCoefficients(1.0f + float(k), 0.5f, stages, run * 4 + k, run * 4 + k, 1.1f);
+            lanes.computeCoefficients(1.0f + float(k), 0.5f, stages, run * 4 + k, run * 4 + k,
+                                      1.1f);
+            single.computeCoefficients(1.0f + float(k), 0.5f, stages, run * 4 + k, run * 4 + k,
+                                       1.1f);
         }
         lanes.computeCoefficientsLanes(f, p, c.laneMask, stages, run, 1.1f);
         for (int k = 0; k < 4; ++k)
@@ -314,8 +320,10 @@ TEST_P(RealtimeCoefficientLanes, MatchLaneByLane) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RealtimeCoefficientLanes,
-                         ::testing::Values(CoefficientCase{true, 3, 0xF}, CoefficientCase{true, 1, 0x6},
-                                           CoefficientCase{true, 2, 0x8}, CoefficientCase{false, 3, 0xF},
+                         ::testing::Values(CoefficientCase{true, 3, 0xF},
+                                           CoefficientCase{true, 1, 0x6},
+                                           CoefficientCase{true, 2, 0x8},
+                                           CoefficientCase{false, 3, 0xF},
                                            CoefficientCase{false, 1, 0x1}));
 
 // The render call runs with flush-to-zero and hands the host's mode back: a loop of gain 0.9

@@ -5,8 +5,8 @@
 
 #include "fuzz/support/FuzzHome.h"
 #include "fuzz/support/FuzzSession.h"
-#include "hostsdk/EffectProcess.h"
 #include "host/rtas/DigiPluginAdapter.h"
+#include "hostsdk/EffectProcess.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     static fuzz::Session session;
     hostsdk::HostProcess& host = session.host();
-    const uint32_t ids[] = {DigiPluginAdapter::cPresetNameChunkID, cControlsChunkID,
-                            cMidiChunkID, fourCharCode("xxxx")};
+    const uint32_t ids[] = {DigiPluginAdapter::cPresetNameChunkID, cControlsChunkID, cMidiChunkID,
+                            fourCharCode("xxxx")};
     const uint32_t id = ids[data[0] % 4];
     host.SetChunk(id, data + 1, int32_t(size - 1));
     session.checkParameters();

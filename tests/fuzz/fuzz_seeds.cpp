@@ -11,11 +11,11 @@
 #include "fuzz/support/FuzzSession.h"
 #include "host/rtas/DigiPluginAdapter.h"
 #include "hostsdk/EffectProcess.h"
+#include "platform/posix/Preferences.h"
+#include "platform/posix/PreferencesFile.h"
 #include "plugin/midi/ControllerMapping.h"
 #include "plugin/presets/ParameterCollection.h"
 #include "plugin/presets/Preset.h"
-#include "platform/posix/Preferences.h"
-#include "platform/posix/PreferencesFile.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -157,8 +157,15 @@ void midiSeeds() {
         writeBytes(seedPath("midi_fuzz", name), bytes);
     };
     write("notes", 63, {{0x90, 60, 100}, {0x90, 64, 90}, {0x80, 60, 0}, {0x90, 64, 0}});
-    write("controllers", 31, {{0xB0, 1, 127}, {0xB0, 7, 0}, {0xB3, 64, 127}, {0xB0, 0, 1},
-                              {0xB0, 32, 2}, {0xC0, 5}, {0xB0, 121, 0}, {0xB0, 123, 0}});
+    write("controllers", 31,
+          {{0xB0, 1, 127},
+           {0xB0, 7, 0},
+           {0xB3, 64, 127},
+           {0xB0, 0, 1},
+           {0xB0, 32, 2},
+           {0xC0, 5},
+           {0xB0, 121, 0},
+           {0xB0, 123, 0}});
     write("bend", 127, {{0xE0, 0, 0}, {0xE0, 127, 127}, {0xD0, 90}, {0xA0, 60, 40}});
     write("system", 7, {{0xF8}, {0xFA}, {0xFC}, {0xF0, 0x7E, 0x7F}, {0xF7}, {0xFF}});
     write("programs", 255, {{0xC0, 0}, {0xC0, 1}, {0xC5, 127}, {0x90, 48, 127}});

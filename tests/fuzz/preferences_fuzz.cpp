@@ -2,9 +2,9 @@
 // the defaults; a writer merging into it keeps a readable file that holds what it set.
 
 #include "fuzz/support/FuzzHome.h"
-#include "plugin/GenericPluginSettings.h"
 #include "platform/posix/Preferences.h"
 #include "platform/posix/PreferencesFile.h"
+#include "plugin/GenericPluginSettings.h"
 
 #include <cstddef>
 #include <cstdint>

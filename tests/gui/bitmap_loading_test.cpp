@@ -119,7 +119,7 @@ TEST(BitmapLoading, LoadsFromABundleResource) {
     TemporaryHome home;
     const std::string bundle = home.path("Test.bundle");
     writeTextFile(bundle + "/Contents/Resources/knob.png",
-              pngtest::build(pngtest::pattern(5, 2, true)));
+                  pngtest::build(pngtest::pattern(5, 2, true)));
     void* previous = getModuleInstance();
     registerModuleInstance(const_cast<char*>(bundle.c_str()));
     gui::OffscreenBitmap bitmap;

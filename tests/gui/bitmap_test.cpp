@@ -14,7 +14,9 @@ using namespace gui;
 namespace {
 
 // The blend arithmetic, written out: a x b / 255, truncating.
-int mul(int a, int b) { return a * b / 255; }
+int mul(int a, int b) {
+    return a * b / 255;
+}
 
 struct ChangeCounter {
     int changes = 0;
@@ -242,10 +244,10 @@ Color expectedRotated(Bitmap& source, Sample at) {
 void expectRotation(Bitmap& source, Bitmap& result, float angle) {
     for (int y = 0; y < result.getHeight(); ++y)
         for (int x = 0; x < result.getWidth(); ++x)
-            EXPECT_EQ(result.getPixel(Point(x, y)),
-                      expectedRotated(source, sampleAt(x, y, result.getWidth(),
-                                                       result.getHeight(), source.getWidth(),
-                                                       source.getHeight(), angle)))
+            EXPECT_EQ(
+                result.getPixel(Point(x, y)),
+                expectedRotated(source, sampleAt(x, y, result.getWidth(), result.getHeight(),
+                                                 source.getWidth(), source.getHeight(), angle)))
                 << x << "," << y;
 }
 

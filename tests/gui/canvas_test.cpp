@@ -31,8 +31,7 @@ public:
                     int opacity) override {
         pieces.push_back({destination, sourcePoint, opacity});
     }
-    void drawLine(const Rect& clip, const Point& p1, const Point& p2, Color color,
-                  float) override {
+    void drawLine(const Rect& clip, const Point& p1, const Point& p2, Color color, float) override {
         calls.push_back("line " + clip.toString() + " " + std::to_string(p1.x) + "," +
                         std::to_string(p1.y) + " " + std::to_string(p2.x) + "," +
                         std::to_string(p2.y));
@@ -99,7 +98,7 @@ TEST(Canvas, DrawBitmapIntoPixels) {
     canvas.origin = Point(1, 1);
     canvas.drawBitmap(&source, Point(2, 2), 255);
     EXPECT_EQ(target.getPixel(Point(4, 5)), Color(12, 0, 0, 255)); // source (1, 2)
-    EXPECT_EQ(target.getPixel(Point(3, 3)), Color());               // clipped away
+    EXPECT_EQ(target.getPixel(Point(3, 3)), Color());              // clipped away
     EXPECT_EQ(target.getPixel(Point(6, 6)), Color(33, 0, 0, 255));
     EXPECT_EQ(target.getPixel(Point(7, 7)), Color());
 }
@@ -233,7 +232,8 @@ struct Tiling {
     Rect destination;
     Point sourcePoint;
 };
-std::vector<Tiling> tile(int w, int h, const Rect& r, const Rect& clip = Rect(-10000, -10000, 10000, 10000)) {
+std::vector<Tiling> tile(int w, int h, const Rect& r,
+                         const Rect& clip = Rect(-10000, -10000, 10000, 10000)) {
     RecordingOwner owner;
     Canvas canvas(&owner);
     canvas.clip = clip;

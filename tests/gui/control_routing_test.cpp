@@ -74,14 +74,14 @@ TEST_P(HitThresholdTest, PressGoesToTheChildOnlyAboveTheThreshold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, HitThresholdTest,
-                         ::testing::Values(HitCase{240, 240, 255, false},  // not above
+                         ::testing::Values(HitCase{240, 240, 255, false}, // not above
                                            HitCase{241, 240, 255, true},
-                                           HitCase{255, 255, 255, false},  // never hit
-                                           HitCase{1, 0, 255, true},       // any opacity
+                                           HitCase{255, 255, 255, false}, // never hit
+                                           HitCase{1, 0, 255, true},      // any opacity
                                            HitCase{0, 0, 255, false},
-                                           HitCase{255, 240, 128, false},  // 128 x 255 < 240 x 255
+                                           HitCase{255, 240, 128, false}, // 128 x 255 < 240 x 255
                                            HitCase{255, 127, 128, true},
-                                           HitCase{255, 240, 254, true},   // 254 x 255 > 240 x 255
+                                           HitCase{255, 240, 254, true},    // 254 x 255 > 240 x 255
                                            HitCase{255, 240, 240, false})); // 240 x 255, not above
 
 TEST_F(RoutingTest, ClickThroughContainerHidesItsChildrenToo) {

@@ -159,7 +159,8 @@ TEST_F(ControlTreeTest, ChildDeletingASiblingDuringDeleteChildrenIsSafe) {
 
 TEST_F(ControlTreeTest, PaintingHonoursOpacityClipAndVisibility) {
     ProbeControl* container = probe("container", root, Rect(10, 10, 60, 60), Color(0, 0, 0, 255));
-    ProbeControl* child = probe("child", container, Rect(40, 40, 80, 80), Color(255, 255, 255, 255));
+    ProbeControl* child =
+        probe("child", container, Rect(40, 40, 80, 80), Color(255, 255, 255, 255));
     child->opacity = 128; // 128 x 255 / 255
     Bitmap* picture = ui.render();
     // mul[128][255] + mul[127][0]

@@ -56,7 +56,7 @@ TEST(FileDialog, TheSaveDialogAppendsTheExtensionWhenMissing) {
         {"/home/u/Presets/", "Lead.qmp", "qmp", "/home/u/Presets/Lead.qmp"},
         {"/p", "Lead.QMP", "qmp", "/p/Lead.QMP.qmp"}, // exact comparison, case included
         {"/p", "Lead.qm", "qmp", "/p/Lead.qm.qmp"},
-        {"/p", "Lead", "", "/p/Lead"},              // no extension: no lone dot
+        {"/p", "Lead", "", "/p/Lead"}, // no extension: no lone dot
         {"/p", "Lead.", "", "/p/Lead."},
         {"/p", "Leadqmp", "qmp", "/p/Leadqmp.qmp"},
     };
@@ -74,7 +74,7 @@ TEST(FileDialog, TheExtensionRuleOnWholePaths) {
     EXPECT_EQ(SaveDialog::addExtension(".qmp", "qmp"), ".qmp"); // no longer than the suffix
     EXPECT_EQ(SaveDialog::addExtension("a.qmp", "qmp"), "a.qmp");
     EXPECT_EQ(SaveDialog::addExtension("", "qmp"), "");
-    EXPECT_EQ(SaveDialog::addExtension("x", "qmp"), "x");     // so is this
+    EXPECT_EQ(SaveDialog::addExtension("x", "qmp"), "x"); // so is this
     EXPECT_EQ(SaveDialog::addExtension("/p/xy", "qmp"), "/p/xy.qmp");
     EXPECT_EQ(SaveDialog::addExtension("x", ""), "x");
 }

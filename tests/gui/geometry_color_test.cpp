@@ -23,8 +23,12 @@ public:
 RefusingFactory sRefusingFactory;
 const bool sRegistered = (Bitmap::registerFilerFactory(&sRefusingFactory), true);
 
-double valueAt(const Cubic& c, double x) { return c.c0 + c.c1 * x + c.c2 * x * x + c.c3 * x * x * x; }
-double slopeAt(const Cubic& c, double x) { return c.c1 + 2 * c.c2 * x + 3 * c.c3 * x * x; }
+double valueAt(const Cubic& c, double x) {
+    return c.c0 + c.c1 * x + c.c2 * x * x + c.c3 * x * x * x;
+}
+double slopeAt(const Cubic& c, double x) {
+    return c.c1 + 2 * c.c2 * x + 3 * c.c3 * x * x;
+}
 
 TEST(Statics, TablesAndRegistryAreReadyBeforeAnyInitialiserRuns) {
     EXPECT_EQ(sEarlyProduct, 128);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/System.h"
 #include "foundation/BinaryData.h"
+#include "foundation/System.h"
 #include "gui/Knob.h"
 #include "gui/ShiftStateMapping.h"
 #include "gui/offscreen/OffscreenInterface.h"
@@ -32,12 +32,14 @@ const Color cDownPointer(255, 0, 0, 255);
 const Color cWindow(192, 192, 192, 255);
 
 constexpr int cSize = 41;
-const Point cAt(100, 150);            // the knob's place in the window
+const Point cAt(100, 150);                 // the knob's place in the window
 const Point cCentre = cAt + Point(20, 20); // its centre in window coordinates
 
 // The stopwatch's clock, moved by the tests.
 int64_t gMicroseconds = 0;
-int64_t testClock() { return gMicroseconds; }
+int64_t testClock() {
+    return gMicroseconds;
+}
 
 bool near(Color a, Color b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
@@ -48,8 +50,8 @@ bool near(Color a, Color b, int tolerance) {
 // (0 up, clockwise).
 Point aroundCentre(double degrees, double radius) {
     const double a = degrees * 3.141592653589793 / 180.0;
-    return cCentre + Point(int(std::lround(radius * std::sin(a))),
-                           int(std::lround(-radius * std::cos(a))));
+    return cCentre +
+           Point(int(std::lround(radius * std::sin(a))), int(std::lround(-radius * std::cos(a))));
 }
 
 // Wrap-aware distance of two angles in turns.
@@ -193,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Arcs, KnobArcTest,
                          ::testing::Values(ArcCase{300, 0, 0, 60}, ArcCase{300, 0, -30, 30},
                                            ArcCase{300, 0, -60, -10}, ArcCase{360, 0, 0, 36},
                                            ArcCase{90, 45, -5, 5}, ArcCase{180, -90, 0, 20},
-                                           ArcCase{270, 359, -100, 100},
-                                           ArcCase{300, -359, 10, 70}, ArcCase{1, 0, 0, 8}),
+                                           ArcCase{270, 359, -100, 100}, ArcCase{300, -359, 10, 70},
+                                           ArcCase{1, 0, 0, 8}),
                          [](const ::testing::TestParamInfo<ArcCase>& info) {
                              const ArcCase& c = info.param;
                              auto n = [](int v) {
@@ -242,7 +244,9 @@ struct DragCase {
     int expected;
 };
 
-void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KnobDragTest : public KnobTest, public ::testing::WithParamInterface<DragCase> {};
 
@@ -274,8 +278,15 @@ INSTANTIATE_TEST_SUITE_P(
         DragCase{"fineResidue", 0, 65536, 0, 0.1f, true, cShiftKey, {{100, 0}, {100, 0}}, 6553},
         // Ten positions or fewer: 20 pixels each, the fractions carried over.
         DragCase{"small", 0, 4, 0, 0.1f, true, 0, {{7, 0}, {7, 0}, {7, 0}}, 1},
-        DragCase{"smallCarry", 0, 4, 0, 0.1f, true, 0,
-                 {{7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}}, 2},
+        DragCase{"smallCarry",
+                 0,
+                 4,
+                 0,
+                 0.1f,
+                 true,
+                 0,
+                 {{7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}, {7, 0}},
+                 2},
         // Slow: 10 pixels in a second. Up to 20 positions the speed does not matter...
         DragCase{"slowTwenty", 0, 20, 0, 0.1f, true, 0, {{10, 1000}}, 1},
         // ...above, a slow move shrinks to the fine rate.
@@ -449,9 +460,9 @@ TEST_F(KnobTest, ARingOnlyKnobReactsOnItsArcAndJumpsOnRelease) {
     Knob* knob = makeKnob(0, 300, ring);
     EXPECT_EQ(knob->getOpacityAt(aroundCentre(0, 10) - cAt), 255);
     EXPECT_EQ(knob->getOpacityAt(aroundCentre(150, 10) - cAt), 255);
-    EXPECT_EQ(knob->getOpacityAt(aroundCentre(180, 10) - cAt), 0);  // the gap
-    EXPECT_EQ(knob->getOpacityAt(aroundCentre(90, 1) - cAt), 0);    // inside the inner radius
-    EXPECT_EQ(knob->getOpacityAt(aroundCentre(90, 19) - cAt), 0);   // beyond the outer radius
+    EXPECT_EQ(knob->getOpacityAt(aroundCentre(180, 10) - cAt), 0); // the gap
+    EXPECT_EQ(knob->getOpacityAt(aroundCentre(90, 1) - cAt), 0);   // inside the inner radius
+    EXPECT_EQ(knob->getOpacityAt(aroundCentre(90, 19) - cAt), 0);  // beyond the outer radius
 
     // Off the pointer's grab zone nothing drags; the release on the arc jumps there.
     const Point at = aroundCentre(90, 12);
@@ -466,8 +477,8 @@ TEST_F(KnobTest, ARingOnlyKnobReactsOnItsArcAndJumpsOnRelease) {
 
 TEST_F(KnobTest, LoadingTheSkinDerivesTheOuterRadiusFromTheBack) {
     guitest::SkinBundle skins;
-    for (const char* name : {"back.png", "pointer.png", "lit.png", "litPointer.png", "turn.png",
-                             "down.png"})
+    for (const char* name :
+         {"back.png", "pointer.png", "lit.png", "litPointer.png", "turn.png", "down.png"})
         skins.add(name, 31, 31);
     auto* loaded = new Knob::Style(&ui);
     loaded->loadFromResource("back.png", "pointer.png", "lit.png", "litPointer.png", "turn.png",

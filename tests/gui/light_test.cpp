@@ -52,15 +52,15 @@ TEST_F(LightTest, TakesTheOffPicturesSizeAndShowsTheState) {
 
 TEST_F(LightTest, APulseTimeline) {
     struct Step {
-        int at;          // milliseconds on the manual clock
-        int pulse;       // a pulse of this length at that time, 0 for none
-        bool lit;        // afterwards
-        bool running;    // the light's timer
+        int at;       // milliseconds on the manual clock
+        int pulse;    // a pulse of this length at that time, 0 for none
+        bool lit;     // afterwards
+        bool running; // the light's timer
     } steps[] = {
-        {0, 100, true, true},    {60, 100, true, true}, // a second pulse restarts the interval
-        {100, 0, true, true},    {159, 0, true, true},  {160, 0, false, false},
-        {300, 0, false, false},  {300, 50, true, true}, {349, 0, true, true},
-        {350, 0, false, false},  {1000, 0, false, false},
+        {0, 100, true, true},   {60, 100, true, true}, // a second pulse restarts the interval
+        {100, 0, true, true},   {159, 0, true, true},    {160, 0, false, false},
+        {300, 0, false, false}, {300, 50, true, true},   {349, 0, true, true},
+        {350, 0, false, false}, {1000, 0, false, false},
     };
     int64_t now = 0;
     for (const Step& s : steps) {

@@ -9,8 +9,8 @@
 #include "gui/offscreen/OffscreenBitmap.h"
 #include "gui/offscreen/OffscreenInterface.h"
 #include "gui/offscreen/PngWriter.h"
-#include "support/ProbeControl.h"
 #include "support/FileContents.h"
+#include "support/ProbeControl.h"
 #include "support/TemporaryHome.h"
 
 using namespace gui;

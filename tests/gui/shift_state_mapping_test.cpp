@@ -78,6 +78,7 @@ TEST(ShiftStateMapping, TheFirstMatchingEntryWins) {
 }
 
 TEST(ShiftStateMapping, TheGlobalMappingStartsWithTheDefaults) {
-    for (ShiftState s : {0, int(cCommandKey), int(cShiftKey), int(cOptionKey), cShiftKey | cOptionKey})
+    for (ShiftState s :
+         {0, int(cCommandKey), int(cShiftKey), int(cOptionKey), cShiftKey | cOptionKey})
         EXPECT_EQ(shiftStateMapping.getPurpose(s), ShiftStateMapping().getPurpose(s));
 }

@@ -92,8 +92,8 @@ struct SizeCase {
     bool vertical;
     bool autoSize;
     int maximum;
-    int length;                // along the axis
-    std::vector<int> places;   // of the button, position by position
+    int length;              // along the axis
+    std::vector<int> places; // of the button, position by position
 };
 
 void PrintTo(const SizeCase& c, std::ostream* os) {
@@ -163,8 +163,8 @@ TEST_F(SwitchTest, DraggingTheButtonSnapsToTheNearestPosition) {
     }
     ui.injectMouseUp(grab + Point(89, 7));
     EXPECT_FALSE(s->isDraggingButton());
-    EXPECT_EQ(recorder.take(),
-              Log({"start 0", "change 1", "change 2", "change 3", "change 0", "change 3", "end 3"}));
+    EXPECT_EQ(recorder.take(), Log({"start 0", "change 1", "change 2", "change 3", "change 0",
+                                    "change 3", "end 3"}));
 }
 
 TEST_F(SwitchTest, AClickBesideTheButtonMovesItsCentreThereOnRelease) {

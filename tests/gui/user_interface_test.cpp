@@ -22,8 +22,8 @@ public:
     RecordingListener(Record& record, const std::string& name, OffscreenInterface* ui)
         : record(record), name(name), ui(ui) {}
     void receiveEvent(int code, int argument) override {
-        record.push_back(name + " " + std::to_string(code) + "/" + std::to_string(argument) +
-                         " @" + std::to_string(ui ? ui->getClock().getTime() : -1));
+        record.push_back(name + " " + std::to_string(code) + "/" + std::to_string(argument) + " @" +
+                         std::to_string(ui ? ui->getClock().getTime() : -1));
     }
     void showHint(const std::string& text) override {
         record.push_back(name + " hint '" + text + "' @" +
@@ -38,7 +38,8 @@ private:
 
 class UserInterfaceTest : public ::testing::Test {
 protected:
-    std::unique_ptr<OffscreenInterface> ui = std::make_unique<OffscreenInterface>(Rect(0, 0, 100, 100));
+    std::unique_ptr<OffscreenInterface> ui =
+        std::make_unique<OffscreenInterface>(Rect(0, 0, 100, 100));
     Record record;
     RecordingListener first{record, "first", ui.get()};
     RecordingListener second{record, "second", ui.get()};

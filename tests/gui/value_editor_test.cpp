@@ -141,7 +141,8 @@ TEST(ValueEditor, AnOutsideAssignmentDuringAnEditIsUndone) {
     m.endChange();
     m.position = 70;
     EXPECT_EQ(m.position, 70);
-    EXPECT_EQ(m.log, Log({"start 40", "handle position", "change 45", "end 45", "handle position"}));
+    EXPECT_EQ(m.log,
+              Log({"start 40", "handle position", "change 45", "end 45", "handle position"}));
 }
 
 TEST(ValueEditor, LinkedFiresWhenItTurnsOn) {

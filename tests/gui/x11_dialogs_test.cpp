@@ -50,9 +50,7 @@ protected:
         writeTextFile(program, cFakeZenity);
         chmod(program.c_str(), 0755);
     }
-    void answerWith(const std::string& text) {
-        scratch.setVariable("ZENITY_ANSWER", text.c_str());
-    }
+    void answerWith(const std::string& text) { scratch.setVariable("ZENITY_ANSWER", text.c_str()); }
     std::vector<std::string> zenityArguments() {
         std::vector<std::string> lines;
         std::ifstream in(zenityLog);

@@ -41,8 +41,8 @@ TEST(MidiPackets, BytesBeyondTheLengthReadAsZero) {
         uint32_t length;
         uint8_t status, data1, data2;
     };
-    const Case cases[] = {{0, 0, 0, 0}, {1, 0x90, 0, 0}, {2, 0x90, 60, 0}, {3, 0x90, 60, 100},
-                          {16, 0x90, 60, 100}};
+    const Case cases[] = {
+        {0, 0, 0, 0}, {1, 0x90, 0, 0}, {2, 0x90, 60, 0}, {3, 0x90, 60, 100}, {16, 0x90, 60, 100}};
     for (const Case& c : cases) {
         SMIDIBufferedPacket packet{77, c.length, {0x90, 60, 100, 5, 6, 7, 8, 9}};
         MidiMessage message = DigiRTASPluginAdapter::midiMessage(packet);

@@ -91,9 +91,8 @@ public:
             packet.fData[0] = uint8_t(kinds[random() % 7] | channel);
             packet.fData[1] = uint8_t(random() % 128);
             packet.fData[2] = uint8_t(random() % 128);
-            packet.fLength = (packet.fData[0] & 0xF0) == 0xC0 || (packet.fData[0] & 0xF0) == 0xD0
-                                 ? 2
-                                 : 3;
+            packet.fLength =
+                (packet.fData[0] & 0xF0) == 0xC0 || (packet.fData[0] & 0xF0) == 0xD0 ? 2 : 3;
         }
         std::stable_sort(packets.begin(), packets.end(),
                          [](const SMIDIBufferedPacket& a, const SMIDIBufferedPacket& b) {

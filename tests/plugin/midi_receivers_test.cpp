@@ -165,10 +165,8 @@ TEST_F(MidiReceivers, TheChannelPropertyMovesTheChannelReceiver) {
 
 TEST_F(MidiReceivers, TheDefaultReceiverSendsProgramChangesToTheEngine) {
     std::string root = GenericPlugin::sPresetManager->getPath();
-    writeFileBytes(root + "a.qmp",
-                            preset_test::Bytes().tag("QDsk").i32(2).i32(1).f32(-3).data());
-    writeFileBytes(root + "b.qmp",
-                            preset_test::Bytes().tag("QDsk").i32(2).i32(1).f32(-4).data());
+    writeFileBytes(root + "a.qmp", preset_test::Bytes().tag("QDsk").i32(2).i32(1).f32(-3).data());
+    writeFileBytes(root + "b.qmp", preset_test::Bytes().tag("QDsk").i32(2).i32(1).f32(-4).data());
     GenericPlugin::sPresetManager->initialize(root);
     send({msg(0xC5, 1)});
     EXPECT_EQ(-4.0f, plugin.values()[0]);

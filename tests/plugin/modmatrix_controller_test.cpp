@@ -29,11 +29,26 @@ public:
     float getSlotLevel(int slot) const override { return at(slot).level; }
     int getSlotSource(int slot) const override { return at(slot).source; }
     int getSlotTarget(int slot) const override { return at(slot).target; }
-    void setSlotBypassed(int slot, bool v) override { record("bypassed", slot, v); values[size_t(slot)].bypassed = v; }
-    void setSlotInverted(int slot, bool v) override { record("inverted", slot, v); values[size_t(slot)].inverted = v; }
-    void setSlotLevel(int slot, float v) override { record("level", slot, v); values[size_t(slot)].level = v; }
-    void setSlotSource(int slot, int v) override { record("source", slot, float(v)); values[size_t(slot)].source = v; }
-    void setSlotTarget(int slot, int v) override { record("target", slot, float(v)); values[size_t(slot)].target = v; }
+    void setSlotBypassed(int slot, bool v) override {
+        record("bypassed", slot, v);
+        values[size_t(slot)].bypassed = v;
+    }
+    void setSlotInverted(int slot, bool v) override {
+        record("inverted", slot, v);
+        values[size_t(slot)].inverted = v;
+    }
+    void setSlotLevel(int slot, float v) override {
+        record("level", slot, v);
+        values[size_t(slot)].level = v;
+    }
+    void setSlotSource(int slot, int v) override {
+        record("source", slot, float(v));
+        values[size_t(slot)].source = v;
+    }
+    void setSlotTarget(int slot, int v) override {
+        record("target", slot, float(v));
+        values[size_t(slot)].target = v;
+    }
 
     std::vector<std::string> log;
 
@@ -120,8 +135,9 @@ TEST(ModMatrixController, ParameterControllerTellsTheHostOncePerConnection) {
 
 // Runs a scenario on both controllers: the parameter one (then applied by process) and the
 // matrix's own. check reads the result through the controller's getters.
-void onBothControllers(const std::function<void(ModulationMatrix::Controller&)>& scenario,
-                       const std::function<void(ModulationMatrix::Controller&, const char*)>& check) {
+void onBothControllers(
+    const std::function<void(ModulationMatrix::Controller&)>& scenario,
+    const std::function<void(ModulationMatrix::Controller&, const char*)>& check) {
     {
         MatrixPlugin plugin;
         ModMatrixParamController* controller = plugin.getModMatrixController();
@@ -146,7 +162,8 @@ void expectSlot(ModulationMatrix::Controller& c, int slot, SlotContent content, 
 }
 
 TEST(ModMatrixController, MoveSlotShiftsTheContentsBetween) {
-    const SlotContent P{cLfo1, cDryLevel, 0.2f}, Q{cLfo2, cWetLevel, 0.4f}, R{cModWheel, cFilter1Freq, 0.6f};
+    const SlotContent P{cLfo1, cDryLevel, 0.2f}, Q{cLfo2, cWetLevel, 0.4f},
+        R{cModWheel, cFilter1Freq, 0.6f};
     onBothControllers(
         [&](ModulationMatrix::Controller& c) {
             int slot = 0;
@@ -212,7 +229,8 @@ TEST(ModMatrixController, SwapKeepsALevelModulationWithItsContent) {
                 // level of the content it modulated.
                 int modulator = k.modulated, modulated = k.modulator;
                 EXPECT_EQ(cModWheel, c.getSlotSource(modulator)) << k.name << ", " << where;
-                EXPECT_EQ(levelTargetOf(modulated), c.getSlotTarget(modulator)) << k.name << ", " << where;
+                EXPECT_EQ(levelTargetOf(modulated), c.getSlotTarget(modulator))
+                    << k.name << ", " << where;
                 EXPECT_EQ(cLfo1, c.getSlotSource(modulated)) << k.name << ", " << where;
                 EXPECT_EQ(cDryLevel, c.getSlotTarget(modulated)) << k.name << ", " << where;
                 EXPECT_TRUE(c.isSlotValid(0)) << k.name << ", " << where;
@@ -234,14 +252,31 @@ TEST(ModMatrixController, FreeSlotSearch) {
     const Case cases[] = {
         {"every slot valid", fillBank, 0, 7, -1},
         {"bypassed 5, empty 6",
-         [&](ModulationMatrix::Controller& c) { fillBank(c); c.setSlotBypassed(5, true); c.clearSlot(6); },
+         [&](ModulationMatrix::Controller& c) {
+             fillBank(c);
+             c.setSlotBypassed(5, true);
+             c.clearSlot(6);
+         },
          0, 7, 6},
         {"bypassed 5, nothing empty",
-         [&](ModulationMatrix::Controller& c) { fillBank(c); c.setSlotBypassed(5, true); }, 0, 7, 5},
+         [&](ModulationMatrix::Controller& c) {
+             fillBank(c);
+             c.setSlotBypassed(5, true);
+         },
+         0, 7, 5},
         {"an empty slot beats an earlier loop",
-         [&](ModulationMatrix::Controller& c) { fillBank(c); c.setSlotTarget(2, cLfo1Freq); c.clearSlot(4); },
+         [&](ModulationMatrix::Controller& c) {
+             fillBank(c);
+             c.setSlotTarget(2, cLfo1Freq);
+             c.clearSlot(4);
+         },
          0, 7, 4},
-        {"half-set", [&](ModulationMatrix::Controller& c) { fillBank(c); c.setSlotTarget(3, -1); }, 0, 7, 3},
+        {"half-set",
+         [&](ModulationMatrix::Controller& c) {
+             fillBank(c);
+             c.setSlotTarget(3, -1);
+         },
+         0, 7, 3},
         {"empty range", fillBank, 4, 3, -1},
         {"the next bank", fillBank, 8, 15, 8},
         {"past the last slot", fillBank, 20, 40, 20},

@@ -30,13 +30,24 @@ TEST(ModMatrixThreads, EditorEditsWhileTheAudioThreadProcesses) {
     for (int step = 0; step < 1500; ++step) {
         int slot = pick(0, 7);
         switch (pick(0, 5)) {
-        case 0: controller->makeConnection(slot, pick(0, 7), pick(-1, cTargets - 1)); break;
-        case 1: controller->setSlotLevel(slot, float(pick(0, 100)) / 100.0f); break;
-        case 2: controller->setSlotInverted(slot, pick(0, 1) == 1); break;
-        case 3: controller->setSlotBypassed(slot, pick(0, 3) == 0); break;
-        case 4: controller->moveSlot(slot, pick(0, 7)); break;
-        default: controller->isSlotValid(slot) ? controller->clearSlot(slot)
-                                               : (void)controller->selectFreeSlot(0, 7);
+        case 0:
+            controller->makeConnection(slot, pick(0, 7), pick(-1, cTargets - 1));
+            break;
+        case 1:
+            controller->setSlotLevel(slot, float(pick(0, 100)) / 100.0f);
+            break;
+        case 2:
+            controller->setSlotInverted(slot, pick(0, 1) == 1);
+            break;
+        case 3:
+            controller->setSlotBypassed(slot, pick(0, 3) == 0);
+            break;
+        case 4:
+            controller->moveSlot(slot, pick(0, 7));
+            break;
+        default:
+            controller->isSlotValid(slot) ? controller->clearSlot(slot)
+                                          : (void)controller->selectFreeSlot(0, 7);
         }
         if (step % 100 == 0) // let the audio thread keep up with the queue now and then
             for (int seen = processed.load(); processed.load() < seen + 2;)

@@ -17,8 +17,7 @@ namespace {
 class ModMatrixModelTest : public ::testing::Test {
 protected:
     ModMatrixModelTest()
-        : environment(256),
-          matrix(&environment, cSources, cTargets, cClasses, cSlots),
+        : environment(256), matrix(&environment, cSources, cTargets, cClasses, cSlots),
           controller(matrix.getInternalController()) {
         configureProductMatrix(matrix);
         signals = connectSignals(matrix, 1.0f);
@@ -110,22 +109,28 @@ TEST_F(ModMatrixModelTest, ValidityTable) {
         {"LFO on the other LFO's rate", -1, {{0, cLfo1, cLfo2Freq, false}}, {{0, true, true}}},
         {"EG on its attack", -1, {{0, cEg, cAttack, false}}, {{0, false, false}}},
         {"EG on its sustain", -1, {{0, cEg, cSustain, false}}, {{0, false, false}}},
-        {"on another slot's level", -1,
+        {"on another slot's level",
+         -1,
          {{0, cLfo1, cDryLevel, false}, {1, cModWheel, L0, false}},
          {{0, true, true}, {1, true, true}}},
-        {"each on the other's level", -1,
+        {"each on the other's level",
+         -1,
          {{0, cModWheel, L1, false}, {1, cModWheel, L0, false}},
          {{0, true, false}, {1, false, false}}},
-        {"source dependency through the LFOs", -1,
+        {"source dependency through the LFOs",
+         -1,
          {{0, cLfo1, cLfo2Freq, false}, {1, cLfo2, cLfo1Freq, false}},
          {{0, true, false}, {1, false, false}}},
-        {"bypassed partner still counts", -1,
+        {"bypassed partner still counts",
+         -1,
          {{0, cLfo1, cLfo2Freq, true}, {1, cLfo2, cLfo1Freq, false}},
          {{0, false, false}, {1, false, false}}},
-        {"partner bypassed afterwards", -1,
+        {"partner bypassed afterwards",
+         -1,
          {{0, cLfo1, cLfo2Freq, false}, {1, cLfo2, cLfo1Freq, false}, {0, cLfo1, cLfo2Freq, true}},
          {{0, false, false}, {1, false, false}}},
-        {"source dependency through a level", -1,
+        {"source dependency through a level",
+         -1,
          {{0, cLfo1, L1, false}, {1, cModWheel, cLfo1Freq, false}},
          {{0, true, false}, {1, false, false}}},
     };
@@ -191,8 +196,8 @@ TEST_F(ModMatrixModelTest, InversionCascadesThroughTheSlotsOnItsLevel) {
     const int L0 = levelTargetOf(0), L1 = levelTargetOf(1), L2 = levelTargetOf(2);
     connect(0, cLfo1, cDelayTimeLeft); // class 1, LFO range 500
     controller->setSlotLevel(0, 0.5f);
-    connect(1, cModWheel, L0);  // class 0 default range 1, measured in slot 0's range
-    connect(2, cVelocity, L1);  // class 0 velocity range 2, measured in slot 1's range
+    connect(1, cModWheel, L0); // class 0 default range 1, measured in slot 0's range
+    connect(2, cVelocity, L1); // class 0 velocity range 2, measured in slot 1's range
     EXPECT_FLOAT_EQ(500.0f, matrix.getTarget(L0)->getMultiplier());
     EXPECT_FLOAT_EQ(500.0f, matrix.getTarget(L1)->getMultiplier());
     EXPECT_FLOAT_EQ(1000.0f, matrix.getTarget(L2)->getMultiplier());

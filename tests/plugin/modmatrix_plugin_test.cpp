@@ -167,7 +167,8 @@ TEST(ModMatrixPlugin, SectionPresetStoresFiveValuesPerSlotAndLoadsBack) {
     plugin.render(16);
     EXPECT_EQ(levelTargetOf(0), plugin.matrix->getSlot(1)->getTargetIndex());
     EXPECT_TRUE(plugin.matrix->getSlot(0)->isInverted());
-    EXPECT_EQ(potMeterCurve(0.25f), plugin.matrix->getTarget(levelTargetOf(0))->getRawStaticValue());
+    EXPECT_EQ(potMeterCurve(0.25f),
+              plugin.matrix->getTarget(levelTargetOf(0))->getRawStaticValue());
 }
 
 TEST(ModMatrixPlugin, ParameterSetRejectsListsTheMatrixCannotHold) {

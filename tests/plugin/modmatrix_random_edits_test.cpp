@@ -50,9 +50,19 @@ TEST(ModMatrixRandomEdits, MatrixFollowsItsParametersThroughALongRun) {
     std::mt19937 random(20240611u);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     // Few sources and targets, so that slots share them, meet each other's levels and loop.
-    const int targets[] = {cDelayTimeLeft, cDryLevel, cFilter1Freq, cFilter1Pan, cLfo1Freq,
-                           cLfo2Freq,      cAttack,   cSustain,     levelTargetOf(0),
-                           levelTargetOf(1), levelTargetOf(2), levelTargetOf(5), -1};
+    const int targets[] = {cDelayTimeLeft,
+                           cDryLevel,
+                           cFilter1Freq,
+                           cFilter1Pan,
+                           cLfo1Freq,
+                           cLfo2Freq,
+                           cAttack,
+                           cSustain,
+                           levelTargetOf(0),
+                           levelTargetOf(1),
+                           levelTargetOf(2),
+                           levelTargetOf(5),
+                           -1};
     auto anySlot = [&] { return pick(0, 7); };
     auto anyTarget = [&] { return targets[pick(0, int(std::size(targets)) - 1)]; };
 
@@ -61,14 +71,33 @@ TEST(ModMatrixRandomEdits, MatrixFollowsItsParametersThroughALongRun) {
         size_t changesBefore = adapter.changes.size();
         bool grouped = false;
         switch (pick(0, 9)) {
-        case 0: controller->setSlotSource(anySlot(), pick(-1, 4)); break;
-        case 1: controller->setSlotTarget(anySlot(), anyTarget()); break;
-        case 2: controller->setSlotLevel(anySlot(), float(pick(0, 100)) / 100.0f); break;
-        case 3: controller->setSlotBypassed(anySlot(), pick(0, 3) == 0); break;
-        case 4: controller->setSlotInverted(anySlot(), pick(0, 1) == 1); break;
-        case 5: controller->makeConnection(anySlot(), pick(0, 4), anyTarget()); grouped = true; break;
-        case 6: controller->clearSlot(anySlot()); grouped = true; break;
-        case 7: controller->moveSlot(anySlot(), anySlot()); grouped = true; break;
+        case 0:
+            controller->setSlotSource(anySlot(), pick(-1, 4));
+            break;
+        case 1:
+            controller->setSlotTarget(anySlot(), anyTarget());
+            break;
+        case 2:
+            controller->setSlotLevel(anySlot(), float(pick(0, 100)) / 100.0f);
+            break;
+        case 3:
+            controller->setSlotBypassed(anySlot(), pick(0, 3) == 0);
+            break;
+        case 4:
+            controller->setSlotInverted(anySlot(), pick(0, 1) == 1);
+            break;
+        case 5:
+            controller->makeConnection(anySlot(), pick(0, 4), anyTarget());
+            grouped = true;
+            break;
+        case 6:
+            controller->clearSlot(anySlot());
+            grouped = true;
+            break;
+        case 7:
+            controller->moveSlot(anySlot(), anySlot());
+            grouped = true;
+            break;
         case 8: {
             controller->beginUpdate();
             controller->swapSlot(anySlot(), anySlot());
@@ -97,10 +126,14 @@ TEST(ModMatrixRandomEdits, MatrixFollowsItsParametersThroughALongRun) {
         for (int i = 0; i < cSlots; ++i) {
             const ModulationMatrix::Slot* slot = matrix.getSlot(i);
             const ModulationSlotParameterSet* p = plugin.parameters.at(i);
-            ASSERT_EQ(controller->getSlotSource(i), slot->getSourceIndex()) << "step " << step << " slot " << i;
-            ASSERT_EQ(controller->getSlotTarget(i), slot->getTargetIndex()) << "step " << step << " slot " << i;
-            ASSERT_EQ(p->bypassed.getTValue(), slot->isBypassed()) << "step " << step << " slot " << i;
-            ASSERT_EQ(p->inverted.getTValue(), slot->isInverted()) << "step " << step << " slot " << i;
+            ASSERT_EQ(controller->getSlotSource(i), slot->getSourceIndex())
+                << "step " << step << " slot " << i;
+            ASSERT_EQ(controller->getSlotTarget(i), slot->getTargetIndex())
+                << "step " << step << " slot " << i;
+            ASSERT_EQ(p->bypassed.getTValue(), slot->isBypassed())
+                << "step " << step << " slot " << i;
+            ASSERT_EQ(p->inverted.getTValue(), slot->isInverted())
+                << "step " << step << " slot " << i;
             ASSERT_EQ(potMeterCurve(p->level.getValue()),
                       matrix.getTarget(levelTargetOf(i))->getRawStaticValue())
                 << "step " << step << " slot " << i;
@@ -111,10 +144,12 @@ TEST(ModMatrixRandomEdits, MatrixFollowsItsParametersThroughALongRun) {
             ++validSeen;
             ASSERT_TRUE(slot->isGlobal()) << "every source has a global input";
             std::vector<int> closure = validClosure(matrix, i);
-            ASSERT_EQ(closure.end(), std::find(closure.begin(), closure.end(), slot->getTargetIndex()))
+            ASSERT_EQ(closure.end(),
+                      std::find(closure.begin(), closure.end(), slot->getTargetIndex()))
                 << "step " << step << ": valid slot " << i << " closes a loop";
             const ModulationMatrix::Target* target = matrix.getTarget(slot->getTargetIndex());
-            float range = target->getModulationRange(matrix.getSource(slot->getSourceIndex())->getClass());
+            float range =
+                target->getModulationRange(matrix.getSource(slot->getSourceIndex())->getClass());
             ASSERT_EQ(slot->isInverted() ? -range : range,
                       matrix.getTarget(levelTargetOf(i))->getMultiplier())
                 << "step " << step << " slot " << i;

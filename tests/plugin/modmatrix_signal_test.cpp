@@ -141,7 +141,8 @@ TEST(ModMatrixSignal, MovingLevelsAndSourcesAddSampleBySample) {
     lfo.step = 0.002f;
     rig.connect(0, cLfo1, cDryLevel, 0.0f);
     rig.connect(1, cModWheel, cDryLevel, 0.25f); // constant: the scalar mul-add, after slot 0
-    rig.matrix.getTarget(levelTargetOf(0))->setStaticValue(0.5f, ModulationMatrix::cInterpolationGlide);
+    rig.matrix.getTarget(levelTargetOf(0))
+        ->setStaticValue(0.5f, ModulationMatrix::cInterpolationGlide);
     wave::Producer* controller = rig.matrix.getGlobalTargetController(cDryLevel);
     wave::Producer* level = rig.matrix.getGlobalModulationProducer(levelTargetOf(0));
     rig.environment.beginBlock();
@@ -149,7 +150,8 @@ TEST(ModMatrixSignal, MovingLevelsAndSourcesAddSampleBySample) {
     const float* levels = level->pull(256, 0)->getData();
     EXPECT_FALSE(level->isConstant());
     for (int i = 0; i < 256; ++i) {
-        float expected = std::min(1.0f, std::max(0.0f, 0.1f + (float(i) * 0.002f) * levels[i] + 0.25f));
+        float expected =
+            std::min(1.0f, std::max(0.0f, 0.1f + (float(i) * 0.002f) * levels[i] + 0.25f));
         ASSERT_NEAR(expected, out[i], 1e-6f) << i;
     }
     rig.environment.endBlock(256);
@@ -210,8 +212,8 @@ struct LawRow {
     const char* name;
     LevelPanTarget::Mode mode;
     float level, pan;
-    float left, right;               // the law
-    float staticLeft, staticRight;   // the same clamped to the level's class
+    float left, right;             // the law
+    float staticLeft, staticRight; // the same clamped to the level's class
 };
 
 TEST(ModMatrixSignal, LevelPanLaws) {
@@ -263,8 +265,10 @@ TEST(ModMatrixSignal, LevelPanLaws) {
 
 TEST(ModMatrixSignal, StaticPairGlidesToItsValues) {
     Rig rig;
-    LevelPanTarget pair(&rig.environment, &rig.matrix, cDryLevel, cDryPan, LevelPanTarget::cModeVolume);
-    std::unique_ptr<LevelPanTarget::VoiceController> controller(pair.createGlobalController(&rig.matrix));
+    LevelPanTarget pair(&rig.environment, &rig.matrix, cDryLevel, cDryPan,
+                        LevelPanTarget::cModeVolume);
+    std::unique_ptr<LevelPanTarget::VoiceController> controller(
+        pair.createGlobalController(&rig.matrix));
     rig.setStatic(cDryLevel, 1.0f);
     rig.setStatic(cDryPan, 1.0f);
     rig.environment.beginBlock();
@@ -273,7 +277,8 @@ TEST(ModMatrixSignal, StaticPairGlidesToItsValues) {
     EXPECT_FALSE(controller->getOutput(0)->isConstant()) << "left glides towards 0";
     rig.settle({controller->getOutput(0)});
     EXPECT_TRUE(controller->getOutput(0)->isConstant());
-    EXPECT_EQ(pair.getLeftStaticSource()->getCurrentBlock(), controller->getOutput(0)->getCurrentBlock());
+    EXPECT_EQ(pair.getLeftStaticSource()->getCurrentBlock(),
+              controller->getOutput(0)->getCurrentBlock());
 }
 
 TEST(ModMatrixSignal, NearZeroPanPassesTheLevelThroughWhileSlotsModulateIt) {
@@ -282,8 +287,10 @@ TEST(ModMatrixSignal, NearZeroPanPassesTheLevelThroughWhileSlotsModulateIt) {
     rig.setStatic(cDryPan, 1e-8f);
     rig.signals[cLfo1]->value = 0.5f;
     rig.connect(0, cLfo1, cDryLevel, 0.5f);
-    LevelPanTarget pair(&rig.environment, &rig.matrix, cDryLevel, cDryPan, LevelPanTarget::cModeVolume);
-    std::unique_ptr<LevelPanTarget::VoiceController> controller(pair.createGlobalController(&rig.matrix));
+    LevelPanTarget pair(&rig.environment, &rig.matrix, cDryLevel, cDryPan,
+                        LevelPanTarget::cModeVolume);
+    std::unique_ptr<LevelPanTarget::VoiceController> controller(
+        pair.createGlobalController(&rig.matrix));
     rig.environment.beginBlock();
     const wave::Block* left = controller->getOutput(0)->pull(128, 0);
     const wave::Block* right = controller->getOutput(1)->pull(128, 0);
@@ -301,12 +308,14 @@ TEST(ModMatrixSignal, FrequencyPairWithCentredPanFollowsTheLevelsConstantFlag) {
     rig.setStatic(cFilter1Pan, 0.0f);
     LevelPanTarget pair(&rig.environment, &rig.matrix, cFilter1Freq, cFilter1Pan,
                         LevelPanTarget::cModeFrequency);
-    std::unique_ptr<LevelPanTarget::VoiceController> controller(pair.createGlobalController(&rig.matrix));
+    std::unique_ptr<LevelPanTarget::VoiceController> controller(
+        pair.createGlobalController(&rig.matrix));
     wave::Producer* left = controller->getOutput(0);
     pullSlice(rig.environment, left, 64);
     EXPECT_TRUE(left->isConstant());
     EXPECT_TRUE(controller->getOutput(1)->isConstant());
-    rig.matrix.getTarget(cFilter1Freq)->setStaticValue(12.0f, ModulationMatrix::cInterpolationGlide);
+    rig.matrix.getTarget(cFilter1Freq)
+        ->setStaticValue(12.0f, ModulationMatrix::cInterpolationGlide);
     pullSlice(rig.environment, left, 64);
     EXPECT_FALSE(left->isConstant());
     EXPECT_FALSE(controller->getOutput(1)->isConstant());
@@ -376,9 +385,12 @@ TEST(ModMatrixSignal, VoicesGiveTheLoudestVoicesValue) {
     EXPECT_EQ(2u, rig.matrix.getActiveVoices().size()) << "a retriggered voice is listed once";
     expectAll(pullSlice(rig.environment, controller, 64), 64, 0.5f, "0.1 + 0.8 x 0.5");
 
-    LevelPanTarget pair(&rig.environment, &rig.matrix, cDryLevel, cDryPan, LevelPanTarget::cModeVolume);
-    std::unique_ptr<LevelPanTarget::VoiceController> voicePair(pair.createVoiceController(quiet.get()));
-    expectAll(pullSlice(rig.environment, voicePair->getOutput(0), 64), 64, 0.3f, "the quiet voice's pair");
+    LevelPanTarget pair(&rig.environment, &rig.matrix, cDryLevel, cDryPan,
+                        LevelPanTarget::cModeVolume);
+    std::unique_ptr<LevelPanTarget::VoiceController> voicePair(
+        pair.createVoiceController(quiet.get()));
+    expectAll(pullSlice(rig.environment, voicePair->getOutput(0), 64), 64, 0.3f,
+              "the quiet voice's pair");
 
     loud->noteOff(0.0f);
     expectAll(pullSlice(rig.environment, controller, 64), 64, 0.3f, "0.1 + 0.4 x 0.5");
@@ -390,15 +402,17 @@ TEST(ModMatrixSignal, VoicesGiveTheLoudestVoicesValue) {
 
 TEST(ModMatrixSignal, AudioPathDoesNotAllocate) {
     Rig rig;
-    LevelPanTarget dry(&rig.environment, &rig.matrix, cDryLevel, cDryPan, LevelPanTarget::cModeVolume);
+    LevelPanTarget dry(&rig.environment, &rig.matrix, cDryLevel, cDryPan,
+                       LevelPanTarget::cModeVolume);
     LevelPanTarget filter(&rig.environment, &rig.matrix, cFilter1Freq, cFilter1Pan,
                           LevelPanTarget::cModeFrequency);
-    std::unique_ptr<LevelPanTarget::VoiceController> dryController(dry.createGlobalController(&rig.matrix));
+    std::unique_ptr<LevelPanTarget::VoiceController> dryController(
+        dry.createGlobalController(&rig.matrix));
     std::unique_ptr<LevelPanTarget::VoiceController> filterController(
         filter.createGlobalController(&rig.matrix));
-    std::vector<wave::Producer*> outputs = {dryController->getOutput(0), dryController->getOutput(1),
-                                            filterController->getOutput(0), filterController->getOutput(1),
-                                            rig.matrix.getGlobalTargetController(cDelayTimeLeft)};
+    std::vector<wave::Producer*> outputs = {
+        dryController->getOutput(0), dryController->getOutput(1), filterController->getOutput(0),
+        filterController->getOutput(1), rig.matrix.getGlobalTargetController(cDelayTimeLeft)};
     allocation_counter::start();
     for (int step = 0; step < 200; ++step) {
         // Slot edits as parameter updates make them, on the audio thread.

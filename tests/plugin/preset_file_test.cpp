@@ -236,8 +236,7 @@ TEST_F(PresetFile, ACollectionWithAnExactCountRefusesAnotherCount) {
         EXPECT_FALSE(section.loadPreset(&other, 1));
         EXPECT_EQ(std::vector<float>({9, 9, 9, 9}), plugin.values());
     }
-    writeFileBytes(file("Own.section"),
-                            Bytes().tag("QDsk").i32(1).i32(2).f32(5).f32(6).data());
+    writeFileBytes(file("Own.section"), Bytes().tag("QDsk").i32(1).i32(2).f32(5).f32(6).data());
     Preset own(file("Own.section"));
     EXPECT_TRUE(section.loadPreset(&own, 1));
     EXPECT_EQ(std::vector<float>({9, 5, 6, 9}), plugin.values());

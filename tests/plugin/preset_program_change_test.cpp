@@ -27,7 +27,7 @@ protected:
             char name[16];
             std::snprintf(name, sizeof name, "p%03d.qmp", i);
             writeFileBytes(root + "Bank/" + name,
-                                    Bytes().tag("QDsk").i32(2).i32(1).f32(float(i) / 100).data());
+                           Bytes().tag("QDsk").i32(2).i32(1).f32(float(i) / 100).data());
         }
         GenericPlugin::sPresetManager->initialize(root);
         plugin.registerPluginAdapter(&adapter);

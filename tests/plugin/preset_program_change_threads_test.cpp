@@ -28,7 +28,7 @@ TEST(PresetProgramChangeThreads, ProgramChangesWhileTheStoreIsRescanned) {
         std::string name = "p" + std::to_string(i);
         names.insert(name);
         writeFileBytes(root + name + ".qmp",
-                                Bytes().tag("QDsk").i32(2).i32(1).f32(float(i)).data());
+                       Bytes().tag("QDsk").i32(2).i32(1).f32(float(i)).data());
     }
     GenericPlugin::sPresetManager->initialize(root);
 

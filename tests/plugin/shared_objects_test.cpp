@@ -68,8 +68,7 @@ int storedInt(const std::string& key) {
 class SharedObjects : public ::testing::Test {
 protected:
     SharedObjects() : bundle(home.path("Duskvale.bundle")) {
-        writeFileBytes(bundle.resource("MidiControllerMap.qmm"),
-                                mapFile({{1, 0}, {7, 2}}).data());
+        writeFileBytes(bundle.resource("MidiControllerMap.qmm"), mapFile({{1, 0}, {7, 2}}).data());
     }
     std::string userMap() const { return preset_test::dataFolder() + "/MidiControllerMap.qmm"; }
 
@@ -148,8 +147,7 @@ TEST_F(SharedObjects, FactoryContentIsInstalledOncePerVersion) {
     Bytes preset = Bytes().tag("QDsk").i32(2).i32(1).f32(5);
     writeFileBytes(bundle.resource("FactoryPresets/Factory.qmp"), preset.data());
     writeFileBytes(bundle.resource("FactoryPresets/Bank/F2.qmp"), preset.data());
-    writeFileBytes(bundle.resource("ApplicationData/Component Presets/Delays/d.delays"),
-                            {1, 2, 3});
+    writeFileBytes(bundle.resource("ApplicationData/Component Presets/Delays/d.delays"), {1, 2, 3});
     std::string installed = preset_test::presetFolder() + "Factory.qmp";
     std::string data = preset_test::dataFolder() + "/Component Presets/Delays/d.delays";
     {

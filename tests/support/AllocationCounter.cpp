@@ -29,8 +29,9 @@ inline void record() {
 // its checks; its allocation hook sees the allocations instead. AddressSanitizer calls it for
 // every one; ThreadSanitizer only for malloc, calloc, realloc and operator new, not for the
 // aligned C functions.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*allocated)(const volatile void*, std::size_t), void (*freed)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void*,
+                                                                           std::size_t),
+                                                         void (*freed)(const volatile void*));
 
 namespace {
 

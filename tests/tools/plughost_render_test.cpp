@@ -14,9 +14,9 @@ constexpr size_t cImpulseFrame = 44100; // the impulse's default second
 constexpr size_t cDelayFrames = 15435;  // 350 ms at 44.1 kHz
 
 // Only the delayed signal is heard: dry signal and both filters off.
-const std::vector<std::string> cWetOnly = {
-    "--set", "Dry Enabled=Disabled", "--set", "Filter 1 Enabled=Disabled",
-    "--set", "Filter 2 Enabled=Disabled"};
+const std::vector<std::string> cWetOnly = {"--set", "Dry Enabled=Disabled",
+                                           "--set", "Filter 1 Enabled=Disabled",
+                                           "--set", "Filter 2 Enabled=Disabled"};
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -39,7 +39,8 @@ protected:
     }
     // Renders and reads the output back; fails the test when plughost fails.
     Audio render(const std::vector<std::string>& arguments, const std::string& name) {
-        RunResult result = run(std::vector<std::string>{"render"} + arguments + std::vector<std::string>{path(name)});
+        RunResult result = run(std::vector<std::string>{"render"} + arguments +
+                               std::vector<std::string>{path(name)});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         return readAudio(path(name));
     }
@@ -97,9 +98,9 @@ TEST_F(PlughostRender, TheBypassPassesTheInputThroughBitForBit) {
 
 TEST_F(PlughostRender, MonoToStereoEqualsStereoWithTheInputOnBothChannels) {
     writeAudio(path("mono.wav"), noise(1, 2 * 44100, 11));
-    const std::vector<std::string> settings = {"--set", "Delay Left Feedback=0.6", "--set",
-                                               "Delay Right Cross Feedback=0.3", "--set",
-                                               "Delay Right Delay Time=0.1", "--tail", "1"};
+    const std::vector<std::string> settings = {
+        "--set", "Delay Left Feedback=0.6",    "--set",  "Delay Right Cross Feedback=0.3",
+        "--set", "Delay Right Delay Time=0.1", "--tail", "1"};
     Audio stereo = render(settings + std::vector<std::string>{"--type", "QDsk", path("mono.wav")},
                           "stereo.wav");
     Audio mono = render(settings + std::vector<std::string>{"--type", "QDs1", path("mono.wav")},
@@ -111,8 +112,8 @@ TEST_F(PlughostRender, MonoToStereoEqualsStereoWithTheInputOnBothChannels) {
 
 TEST_F(PlughostRender, ASavedStateRestoredRendersIdentically) {
     const std::vector<std::string> settings = {
-        "--set", "Delay Left Feedback=0.7", "--set", "Delay Right Delay Time=0.2",
-        "--set", "Filter 1 Response=HP",    "--set", "35=1",
+        "--set", "Delay Left Feedback=0.7",        "--set", "Delay Right Delay Time=0.2",
+        "--set", "Filter 1 Response=HP",           "--set", "35=1",
         "--set", "Delay Buffer Read Style=Stretch"};
     Audio saved = render(settings + std::vector<std::string>{"--state-out", path("state"), "noise"},
                          "saved.wav");
@@ -149,14 +150,14 @@ TEST_F(PlughostRender, AProgramChangeSelectsAFactoryPreset) {
 
 // A Standard MIDI File's program change at its start does what --program does.
 TEST_F(PlughostRender, MidiFromAFileReachesThePlugin) {
-    const unsigned char smf[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0,
-                                 'M', 'T', 'r', 'k', 0, 0, 0, 7, 0x00, 0xC0, 0x01,
-                                 0x00, 0xFF, 0x2F, 0x00};
+    const unsigned char smf[] = {'M', 'T', 'h',  'd',  0,    0,    0,    6,    0,   0,
+                                 0,   1,   0x01, 0xE0, 'M',  'T',  'r',  'k',  0,   0,
+                                 0,   7,   0x00, 0xC0, 0x01, 0x00, 0xFF, 0x2F, 0x00};
     std::ofstream(path("program.mid"), std::ios::binary)
         .write(reinterpret_cast<const char*>(smf), sizeof(smf));
     const std::vector<std::string> signal = {"--length", "1", "--tail", "0", "clicks"};
-    Audio fromFile = render(std::vector<std::string>{"--midi", path("program.mid")} + signal,
-                            "midi.wav");
+    Audio fromFile =
+        render(std::vector<std::string>{"--midi", path("program.mid")} + signal, "midi.wav");
     Audio fromOption = render(std::vector<std::string>{"--program", "1"} + signal, "program.wav");
     Audio plain = render(signal, "plain.wav");
     ASSERT_FALSE(fromFile.channels.empty());
@@ -168,9 +169,9 @@ TEST_F(PlughostRender, MidiFromAFileReachesThePlugin) {
 // glided down, no more.
 TEST_F(PlughostRender, AutomationTakesEffectAtItsTime) {
     writeAudio(path("noise.wav"), noise(2, 3 * 44100, 5));
-    Audio out = render({"--set", "Wet Level=0", "--automate", "Dry Level@2=0", "--tail", "0",
-                        path("noise.wav")},
-                       "automated.wav");
+    Audio out = render(
+        {"--set", "Wet Level=0", "--automate", "Dry Level@2=0", "--tail", "0", path("noise.wav")},
+        "automated.wav");
     Audio input = readAudio(path("noise.wav"));
     ASSERT_EQ(out.frames(), input.frames());
     for (size_t c = 0; c < 2; ++c) {

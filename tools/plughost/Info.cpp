@@ -37,9 +37,8 @@ void printControls(hostsdk::HostProcess* process) {
         hostsdk::ControlInfo info{};
         if (process->GetControlInfo(control, &info) != 0)
             continue;
-        std::string parameter = control == process->GetMasterBypassControl()
-                                    ? "-"
-                                    : std::to_string(control - 2);
+        std::string parameter =
+            control == process->GetMasterBypassControl() ? "-" : std::to_string(control - 2);
         std::string kind, range;
         if (info.kind == hostsdk::cControlLinear) {
             kind = "linear";

@@ -46,10 +46,9 @@ std::vector<TimedMidiEvent> readMidiFile(const std::string& path, int rate) {
         std::copy_n(event->midi_buffer, timed.length, timed.bytes);
         events.push_back(timed);
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const TimedMidiEvent& a, const TimedMidiEvent& b) {
-                         return a.frame < b.frame;
-                     });
+    std::stable_sort(
+        events.begin(), events.end(),
+        [](const TimedMidiEvent& a, const TimedMidiEvent& b) { return a.frame < b.frame; });
     return events;
 }
 

@@ -16,8 +16,8 @@ int parseInteger(const std::string& text, const std::string& what, long minimum,
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || value < minimum || value > maximum)
-        throw UsageError(what + " must be a whole number from " + std::to_string(minimum) +
-                         " to " + std::to_string(maximum) + ", not \"" + text + "\"");
+        throw UsageError(what + " must be a whole number from " + std::to_string(minimum) + " to " +
+                         std::to_string(maximum) + ", not \"" + text + "\"");
     return int(value);
 }
 

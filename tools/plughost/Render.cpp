@@ -41,8 +41,8 @@ public:
             throw HostError("cannot load bundle " + bundlePath + ": " + bundle.getError());
         process = bundle.getModule()->CreateProcess(typeIdentifier(type), 0);
         if (!process)
-            throw HostError("the bundle made no " + type + " process: " +
-                            bundle.getModule()->GetLastError());
+            throw HostError("the bundle made no " + type +
+                            " process: " + bundle.getModule()->GetLastError());
     }
     ~Session() {
         if (process)
@@ -69,8 +69,8 @@ public:
             return;
         last = percent;
         int filled = percent * 40 / 100;
-        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "========================================",
-                     40 - filled, "", percent);
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled,
+                     "========================================", 40 - filled, "", percent);
         std::fflush(stderr);
     }
     void finish() {
@@ -132,7 +132,8 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
         restoreState(process, options.stateIn);
     for (const ControlSetting& setting : options.settings) {
         int32_t control = controls.findParameter(setting.name);
-        check(process, process->SetControlValue(control, controls.controlValue(control, setting.value)),
+        check(process,
+              process->SetControlValue(control, controls.controlValue(control, setting.value)),
               "cannot set " + setting.name);
     }
     std::vector<ControlEvent> events;
@@ -144,11 +145,12 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
     for (const BypassRange& range : options.bypass) {
         events.push_back({std::llround(range.from * rate), controls.bypassControl(),
                           controls.bypassValue(true)});
-        events.push_back({std::llround(range.to * rate), controls.bypassControl(),
-                          controls.bypassValue(false)});
+        events.push_back(
+            {std::llround(range.to * rate), controls.bypassControl(), controls.bypassValue(false)});
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ControlEvent& a, const ControlEvent& b) { return a.frame < b.frame; });
+    std::stable_sort(
+        events.begin(), events.end(),
+        [](const ControlEvent& a, const ControlEvent& b) { return a.frame < b.frame; });
 
     hostsdk::EffectTypeInfo typeInfo{};
     for (int32_t i = 0; i < session.bundle.getModule()->GetNumEffectTypes(); ++i)
@@ -231,8 +233,8 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
 
     double seconds = double(total) / rate;
     double busySeconds = std::chrono::duration<double>(busy).count();
-    std::fprintf(stderr, "%s: %.3f s at %d Hz through %s\n", options.output.c_str(), seconds,
-                 rate, options.type.c_str());
+    std::fprintf(stderr, "%s: %.3f s at %d Hz through %s\n", options.output.c_str(), seconds, rate,
+                 options.type.c_str());
     printChannel("left", output[0]);
     printChannel("right", output[1]);
     std::fprintf(stderr, "speed  %.1f x real time\n",

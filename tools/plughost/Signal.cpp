@@ -78,7 +78,9 @@ bool makeBuiltInSignal(const std::string& name, int rate, double seconds, double
             for (size_t i = 0; i < clickFrames && start + i < frames; ++i) {
                 double t = double(i) / rate;
                 double decay = std::exp(-t / (cClickSeconds / 5.0));
-                float v = float(cClickLevel * decay * std::sin(2.0 * std::numbers::pi * cClickHz * t + 0.5 * std::numbers::pi));
+                float v =
+                    float(cClickLevel * decay *
+                          std::sin(2.0 * std::numbers::pi * cClickHz * t + 0.5 * std::numbers::pi));
                 signal.channels[0][start + i] = signal.channels[1][start + i] = v;
             }
         }

@@ -87,8 +87,8 @@ void restoreState(hostsdk::HostProcess* process, const std::string& path) {
         if (!get(in, at, id) || !get(in, at, size) || in.size() - at < size)
             throw HostError("state file " + path + " is cut short");
         if (process->SetChunk(id, in.data() + at, int32_t(size)) != 0)
-            throw HostError("state file " + path + ": the plug-in refused a chunk: " +
-                            process->GetLastError());
+            throw HostError("state file " + path +
+                            ": the plug-in refused a chunk: " + process->GetLastError());
         at += size;
     }
 }

@@ -1,6 +1,6 @@
 #include "engine/support/DuskvaleRig.h"
 
-#include "dsp/WaveEnvironment.h"
+#include "dsp/graph/WaveEnvironment.h"
 
 #include <algorithm>
 

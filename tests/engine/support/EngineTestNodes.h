@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/WaveProducer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +39,8 @@ public:
 // A value set from outside, reported constant.
 class ValueSource : public wave::Source {
 public:
-    ValueSource(wave::Environment* environment, float value) : Source(environment, 0), value(value) {}
+    ValueSource(wave::Environment* environment, float value)
+        : Source(environment, 0), value(value) {}
     void produce(wave::Block* block, int n, int) override {
         std::fill(block->getData(), block->getData() + n, value);
         setConstant(true);

@@ -6,7 +6,8 @@
 namespace engine_test {
 
 // The amplitude of the component at f Hz in x[from, to), by correlation with a sine and cosine.
-inline double toneAmplitude(const std::vector<float>& x, size_t from, size_t to, double f, double fs) {
+inline double toneAmplitude(const std::vector<float>& x, size_t from, size_t to, double f,
+                            double fs) {
     const double pi = 3.14159265358979323846;
     double re = 0.0, im = 0.0;
     for (size_t i = from; i < to; ++i) {

@@ -19,8 +19,8 @@ inline std::string pointText(const gui::Point& p) {
 
 class ProbeControl : public gui::Control {
 public:
-    ProbeControl(gui::UserInterface* ui, Log& log, const std::string& name, gui::Control* parentControl,
-                 const gui::Rect& area, gui::Color fill = gui::Color())
+    ProbeControl(gui::UserInterface* ui, Log& log, const std::string& name,
+                 gui::Control* parentControl, const gui::Rect& area, gui::Color fill = gui::Color())
         : gui::Control(ui), log(log), name(name), fill(fill) {
         parent = parentControl;
         setBounds(area.left, area.top, area.getWidth(), area.getHeight());

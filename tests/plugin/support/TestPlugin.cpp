@@ -1,6 +1,6 @@
 #include "plugin/support/TestPlugin.h"
 
-#include "dsp/WaveBlock.h"
+#include "dsp/graph/WaveBlock.h"
 
 namespace plugin_test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/WaveProducer.h"
 #include "plugin/GenericPlugin.h"
 #include "plugin/midi/MusicEventReceiver.h"
 

@@ -108,11 +108,11 @@ const wave::Block* pullSlice(wave::Environment& environment, wave::Producer* pro
 }
 
 MatrixPlugin::MatrixPlugin()
-    : ModulationMatrixPlugin(2),
-      parameters(this, cSources, sourceNames(), cTargets, targetNames(), cSlots, cParameterTargets) {
+    : ModulationMatrixPlugin(2), parameters(this, cSources, sourceNames(), cTargets, targetNames(),
+                                            cSlots, cParameterTargets) {
     initialize("Test", 256);
-    matrix = std::make_unique<ModulationMatrix>(getEnvironment(), cSources, cTargets, cClasses,
-                                                cSlots);
+    matrix =
+        std::make_unique<ModulationMatrix>(getEnvironment(), cSources, cTargets, cClasses, cSlots);
     configureProductMatrix(*matrix);
     signals = connectSignals(*matrix, 0.5f);
     for (int t : {cDryLevel, cFilter1Freq}) {

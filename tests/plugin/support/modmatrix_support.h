@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/WaveProducer.h"
+#include "dsp/graph/WaveProducer.h"
 #include "plugin/modmatrix/ModMatrixParamController.h"
 #include "plugin/modmatrix/ModulationMatrix.h"
 #include "plugin/modmatrix/ModulationMatrixParameterSet.h"
@@ -38,7 +38,9 @@ enum {
     cDryPan = 24,
     cWetLevel = 25,
 };
-inline int levelTargetOf(int slot) { return cParameterTargets + slot; }
+inline int levelTargetOf(int slot) {
+    return cParameterTargets + slot;
+}
 
 std::string sourceNames();
 std::string targetNames();
