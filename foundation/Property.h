@@ -12,7 +12,7 @@ public:
     virtual void propertyChange(const AbstractProperty* property) = 0;
 
 protected:
-    ~PropertyOwner() = default;
+    virtual ~PropertyOwner() = default;
 };
 
 class AbstractProperty {

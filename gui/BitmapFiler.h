@@ -44,7 +44,7 @@ public:
     virtual BitmapFiler* createFiler(Bitmap* target, std::istream& stream) = 0;
 
 protected:
-    ~BitmapFilerFactory() = default;
+    virtual ~BitmapFilerFactory() = default;
 };
 
 } // namespace gui

@@ -29,7 +29,7 @@ public:
         virtual void setPixel(const Point& p, Color color) = 0;
 
     protected:
-        ~Owner() = default;
+        virtual ~Owner() = default;
     };
 
     // A snapshot of clip, opacity and origin; destroying it restores them.

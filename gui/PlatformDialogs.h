@@ -45,7 +45,7 @@ public:
 
 protected:
     MessageBoxHost() = default;
-    ~MessageBoxHost() = default;
+    virtual ~MessageBoxHost() = default;
     MessageBoxHost(const MessageBoxHost&) = delete;
     MessageBoxHost& operator=(const MessageBoxHost&) = delete;
 

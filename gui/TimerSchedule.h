@@ -20,7 +20,7 @@ public:
         virtual void expire() = 0;
 
     protected:
-        ~Client() = default;
+        virtual ~Client() = default;
     };
 
     TimerSchedule();

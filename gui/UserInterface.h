@@ -30,7 +30,7 @@ public:
         virtual void showHint(const std::string&) {} // "" hides the hint
 
     protected:
-        ~Listener() = default;
+        virtual ~Listener() = default;
     };
 
     // Events posted by any thread wait in a lock-free queue until the GUI thread delivers them.
@@ -58,7 +58,7 @@ public:
         void detach();
 
     private:
-        ~EventDispatcher() = default;
+        virtual ~EventDispatcher() = default;
         bool isRegistered(Listener* listener) const;
 
         lockfree::Queue<Event> queue{4096};

@@ -71,7 +71,7 @@ public:
     virtual void ControlChanged(int32_t control, int32_t value) = 0;
 
 protected:
-    ~HostListener() = default;
+    virtual ~HostListener() = default;
 };
 
 enum ProcessFlags : int32_t {
@@ -126,7 +126,7 @@ public:
     virtual int32_t SetChunk(uint32_t id, const void* data, int32_t size) = 0;
 
 protected:
-    ~HostProcess() = default;
+    virtual ~HostProcess() = default;
 };
 
 class PlugInModule {
@@ -149,7 +149,7 @@ public:
     virtual HostProcess* CreateProcess(uint32_t typeID, int32_t flags) = 0;
 
 protected:
-    ~PlugInModule() = default;
+    virtual ~PlugInModule() = default;
 };
 
 // The entry point: noErr and the module, or a failure code with a text in errorText

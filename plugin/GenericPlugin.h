@@ -86,7 +86,7 @@ public:
         virtual void pluginPresetChange() = 0;
 
     protected:
-        ~Adapter() = default;
+        virtual ~Adapter() = default;
     };
 
     // The editor's side. Called from whichever thread makes a change, the audio thread
@@ -96,7 +96,7 @@ public:
         virtual void postEvent(int code, int argument) = 0;
 
     protected:
-        ~Listener() = default;
+        virtual ~Listener() = default;
     };
 
     class Settings;

@@ -14,7 +14,7 @@ public:
     void updateParameterValue(AbstractPluginParameter* parameter, float value);
 
 protected:
-    ~GenericParameterOwner() = default; // owners are never deleted through this interface
+    virtual ~GenericParameterOwner() = default; // owners are never deleted through this interface
 };
 
 // Bit 0 of the flags of setValue and handleParameterChange: the change comes from the host.

@@ -117,7 +117,7 @@ public:
     virtual bool isMute() = 0;
 
 protected:
-    ~MuteController() = default;
+    virtual ~MuteController() = default;
 };
 
 } // namespace wave

@@ -11,7 +11,7 @@ public:
     virtual void endProduce(Producer* producer) = 0;
 
 protected:
-    ~Profiler() = default;
+    virtual ~Profiler() = default;
 };
 
 // Stores the one hook (null removes it); not owned.

@@ -38,7 +38,7 @@ public:
         virtual void descriptorReady() {}
 
     protected:
-        ~ModalHandler() = default;
+        virtual ~ModalHandler() = default;
     };
 
     NotifyEvent onMouseUp; // fired with the root after every release it delivers

@@ -13,7 +13,7 @@ public:
     virtual void receiveMidiMessage(const MidiMessage& message) = 0;
 
 protected:
-    ~MidiMessageReceiver() = default;
+    virtual ~MidiMessageReceiver() = default;
 };
 
 // The receiver of one MIDI channel. Values arrive scaled to 0..1 (pitch wheel -0.5..0.5).

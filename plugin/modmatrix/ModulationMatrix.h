@@ -146,7 +146,7 @@ public:
         virtual void staticValueChanged() = 0;
 
     protected:
-        ~SecondaryTarget() = default;
+        virtual ~SecondaryTarget() = default;
     };
 
     class Target : public SlotClient {

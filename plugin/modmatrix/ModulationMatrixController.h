@@ -54,7 +54,7 @@ public:
     ModulationMatrix* getMatrix() const { return matrix; }
 
 protected:
-    ~Controller() = default; // each owner deletes the type it made
+    virtual ~Controller() = default; // each owner deletes the type it made
 
 private:
     ModulationMatrix* matrix;

@@ -30,7 +30,7 @@ public:
     GenericPlugin* getPlugin() const { return plugin; }
 
 protected:
-    ~PresetLoader() = default;
+    virtual ~PresetLoader() = default;
     // A file whose count differs from count (when not negative) is refused before anything
     // changes.
     void setRequiredCount(int count) { requiredCount = count; }

@@ -12,7 +12,7 @@ public:
     virtual void presetClick(Preset* preset) = 0;
 
 protected:
-    ~PresetListener() = default;
+    virtual ~PresetListener() = default;
 };
 
 // A menu item for one preset. The preset belongs to the store and is valid until the store is
