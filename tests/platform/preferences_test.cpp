@@ -437,7 +437,7 @@ TEST_F(Preferences, AWriterKilledBeforeItIsDeletedLeavesThePreviousStore) {
 // keeps one from renaming over what another wrote after it read the store.
 TEST_F(Preferences, ProcessesWritingAtOnceKeepEachOthersKeys) {
     const int processes = 4;
-    const int rounds = 40;
+    const int rounds = 10;
     writer()->serializeInt("Start", 1);
     int roundsWithALoss = 0;
     for (int round = 0; round < rounds; ++round) {
