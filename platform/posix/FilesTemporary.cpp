@@ -96,8 +96,8 @@ void removeDeadWritersFiles(const std::string& folder) {
     closedir(listing);
 }
 
-} // namespace
-
+// The path that symbolic links at `path` lead to (the path itself when it is no link; the target
+// need not exist); empty for a loop or a link that cannot be read.
 std::string followSymbolicLinks(const std::string& path) {
     std::string current = path;
     // As many hops as the kernel itself follows before ELOOP.
@@ -114,6 +114,9 @@ std::string followSymbolicLinks(const std::string& path) {
     return "";
 }
 
+} // namespace
+
+// Temporary files that writers which no longer run left in the folder are removed first.
 int createTemporaryFileBeside(const std::string& path, std::string& temporaryPath) {
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

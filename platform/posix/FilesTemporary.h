@@ -5,22 +5,15 @@
 
 #include <string>
 
-// Creates a new hidden file beside `path`, open for writing; -1 on failure. Temporary files that
-// writers which no longer run left in that folder are removed first.
+// Creates a new hidden file beside `path`, open for writing; -1 on failure.
 int createTemporaryFileBeside(const std::string& path, std::string& temporaryPath);
 
 // Writes every byte and retries short writes; false on any error.
 bool writeAllBytes(int fd, const char* data, size_t size);
 
 // Writes the whole contents beside `path` and renames the result over it; on failure the old
-// file is left as it was and false is returned. A symbolic link at `path` is followed (the link
-// stays, its target is replaced), the file keeps its permissions, and anything but a regular
-// file is never replaced.
+// file is left as it was and false is returned.
 bool writeFileReplacing(const std::string& path, const std::string& contents);
-
-// The path that symbolic links at `path` lead to (the path itself when it is no link; the
-// target need not exist); empty for a loop or a link that cannot be read.
-std::string followSymbolicLinks(const std::string& path);
 
 // Copies the regular file `source` (not a symbolic link) to `destination`, which must not exist.
 // An existing destination is never replaced, and a copy that fails half-way leaves nothing under

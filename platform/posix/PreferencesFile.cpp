@@ -1,12 +1,12 @@
 #include "platform/posix/PreferencesFile.h"
 
 #include "foundation/System.h"
-#include "platform/posix/FilesTemporary.h"
 #include "platform/posix/FilesUtf8.h"
 #include "platform/posix/FoldersStandard.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,9 +89,12 @@ PreferencesStore loadPreferencesDocument(const std::string& path, pugi::xml_docu
 }
 
 bool setDamagedStoreAside(const std::string& path) {
-    std::string target = followSymbolicLinks(path);
-    if (target.empty())
+    // The file itself, wherever links lead, so that the links stay in place.
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
         return false;
+    std::string target = resolved;
+    std::free(resolved);
     std::string aside = target + ".bad";
     if (rename(target.c_str(), aside.c_str()) != 0)
         return false;
