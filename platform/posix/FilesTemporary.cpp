@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,12 +49,79 @@ bool moveWithoutReplacing(const std::string& from, const std::string& to) {
     return true;
 }
 
+bool isDigits(const std::string& text, size_t from, size_t to) {
+    if (from >= to)
+        return false;
+    for (size_t i = from; i < to; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// The writer's process id when the name is one of ours (".<name>.<pid>-<counter>.tmp"), else 0.
+pid_t temporaryFileOwner(const std::string& name) {
+    const std::string suffix = ".tmp";
+    if (name.size() < 8 || name[0] != '.' ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return 0;
+    size_t counterEnd = name.size() - suffix.size();
+    size_t dash = name.rfind('-', counterEnd - 1);
+    if (dash == std::string::npos || !isDigits(name, dash + 1, counterEnd))
+        return 0;
+    size_t dot = name.rfind('.', dash - 1);
+    if (dot == std::string::npos || dot < 2 || !isDigits(name, dot + 1, dash) || dash - dot > 10)
+        return 0;
+    long pid = std::strtol(name.c_str() + dot + 1, nullptr, 10);
+    return pid > 0 && pid <= 0x3fffffff ? pid_t(pid) : 0;
+}
+
+// A writer killed mid-save (SIGXFSZ, SIGKILL) leaves its temporary file behind. Only files of
+// our own naming whose writer no longer exists are removed; a live writer's file, in this or
+// another process, is never touched.
+void removeDeadWritersFiles(const std::string& folder) {
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing)
+        return;
+    int folderFd = dirfd(listing);
+    while (dirent* entry = readdir(listing)) {
+        pid_t owner = temporaryFileOwner(entry->d_name);
+        if (owner == 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat info;
+        if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode))
+            unlinkat(folderFd, entry->d_name, 0);
+    }
+    closedir(listing);
+}
+
+// The path that symbolic links at `path` lead to (the path itself when it is no link; the target
+// need not exist); empty for a loop or a link that cannot be read.
+std::string followSymbolicLinks(const std::string& path) {
+    std::string current = path;
+    // As many hops as the kernel itself follows before ELOOP.
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[4096];
+        ssize_t length = readlink(current.c_str(), target, sizeof target);
+        if (length < 0)
+            return errno == EINVAL || errno == ENOENT ? current : std::string();
+        if (size_t(length) == sizeof target || length == 0)
+            return "";
+        std::string next(target, size_t(length));
+        current = next[0] == '/' ? next : folderOf(current) + "/" + next;
+    }
+    return "";
+}
+
 } // namespace
 
+// Temporary files that writers which no longer run left in the folder are removed first.
 int createTemporaryFileBeside(const std::string& path, std::string& temporaryPath) {
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    removeDeadWritersFiles(folder);
     // Room for the suffix within the 255 bytes a name may have.
     name = name.substr(0, 200);
     std::string stem = folder + "." + name + "." + std::to_string(getpid()) + "-";
@@ -81,16 +151,27 @@ bool writeAllBytes(int fd, const char* data, size_t size) {
 }
 
 bool writeFileReplacing(const std::string& path, const std::string& contents) {
+    // A symbolic link stays in place and its target gets the new contents; the replaced file
+    // keeps its permissions. Only a regular file is ever replaced: never a folder, a FIFO or a
+    // device that a link leads to.
+    std::string target = followSymbolicLinks(path);
+    if (target.empty())
+        return false;
+    struct stat existing;
+    bool exists = lstat(target.c_str(), &existing) == 0;
+    if (exists ? !S_ISREG(existing.st_mode) : errno != ENOENT)
+        return false;
     std::string temporaryPath;
-    int fd = createTemporaryFileBeside(path, temporaryPath);
+    int fd = createTemporaryFileBeside(target, temporaryPath);
     if (fd < 0)
         return false;
-    bool written = writeAllBytes(fd, contents.data(), contents.size());
-    if (!finishFile(fd) || !written || rename(temporaryPath.c_str(), path.c_str()) != 0) {
+    bool written = (!exists || fchmod(fd, existing.st_mode & 07777) == 0) &&
+                   writeAllBytes(fd, contents.data(), contents.size());
+    if (!finishFile(fd) || !written || rename(temporaryPath.c_str(), target.c_str()) != 0) {
         unlink(temporaryPath.c_str());
         return false;
     }
-    syncFolder(path);
+    syncFolder(target);
     return true;
 }
 

@@ -1,9 +1,12 @@
 #include "platform/posix/PreferencesFile.h"
 
+#include "foundation/System.h"
 #include "platform/posix/FilesUtf8.h"
 #include "platform/posix/FoldersStandard.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,15 +17,27 @@ namespace {
 // Far beyond any real preferences file; a larger one is not read at all.
 constexpr off_t kMaxPreferencesBytes = 16 * 1024 * 1024;
 
-bool readWholeFile(const std::string& path, std::string& contents) {
-    // O_NONBLOCK: a FIFO under the file's name must not hang the reader.
+// Looks before opening: opening a device can act on it, and a FIFO has nothing to give.
+PreferencesStore readWholeFile(const std::string& path, std::string& contents) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        // A link whose target is missing counts as missing: the writer creates the target.
+        return errno == ENOENT ? PreferencesStore::absent : PreferencesStore::notAFile;
+    }
+    if (!S_ISREG(info.st_mode))
+        return PreferencesStore::notAFile;
+    if (info.st_size == 0)
+        return PreferencesStore::absent; // nothing in it to keep
+    if (info.st_size > kMaxPreferencesBytes)
+        return PreferencesStore::damaged;
+    // O_NONBLOCK: should a FIFO take the file's place meanwhile, the open must not hang.
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    struct stat info;
-    bool ok =
-        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxPreferencesBytes;
-    if (ok) {
+        return PreferencesStore::damaged;
+    PreferencesStore result = PreferencesStore::damaged;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result = PreferencesStore::notAFile;
+    } else if (info.st_size <= kMaxPreferencesBytes) {
         contents.resize(size_t(info.st_size));
         size_t done = 0;
         while (done < contents.size()) {
@@ -33,10 +48,12 @@ bool readWholeFile(const std::string& path, std::string& contents) {
                 break;
             done += size_t(count);
         }
-        contents.resize(done); // a file that shrank meanwhile parses as what was read
+        // A file that changed size while it was read is not whole.
+        if (done == contents.size())
+            result = contents.empty() ? PreferencesStore::absent : PreferencesStore::read;
     }
     close(fd);
-    return ok;
+    return result;
 }
 
 } // namespace
@@ -51,16 +68,39 @@ std::string getPreferencesFilePath(const std::string& applicationID) {
     return (folder == "/" ? std::string() : folder) + "/" + applicationID + ".plist";
 }
 
-void loadPreferencesDocument(const std::string& path, pugi::xml_document& document) {
+PreferencesStore loadPreferencesDocument(const std::string& path, pugi::xml_document& document) {
     document.reset();
     std::string contents;
-    if (path.empty() || !readWholeFile(path, contents))
-        return;
+    if (path.empty())
+        return PreferencesStore::absent;
+    PreferencesStore state = readWholeFile(path, contents);
+    if (state != PreferencesStore::read)
+        return state;
     // Line ends stay as written so that a value's "\r" reads back; a value made only of blanks
-    // is kept, while the indentation between elements is not.
+    // is kept, while the indentation between elements is not. A NUL ends the parse early, so a
+    // file holding one is not read as whole.
     unsigned flags = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single;
-    if (!document.load_buffer(contents.data(), contents.size(), flags, pugi::encoding_utf8))
-        document.reset();
+    if (contents.find('\0') == std::string::npos &&
+        document.load_buffer(contents.data(), contents.size(), flags, pugi::encoding_utf8) &&
+        document.child("plist").child("dict"))
+        return PreferencesStore::read;
+    document.reset();
+    return PreferencesStore::damaged;
+}
+
+bool setDamagedStoreAside(const std::string& path) {
+    // The file itself, wherever links lead, so that the links stay in place.
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return false;
+    std::string target = resolved;
+    std::free(resolved);
+    std::string aside = target + ".bad";
+    if (rename(target.c_str(), aside.c_str()) != 0)
+        return false;
+    showMessageDialog("The preferences file " + target +
+                      " could not be read; it has been kept as " + aside + ".");
+    return true;
 }
 
 std::vector<std::pair<std::string, pugi::xml_node>>

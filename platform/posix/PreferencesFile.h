@@ -11,8 +11,20 @@
 // its own (empty, a "/", a leading ".", not UTF-8) or there is no home folder.
 std::string getPreferencesFilePath(const std::string& applicationID);
 
-// Reads a store; a missing, oversized, special or unparsable file gives an empty document.
-void loadPreferencesDocument(const std::string& path, pugi::xml_document& document);
+enum class PreferencesStore {
+    absent,   // nothing under the name, or an empty file
+    read,     // a property list, now in the document
+    damaged,  // a file that cannot be read as a whole property list
+    notAFile, // a folder, FIFO or device (or a link to one), or a name that cannot be looked at
+};
+
+// Reads a store. Anything but `read` gives an empty document. A FIFO or device is never opened,
+// and a file is read only up to a bounded size.
+PreferencesStore loadPreferencesDocument(const std::string& path, pugi::xml_document& document);
+
+// Moves a damaged store (the file that links at `path` lead to) aside as "<name>.bad", replacing
+// an older such copy, and tells the user in one line. False when it could not be moved.
+bool setDamagedStoreAside(const std::string& path);
 
 // The top-level dictionary's entries in file order: each key with its value element.
 std::vector<std::pair<std::string, pugi::xml_node>>

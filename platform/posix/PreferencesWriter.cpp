@@ -1,6 +1,7 @@
 #include "platform/posix/Preferences.h"
 
 #include "foundation/Files.h"
+#include "platform/posix/FilesLock.h"
 #include "platform/posix/FilesTemporary.h"
 #include "platform/posix/FilesUtf8.h"
 #include "platform/posix/FoldersStandard.h"
@@ -55,9 +56,22 @@ bool PreferencesWriter::synchronize() {
     if (path.empty() || !createFolder(getConfigFolder()))
         return false;
     // Merge into the store as it is now, so keys this writer did not set (another part of the
-    // program, another host, the user) are kept.
+    // program, another host, the user) are kept. The lock keeps other processes from writing
+    // between this read and the rename.
+    FileLock lock(path + ".lock");
     pugi::xml_document previous;
-    loadPreferencesDocument(path, previous);
+    switch (loadPreferencesDocument(path, previous)) {
+    case PreferencesStore::notAFile:
+        return false; // never replaced: it is no store of ours
+    case PreferencesStore::damaged:
+        // Merging would drop every key it holds: it is kept aside for the user instead.
+        if (!setDamagedStoreAside(path))
+            return false;
+        break;
+    case PreferencesStore::absent:
+    case PreferencesStore::read:
+        break;
+    }
 
     // Written raw with a line per key and per value: indenting each nesting level would let a
     // deeply nested foreign value grow the file without bound.

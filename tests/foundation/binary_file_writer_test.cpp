@@ -7,9 +7,12 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h> // chmod
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,5 +155,162 @@ TEST(BinaryFileWriter, ReadOnlyFolderFailsAndKeepsTheOldFile) {
         EXPECT_FALSE(writer.commit());
     }
     chmod(folder.c_str(), 0755);
+    EXPECT_EQ(readFileBytes(target), oldContent);
+}
+
+// Presets, maps and preferences the user keeps elsewhere and links to: the link stays a link and
+// its target gets the new contents; a file the user made read-only keeps its mode.
+TEST(BinaryFileWriter, WritesThroughLinksAndKeepsTheMode) {
+    const struct {
+        const char* name;
+        const char* link;   // at the written path, relative to the home folder; null: none
+        const char* target; // the file that must get the contents
+        bool targetExists;
+        mode_t mode;
+    } cases[] = {
+        {"plain file", nullptr, "preset.qmp", true, 0644},
+        {"read-only file", nullptr, "preset.qmp", true, 0444},
+        {"private file", nullptr, "preset.qmp", true, 0600},
+        {"absolute link", "/abs", "kept/preset.qmp", true, 0640},
+        {"relative link", "kept/preset.qmp", "kept/preset.qmp", true, 0600},
+        {"link to a link", "chain", "kept/preset.qmp", true, 0644},
+        {"link to a missing file", "kept/new.qmp", "kept/new.qmp", false, 0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        TemporaryHome home;
+        const std::string folder = home.path("home");
+        const std::string written = folder + "/preset.qmp";
+        const std::string target = folder + "/" + test.target;
+        std::filesystem::create_directory(folder + "/kept");
+        if (test.targetExists) {
+            writeFileBytes(target, oldContent);
+            chmod(target.c_str(), test.mode);
+        }
+        std::string linkText;
+        if (test.link) {
+            linkText = std::string(test.link) == "/abs" ? target : test.link;
+            if (std::string(test.link) == "chain") {
+                ASSERT_EQ(symlink("kept/preset.qmp", (folder + "/middle").c_str()), 0);
+                linkText = "middle";
+            }
+            ASSERT_EQ(symlink(linkText.c_str(), written.c_str()), 0);
+        }
+        {
+            BinaryFileWriter writer(written);
+            writeNew(writer);
+            EXPECT_TRUE(writer.commit());
+        }
+        EXPECT_EQ(readFileBytes(target), newContent);
+        struct stat info;
+        ASSERT_EQ(lstat(written.c_str(), &info), 0);
+        if (test.link) {
+            ASSERT_TRUE(S_ISLNK(info.st_mode));
+            EXPECT_EQ(std::filesystem::read_symlink(written).string(), linkText);
+        }
+        ASSERT_EQ(lstat(target.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        if (test.targetExists) {
+            EXPECT_EQ(info.st_mode & 07777, test.mode);
+        }
+        for (const std::string& inside : {folder, folder + "/kept"}) {
+            for (const std::string& name : listFolder(inside))
+                EXPECT_NE(name[0], '.') << "left behind: " << name;
+        }
+    }
+}
+
+// Only a regular file is ever replaced: a link that leads to a device, a FIFO or a folder, or
+// round in a circle, fails the save and stays as it was.
+TEST(BinaryFileWriter, NeverReplacesWhatIsNoRegularFile) {
+    TemporaryHome home;
+    const std::string folder = home.path("home");
+    const std::string target = folder + "/preset.qmp";
+    const struct {
+        const char* name;
+        std::function<int()> make;
+        mode_t type;
+    } cases[] = {
+        {"link to /dev/zero", [&] { return symlink("/dev/zero", target.c_str()); }, S_IFLNK},
+        {"link to /dev/null", [&] { return symlink("/dev/null", target.c_str()); }, S_IFLNK},
+        {"FIFO", [&] { return mkfifo(target.c_str(), 0666); }, S_IFIFO},
+        {"link to a FIFO",
+         [&] { return mkfifo((folder + "/fifo").c_str(), 0666) | symlink("fifo", target.c_str()); },
+         S_IFLNK},
+        {"link to a folder", [&] { return symlink("/", target.c_str()); }, S_IFLNK},
+        {"link to itself", [&] { return symlink("preset.qmp", target.c_str()); }, S_IFLNK},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_EQ(test.make(), 0);
+        const std::vector<std::string> before = listFolder(folder);
+        {
+            BinaryFileWriter writer(target);
+            writeNew(writer);
+            EXPECT_FALSE(writer.commit());
+        }
+        struct stat info;
+        ASSERT_EQ(lstat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, test.type);
+        EXPECT_EQ(listFolder(folder), before);
+        for (const std::string& name : before)
+            unlink((folder + "/" + name).c_str());
+    }
+}
+
+// A writer killed by SIGXFSZ leaves its temporary file; the next writer in that folder removes it
+// and every other temporary file of a writer that no longer runs, but nothing else.
+TEST(BinaryFileWriter, RemovesTemporaryFilesOfWritersThatDied) {
+    TemporaryHome home;
+    const std::string folder = home.path("home");
+    const std::string target = folder + "/preset.qmp";
+    writeFileBytes(target, oldContent);
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        rlimit limit = {4, 4};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_DFL);
+        BinaryFileWriter writer(target);
+        writeNew(writer);
+        writer.commit();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    const std::vector<std::string> left = listFolder(folder);
+    ASSERT_EQ(left.size(), 2u) << "the killed writer left no temporary file";
+    EXPECT_EQ(left[0].rfind(".preset.qmp." + std::to_string(child) + "-", 0), 0u) << left[0];
+
+    const std::string dead = std::to_string(child);
+    const std::string alive = std::to_string(getpid());
+    const std::vector<std::string> kept = {
+        ".preset.qmp." + alive + "-9.tmp",     // a writer of this process at work
+        ".preset.qmp.1-3.tmp",                 // pid 1 always runs
+        ".preset.qmp." + dead + "-x.tmp",      // not our naming
+        ".preset.qmp." + dead + "-3.tmp.keep", //
+        "preset.qmp." + dead + "-3.tmp",       // not hidden
+        "." + dead + "-3.tmp",                 // no name before the pid
+        ".notes",
+    };
+    for (const std::string& name : kept)
+        writeFileBytes(folder + "/" + name, oldContent);
+    writeFileBytes(folder + "/.other.qmm." + dead + "-12.tmp", oldContent);
+    std::filesystem::create_directory(folder + "/.folder." + dead + "-1.tmp");
+    ASSERT_EQ(symlink(target.c_str(), (folder + "/.link." + dead + "-2.tmp").c_str()), 0);
+    {
+        BinaryFileWriter writer(folder + "/another.qmp");
+        writeNew(writer);
+        EXPECT_TRUE(writer.commit());
+    }
+    std::vector<std::string> expected = kept;
+    expected.push_back(".folder." + dead + "-1.tmp");
+    expected.push_back(".link." + dead + "-2.tmp");
+    expected.push_back("another.qmp");
+    expected.push_back("preset.qmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listFolder(folder), expected);
     EXPECT_EQ(readFileBytes(target), oldContent);
 }

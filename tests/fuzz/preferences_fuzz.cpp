@@ -1,6 +1,8 @@
 // libFuzzer target: any bytes as the preferences file. Reading it gives the stored values or
-// the defaults; a writer merging into it keeps a readable file that holds what it set.
+// the defaults; a writer merging into it keeps a readable file that holds what it set, and a file
+// that could not be read is kept aside byte for byte.
 
+#include "foundation/System.h"
 #include "fuzz/support/FuzzHome.h"
 #include "platform/posix/Preferences.h"
 #include "platform/posix/PreferencesFile.h"
@@ -9,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -18,8 +21,12 @@ const std::string cApplicationID = "com.quellmark.Fuzz.1";
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::homeRoot();
     static const std::string path = getPreferencesFilePath(cApplicationID);
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    static const bool quiet = (setMessageDialogHandler([](const std::string&) {}), true);
+    (void)quiet;
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << input;
+    pugi::xml_document document;
+    const bool damaged = loadPreferencesDocument(path, document) == PreferencesStore::damaged;
     {
         PreferencesReader reader(cApplicationID);
         GenericPlugin::Settings settings;
@@ -34,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         writer.serializeString("Name", "Fuzz <&>");
         if (!writer.synchronize())
             fuzz::fail("the preferences could not be written");
+    }
+    if (damaged) {
+        std::ifstream aside(path + ".bad", std::ios::binary);
+        if (std::string(std::istreambuf_iterator<char>(aside), {}) != input)
+            fuzz::fail("an unreadable file was not kept aside as it was");
     }
     PreferencesReader again(cApplicationID);
     if (again.serializeInt("Count", 0, 0) != 42 ||

@@ -2,6 +2,7 @@
 // merged on every write and replaced in one rename.
 
 #include "foundation/SettingSerializer.h"
+#include "foundation/System.h"
 #include "platform/posix/Preferences.h"
 #include "support/FileContents.h"
 #include "support/TemporaryHome.h"
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,10 @@ const char* const kId = "com.quellmark.Test.1";
 
 class Preferences : public ::testing::Test {
 protected:
+    void SetUp() override {
+        setMessageDialogHandler([this](const std::string& text) { messages.push_back(text); });
+    }
+    void TearDown() override { setMessageDialogHandler(nullptr); }
     std::string storePath() const { return home.path("config/") + kId + ".plist"; }
     void writeStore(const std::string& dictBody) {
         mkdir(home.path("config").c_str(), 0777);
@@ -38,6 +44,7 @@ protected:
         return std::unique_ptr<SettingSerializer>(createSettingWriter(kId));
     }
     TemporaryHome home;
+    std::vector<std::string> messages;
 };
 
 // Floats keep 15 significant digits.
@@ -209,7 +216,7 @@ TEST_F(Preferences, ApplicationIdsThatAreNotOneFileNameStoreNothing) {
     EXPECT_EQ(listFolder(home.root()), (std::vector<std::string>{"home"}));
 }
 
-TEST_F(Preferences, DamagedStoresReadAsDefaultsAndAreReplacedOnWrite) {
+TEST_F(Preferences, DamagedStoresReadAsDefaults) {
     {
         auto w = writer();
         w->serializeInt("Number", 7);
@@ -222,10 +229,98 @@ TEST_F(Preferences, DamagedStoresReadAsDefaultsAndAreReplacedOnWrite) {
         int number = r->serializeInt("Number", 0, -1);
         EXPECT_TRUE(number == 7 || number == -1) << length;
     }
-    writeTextFile(storePath(), "\x89PNG not a property list <<<");
-    EXPECT_EQ(reader()->serializeInt("Number", 0, -1), -1);
-    writer()->serializeInt("Number", 8);
-    EXPECT_EQ(reader()->serializeInt("Number", 0, -1), 8);
+    EXPECT_TRUE(messages.empty()); // reading moves nothing
+}
+
+// A store that cannot be read whole is never merged into (that would keep only the keys the
+// writer sets): it is kept as "<name>.bad", the newest damaged copy replacing an older one.
+TEST_F(Preferences, DamagedStoresAreSetAsideNotMergedInto) {
+    {
+        auto w = writer();
+        w->serializeInt("Number", 7);
+        w->serializeString("Text", "value");
+    }
+    const std::string whole = readTextFile(storePath());
+    std::string withNul = whole;
+    withNul[withNul.find("value")] = '\0';
+    std::string utf16 = "\xff\xfe";
+    for (char c : whole)
+        utf16 += std::string{c, '\0'};
+    std::string oversized = whole;
+    oversized.insert(oversized.find("<plist"), "<!--" + std::string(16 << 20, '-') + "-->");
+    const struct {
+        const char* name;
+        std::string contents;
+    } cases[] = {
+        {"cut by 9 bytes", whole.substr(0, whole.size() - 9)},
+        {"a NUL inside", withNul},
+        {"UTF-16", utf16},
+        {"over 16 MiB", oversized},
+        {"not a property list", "\x89PNG <<<"},
+        {"XML but no dictionary", "<plist version=\"1.0\"><array/></plist>"},
+    };
+    const std::string aside = storePath() + ".bad";
+    for (const auto& damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        messages.clear();
+        writeTextFile(storePath(), damaged.contents);
+        EXPECT_EQ(reader()->serializeInt("Number", 0, -1), -1);
+        writer()->serializeInt("Fresh", 1);
+        EXPECT_TRUE(readTextFile(aside) == damaged.contents) << "the damaged file was not kept";
+        auto r = reader();
+        EXPECT_EQ(r->serializeInt("Fresh", 0, -1), 1);
+        EXPECT_EQ(r->serializeInt("Number", 0, -1), -1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(aside), std::string::npos) << messages[0];
+        EXPECT_EQ(messages[0].find('\n'), std::string::npos);
+        // The fresh store is merged into as usual; the copy aside stays as it is.
+        writer()->serializeInt("Later", 2);
+        EXPECT_EQ(reader()->serializeInt("Fresh", 0, -1), 1);
+        EXPECT_TRUE(readTextFile(aside) == damaged.contents);
+        EXPECT_EQ(messages.size(), 1u);
+        unlink(storePath().c_str());
+    }
+    EXPECT_EQ(listFolder(home.path("config")),
+              (std::vector<std::string>{std::string(kId) + ".plist.bad",
+                                        std::string(kId) + ".plist.lock"}));
+}
+
+TEST_F(Preferences, AnEmptyStoreIsReplacedWithoutAMessage) {
+    mkdir(home.path("config").c_str(), 0777);
+    writeTextFile(storePath(), "");
+    writer()->serializeInt("k", 1);
+    EXPECT_EQ(reader()->serializeInt("k", 0, -1), 1);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(
+        listFolder(home.path("config")),
+        (std::vector<std::string>{std::string(kId) + ".plist", std::string(kId) + ".plist.lock"}));
+}
+
+// The store may be a link into the user's own folder of settings: the link stays, its target is
+// written, and a damaged target is set aside beside itself.
+TEST_F(Preferences, AStoreBehindALinkIsWrittenThroughIt) {
+    const std::string target = home.path("home/dotfiles/duskvale.plist");
+    writeTextFile(target, "<plist version=\"1.0\"><dict><key>Mine</key><integer>5</integer>"
+                          "</dict></plist>\n");
+    chmod(target.c_str(), 0600);
+    mkdir(home.path("config").c_str(), 0777);
+    ASSERT_EQ(symlink("../home/dotfiles/duskvale.plist", storePath().c_str()), 0);
+    writer()->serializeInt("Added", 1);
+    struct stat info;
+    ASSERT_EQ(lstat(storePath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    auto r = reader();
+    EXPECT_EQ(r->serializeInt("Mine", 0, -1), 5);
+    EXPECT_EQ(r->serializeInt("Added", 0, -1), 1);
+
+    writeTextFile(target, "<plist><dict><key>Mine</key>");
+    writer()->serializeInt("Added", 2);
+    EXPECT_EQ(readTextFile(target + ".bad"), "<plist><dict><key>Mine</key>");
+    ASSERT_EQ(lstat(storePath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(reader()->serializeInt("Added", 0, -1), 2);
 }
 
 TEST_F(Preferences, DeeplyNestedForeignValuesAreReadAndKept) {
@@ -243,16 +338,41 @@ TEST_F(Preferences, DeeplyNestedForeignValuesAreReadAndKept) {
     EXPECT_EQ(r->serializeInt("Other", 0, -1), 1);
 }
 
-TEST_F(Preferences, SpecialItemsUnderTheStoreNameAreNotRead) {
+// Neither read (a FIFO would block, a device would never end) nor renamed or replaced: such an item
+// is no store of ours, so the save fails and leaves it as it was.
+TEST_F(Preferences, SpecialItemsUnderTheStoreNameAreLeftAlone) {
     mkdir(home.path("config").c_str(), 0777);
-    ASSERT_EQ(mkfifo(storePath().c_str(), 0666), 0);
-    EXPECT_EQ(reader()->serializeInt("k", 0, -1), -1); // returns instead of waiting for a writer
-    unlink(storePath().c_str());
-    ASSERT_EQ(mkdir(storePath().c_str(), 0777), 0);
-    EXPECT_EQ(reader()->serializeInt("k", 0, -1), -1);
-    PreferencesWriter w(kId);
-    w.serializeInt("k", 1);
-    EXPECT_FALSE(w.synchronize());
+    const struct {
+        const char* name;
+        int (*make)(const char* path);
+        mode_t type;
+    } cases[] = {
+        {"FIFO", [](const char* path) { return mkfifo(path, 0666); }, S_IFIFO},
+        {"link to /dev/zero", [](const char* path) { return symlink("/dev/zero", path); }, S_IFLNK},
+        {"link to itself", [](const char* path) { return symlink(path, path); }, S_IFLNK},
+        {"folder", [](const char* path) { return mkdir(path, 0777); }, S_IFDIR},
+    };
+    for (const auto& special : cases) {
+        SCOPED_TRACE(special.name);
+        ASSERT_EQ(special.make(storePath().c_str()), 0);
+        EXPECT_EQ(reader()->serializeInt("k", 0, -1), -1); // returns at once
+        {
+            PreferencesWriter w(kId);
+            w.serializeInt("k", 1);
+            EXPECT_FALSE(w.synchronize());
+        }
+        struct stat info;
+        ASSERT_EQ(lstat(storePath().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, special.type);
+        EXPECT_EQ(listFolder(home.path("config")),
+                  (std::vector<std::string>{std::string(kId) + ".plist",
+                                            std::string(kId) + ".plist.lock"}));
+        if (special.type == S_IFDIR)
+            rmdir(storePath().c_str());
+        else
+            unlink(storePath().c_str());
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(Preferences, AFailedWriteIsReportedAndLeavesNoFile) {
@@ -295,8 +415,9 @@ TEST_F(Preferences, AWriterInterruptedMidWriteLeavesThePreviousStore) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write should have failed";
     EXPECT_EQ(readTextFile(storePath()), before);
-    EXPECT_EQ(listFolder(home.path("config")),
-              (std::vector<std::string>{std::string(kId) + ".plist"}));
+    EXPECT_EQ(
+        listFolder(home.path("config")),
+        (std::vector<std::string>{std::string(kId) + ".plist", std::string(kId) + ".plist.lock"}));
     EXPECT_EQ(reader()->serializeInt("Kept", 0), 1);
 }
 
@@ -310,6 +431,45 @@ TEST_F(Preferences, AWriterKilledBeforeItIsDeletedLeavesThePreviousStore) {
     });
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(readTextFile(storePath()), before);
+}
+
+// Instances in several hosts release at the same moment: each merges its own key, and the lock
+// keeps one from renaming over what another wrote after it read the store.
+TEST_F(Preferences, ProcessesWritingAtOnceKeepEachOthersKeys) {
+    const int processes = 4;
+    const int rounds = 10;
+    writer()->serializeInt("Start", 1);
+    int roundsWithALoss = 0;
+    for (int round = 0; round < rounds; ++round) {
+        int start[2];
+        ASSERT_EQ(pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < processes; ++p) {
+            pid_t child = fork();
+            if (child == 0) {
+                close(start[1]);
+                char go;
+                (void)!read(start[0], &go, 1); // returns when the parent closes its end
+                PreferencesWriter w(kId);
+                w.serializeInt("Process" + std::to_string(p), round);
+                _exit(w.synchronize() ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        close(start[0]);
+        close(start[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        auto r = reader();
+        bool lost = r->serializeInt("Start", 0, -1) != 1;
+        for (int p = 0; p < processes; ++p)
+            lost = lost || r->serializeInt("Process" + std::to_string(p), 0, -1) != round;
+        roundsWithALoss += lost ? 1 : 0;
+    }
+    EXPECT_EQ(roundsWithALoss, 0) << "of " << rounds << " rounds";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // temporary home and bundle.
 
 #include "foundation/SettingSerializer.h"
+#include "foundation/System.h"
 #include "foundation/VersionInfo.h"
 #include "plugin/GenericPluginSettings.h"
 #include "plugin/midi/ControllerMapping.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using preset_test::Bytes;
 using preset_test::PresetTestPlugin;
@@ -273,6 +275,47 @@ TEST_F(SharedObjects, AMissingFactoryMapIsReportedOnStandardError) {
     EXPECT_EQ("'MidiControllerMap.qmm' could not be loaded from resource\n"
               "'MidiControllerMap.qmm' could not be loaded from resource\n",
               ::testing::internal::GetCapturedStderr());
+}
+
+// A store cut short is not read, so the start sees defaults; but the release must not replace it
+// with the few keys it changed. The user's file is kept aside whole, and the user is told.
+TEST_F(SharedObjects, ADamagedStoreIsKeptAsideAndTheUserTold) {
+    const std::map<std::string, std::string> texts = {{"PresetFolder", home.path("Mine/")},
+                                                      {"InstalledVersion", "1.00"},
+                                                      {"HelpFileName", "Duskvale Help"},
+                                                      {"Foreign", "another part's value"}};
+    const std::map<std::string, int> ints = {{"SavePresetItemEnabled", 1},
+                                             {"ViewProgramNumbersEnabled", 1},
+                                             {"showInteractiveHelp", 0},
+                                             {"showWelcomeHint", 0}};
+    storePreferences(texts, ints);
+    const std::string file = preset_test::preferencesFile();
+    std::string whole = readTextFile(file);
+    const std::string cut = whole.substr(0, whole.size() - 9);
+    writeTextFile(file, cut);
+    std::vector<std::string> messages;
+    setMessageDialogHandler([&](const std::string& text) { messages.push_back(text); });
+    {
+        PresetTestPlugin plugin;
+        EXPECT_EQ(preset_test::presetFolder(), GenericPlugin::sPresetManager->getPath());
+    }
+    setMessageDialogHandler(nullptr);
+    EXPECT_EQ(cut, readTextFile(file + ".bad"));
+    for (const auto& [key, value] : texts) {
+        EXPECT_NE(cut.find("<key>" + key + "</key>\n\t<string>" + value + "</string>"),
+                  std::string::npos)
+            << key;
+    }
+    for (const auto& [key, value] : ints) {
+        EXPECT_NE(
+            cut.find("<key>" + key + "</key>\n\t<integer>" + std::to_string(value) + "</integer>"),
+            std::string::npos)
+            << key;
+    }
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_NE(std::string::npos, messages[0].find(file + ".bad")) << messages[0];
+    // The fresh store holds this version, so the next start installs nothing again.
+    EXPECT_EQ("1.00", storedText("InstalledVersion"));
 }
 
 // A start that fails inside initSharedObjects: the map file cannot be read for a reason other
