@@ -8,6 +8,7 @@
 #include "plugin/presets/ParameterCollection.h"
 #include "resources/characteristics/CharacteristicDescriptions.h"
 #include "resources/factory/FactorySource.h"
+#include "support/FileContents.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -113,15 +114,6 @@ std::vector<TimedMessage> makeMidi(size_t frames) {
     return out;
 }
 
-std::string readText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Each instance seeds its random LFO shapes from the clock, so that their output differs from
 // run to run: the check plays them as the fixed shape of the same kind.
 float fixedShape(DuskvalePlugin& p, const factory::Assignment& a) {
@@ -140,7 +132,7 @@ void applyPresetSource(DuskvalePlugin& plugin, const fs::path& source) {
     for (int i = 0; i < all.getNumParameters(); ++i)
         parameters.push_back(all.getParameter(i));
     for (const factory::Assignment& a :
-         factory::readPresetSource(readText(source), source.string(), parameters))
+         factory::readPresetSource(readTextFile(source.string()), source.string(), parameters))
         a.parameter->setValue(fixedShape(plugin, a), 0);
 }
 
