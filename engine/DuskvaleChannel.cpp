@@ -27,24 +27,24 @@ DuskvalePlugin::DuskvaleChannel::DuskvaleChannel(DuskvalePlugin* plugin, Type ty
     wave::Environment* env = plugin->getEnvironment();
     ModulationMatrix* matrix = plugin->getModulationMatrix();
 
-    inputMixer = new Mixer(env, 3);
-    panMixer = new Mixer(env, 2);
-    outputMixer = new Mixer(env, 2);
+    inputMixer = std::make_unique<Mixer>(env, 3);
+    panMixer = std::make_unique<Mixer>(env, 2);
+    outputMixer = std::make_unique<Mixer>(env, 2);
 
-    dryGate = new VolumeFilter(env);
-    feedbackFilters = new FilterCombo(plugin, c);
-    wetFilters = new FilterCombo(plugin, c);
+    dryGate = std::make_unique<VolumeFilter>(env);
+    feedbackFilters = std::make_unique<FilterCombo>(plugin, c);
+    wetFilters = std::make_unique<FilterCombo>(plugin, c);
 
     // Their coefficients are taken now, at the construction rate, and kept.
-    delayLevelSmoother = new SignalSmoother(env);
+    delayLevelSmoother = std::make_unique<SignalSmoother>(env);
     delayLevelSmoother->rectify = 1;
     delayLevelSmoother->frequency = cLevelSmootherFrequency;
-    filterLevelSmoother = new SignalSmoother(env);
+    filterLevelSmoother = std::make_unique<SignalSmoother>(env);
     filterLevelSmoother->rectify = 1;
     filterLevelSmoother->frequency = cLevelSmootherFrequency;
 
-    feedbackGain = new GainAdjuster(env);
-    delayLine = new DelayLine(env);
+    feedbackGain = std::make_unique<GainAdjuster>(env);
+    delayLine = std::make_unique<DelayLine>(env);
 
     inputMixer->getInput(0)->gain.setController(
         matrix->getGlobalTargetController(cTargetInputLevel));
@@ -56,28 +56,28 @@ DuskvalePlugin::DuskvaleChannel::DuskvaleChannel(DuskvalePlugin* plugin, Type ty
     outputMixer->getInput(0)->gain.setController(plugin->getDryController()->getOutput(c));
     outputMixer->getInput(1)->gain.setController(plugin->getWetController()->getOutput(c));
 
-    delayController =
-        new DelayTimeController(env, matrix->getGlobalTargetController(cDelayTimeTargets[c]),
-                                matrix->getGlobalTargetController(cDelayOffsetTargets[c]));
-    delayLine->delayTime.setController(delayController);
+    delayController = std::make_unique<DelayTimeController>(
+        env, matrix->getGlobalTargetController(cDelayTimeTargets[c]),
+        matrix->getGlobalTargetController(cDelayOffsetTargets[c]));
+    delayLine->delayTime.setController(delayController.get());
 
     inputMixer->getInput(0)->input = getHostInput();
-    inputMixer->getInput(1)->input = feedbackGain;
-    delayLine->setInput(inputMixer);
+    inputMixer->getInput(1)->input = feedbackGain.get();
+    delayLine->setInput(inputMixer.get());
     dryGate->setInput(getHostInput());
-    outputMixer->getInput(0)->input = dryGate;
-    panMixer->getInput(0)->input = delayLine;
+    outputMixer->getInput(0)->input = dryGate.get();
+    panMixer->getInput(0)->input = delayLine.get();
 
     panMixer->getInput(0)->gain.setController(plugin->getDelayPanController(c)->getOutput(c));
     panMixer->getInput(1)->gain.setController(plugin->getDelayPanController(1 - c)->getOutput(c));
 
-    feedbackFilters->setInput(delayLine);
-    wetFilters->setInput(panMixer);
+    feedbackFilters->setInput(delayLine.get());
+    wetFilters->setInput(panMixer.get());
 
-    delayLevelSmoother->setInput(delayLine);
-    feedbackGain->setGainInputs(delayLevelSmoother, filterLevelSmoother);
+    delayLevelSmoother->setInput(delayLine.get());
+    feedbackGain->setGainInputs(delayLevelSmoother.get(), filterLevelSmoother.get());
 
-    setOutput(outputMixer);
+    setOutput(outputMixer.get());
     initializeFilterRouting();
     plugin->getInputSumMixer()->getInput(c)->input = getHostInput();
 
@@ -88,19 +88,8 @@ DuskvalePlugin::DuskvaleChannel::DuskvaleChannel(DuskvalePlugin* plugin, Type ty
     plugin->dryEnabled.addParameter(&dryGate->volume.getParameter());
 }
 
-DuskvalePlugin::DuskvaleChannel::~DuskvaleChannel() {
-    delete feedbackGain;
-    delete delayLevelSmoother;
-    delete filterLevelSmoother;
-    delete delayController;
-    delete delayLine;
-    delete feedbackFilters;
-    delete wetFilters;
-    delete dryGate;
-    delete inputMixer;
-    delete panMixer;
-    delete outputMixer;
-}
+// The graph goes with the members, in the order of their declaration.
+DuskvalePlugin::DuskvaleChannel::~DuskvaleChannel() = default;
 
 void DuskvalePlugin::DuskvaleChannel::setOtherDelayOutput(wave::Producer* p) {
     panMixer->getInput(1)->input = p;
@@ -114,7 +103,7 @@ void DuskvalePlugin::DuskvaleChannel::initializeDelayController() {
     DuskvaleChannel* source = this;
     if (type == cRight && plugin->getDelayLink() == DelayLink::Linked)
         source = plugin->getChannel(cLeft);
-    delayLine->delayTime.setController(source->delayController);
+    delayLine->delayTime.setController(source->delayController.get());
 }
 
 void DuskvalePlugin::DuskvaleChannel::initializeFeedbackControllers() {
@@ -139,17 +128,17 @@ void DuskvalePlugin::DuskvaleChannel::syncDelay(float tempo) {
 DuskvalePlugin::DuskvaleChannel::FilterCombo::FilterCombo(DuskvalePlugin* plugin, int channel)
     : routing(this, FilterRouting::Serial), channel(channel), plugin(plugin) {
     wave::Environment* env = plugin->getEnvironment();
-    parallelMixer = new StaticMixer(env, 2);
-    filter1 = new MultiDesignFilter(plugin->getFilterUnit(0));
+    parallelMixer = std::make_unique<StaticMixer>(env, 2);
+    filter1 = std::make_unique<MultiDesignFilter>(plugin->getFilterUnit(0));
     filter1->setPeakMuteController(plugin->getInputAnalyzer());
-    parallelMixer->setInput(0, filter1, 0.5f);
-    filter2 = new MultiDesignFilter(plugin->getFilterUnit(1));
+    parallelMixer->setInput(0, filter1.get(), 0.5f);
+    filter2 = std::make_unique<MultiDesignFilter>(plugin->getFilterUnit(1));
     filter2->setPeakMuteController(plugin->getInputAnalyzer());
-    parallelMixer->setInput(1, filter2, 0.5f);
+    parallelMixer->setInput(1, filter2.get(), 0.5f);
 
     plugin->filterRouting.addProperty(&routing);
     FilterParameterSet* sets[2] = {&plugin->filter1, &plugin->filter2};
-    MultiDesignFilter* filters[2] = {filter1, filter2};
+    MultiDesignFilter* filters[2] = {filter1.get(), filter2.get()};
     for (int i = 0; i < 2; ++i) {
         sets[i]->enabled.addMixParameter(&filters[i]->mix);
         sets[i]->characteristic.addProperty(&filters[i]->characteristic);
@@ -166,20 +155,16 @@ DuskvalePlugin::DuskvaleChannel::FilterCombo::FilterCombo(DuskvalePlugin* plugin
     updateRouting();
 }
 
-DuskvalePlugin::DuskvaleChannel::FilterCombo::~FilterCombo() {
-    delete parallelMixer;
-    delete filter1;
-    delete filter2;
-}
+DuskvalePlugin::DuskvaleChannel::FilterCombo::~FilterCombo() = default;
 
 wave::Producer* DuskvalePlugin::DuskvaleChannel::FilterCombo::getOutput() const {
     switch (routing.get()) {
     case FilterRouting::Parallel:
-        return parallelMixer;
+        return parallelMixer.get();
     case FilterRouting::PerChannel:
-        return channel == 0 ? filter1 : filter2;
+        return (channel == 0 ? filter1 : filter2).get();
     default:
-        return filter2;
+        return filter2.get();
     }
 }
 
@@ -194,7 +179,7 @@ void DuskvalePlugin::DuskvaleChannel::FilterCombo::updateRouting() {
         break;
     default:
         filter1->setInput(input);
-        filter2->setInput(filter1);
+        filter2->setInput(filter1.get());
         break;
     }
 }

@@ -3,6 +3,8 @@
 #include "engine/DuskvalePlugin.h"
 #include "plugin/GenericPlugin.h"
 
+#include <memory>
+
 class DelayTimeController;
 class GainAdjuster;
 class Mixer;
@@ -35,18 +37,19 @@ public:
         void setInput(wave::Producer* p);
         void propertyChange(const AbstractProperty* property) override;
 
-        MultiDesignFilter* getFilter(int i) const { return i == 0 ? filter1 : filter2; }
-        StaticMixer* getParallelMixer() const { return parallelMixer; }
+        MultiDesignFilter* getFilter(int i) const { return (i == 0 ? filter1 : filter2).get(); }
+        StaticMixer* getParallelMixer() const { return parallelMixer.get(); }
 
         Property<FilterRouting> routing;
 
     private:
         int channel;
-        MultiDesignFilter* filter1 = nullptr;
-        MultiDesignFilter* filter2 = nullptr;
         wave::Producer* input = nullptr;
-        StaticMixer* parallelMixer = nullptr;
         DuskvalePlugin* plugin;
+        // Deleted from the last declared up: the parallel mixer, filter 1, filter 2.
+        std::unique_ptr<MultiDesignFilter> filter2;
+        std::unique_ptr<MultiDesignFilter> filter1;
+        std::unique_ptr<StaticMixer> parallelMixer;
     };
 
     DuskvaleChannel(DuskvalePlugin* plugin, Type type);
@@ -59,29 +62,32 @@ public:
     void initializeFilterRouting();
     void syncDelay(float tempo);
 
-    DelayLine* getDelayLine() const { return delayLine; }
-    DelayTimeController* getDelayController() const { return delayController; }
-    VolumeFilter* getDryGate() const { return dryGate; }
-    FilterCombo* getFeedbackFilters() const { return feedbackFilters; }
-    FilterCombo* getWetFilters() const { return wetFilters; }
-    Mixer* getInputMixer() const { return inputMixer; }
-    Mixer* getPanMixer() const { return panMixer; }
-    Mixer* getOutputMixer() const { return outputMixer; }
-    GainAdjuster* getFeedbackGain() const { return feedbackGain; }
+    DelayLine* getDelayLine() const { return delayLine.get(); }
+    DelayTimeController* getDelayController() const { return delayController.get(); }
+    VolumeFilter* getDryGate() const { return dryGate.get(); }
+    FilterCombo* getFeedbackFilters() const { return feedbackFilters.get(); }
+    FilterCombo* getWetFilters() const { return wetFilters.get(); }
+    Mixer* getInputMixer() const { return inputMixer.get(); }
+    Mixer* getPanMixer() const { return panMixer.get(); }
+    Mixer* getOutputMixer() const { return outputMixer.get(); }
+    GainAdjuster* getFeedbackGain() const { return feedbackGain.get(); }
     Type getType() const { return type; }
 
 private:
-    DelayLine* delayLine = nullptr;
-    DelayTimeController* delayController = nullptr;
-    VolumeFilter* dryGate = nullptr;
-    FilterCombo* feedbackFilters = nullptr;
-    FilterCombo* wetFilters = nullptr;
-    Mixer* inputMixer = nullptr;
-    Mixer* panMixer = nullptr;
-    Mixer* outputMixer = nullptr;
     DuskvalePlugin* plugin;
-    SignalSmoother* delayLevelSmoother = nullptr;
-    SignalSmoother* filterLevelSmoother = nullptr;
-    GainAdjuster* feedbackGain = nullptr;
     Type type;
+    // The graph, deleted from the last declared up: the feedback gain, the delay and filter
+    // level smoothers, the delay controller, the delay line, the feedback and wet filters, the
+    // dry gate, and the input, pan and output mixers.
+    std::unique_ptr<Mixer> outputMixer;
+    std::unique_ptr<Mixer> panMixer;
+    std::unique_ptr<Mixer> inputMixer;
+    std::unique_ptr<VolumeFilter> dryGate;
+    std::unique_ptr<FilterCombo> wetFilters;
+    std::unique_ptr<FilterCombo> feedbackFilters;
+    std::unique_ptr<DelayLine> delayLine;
+    std::unique_ptr<DelayTimeController> delayController;
+    std::unique_ptr<SignalSmoother> filterLevelSmoother;
+    std::unique_ptr<SignalSmoother> delayLevelSmoother;
+    std::unique_ptr<GainAdjuster> feedbackGain;
 };

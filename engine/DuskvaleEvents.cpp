@@ -48,7 +48,7 @@ void DuskvalePlugin::registerLFOProperties(ModulationGenerator* lfo, LFOParamete
 
 void DuskvalePlugin::modulationGeneratorFlip(void* sender) {
     for (int i = 0; i < 2; ++i) {
-        if (sender == lfos[i]) {
+        if (sender == lfos[i].get()) {
             lfoStates[i].store(lfos[i]->getLedState(), std::memory_order_relaxed);
             notifyGeneralChange(i == 0 ? cChangeLFO1 : cChangeLFO2);
         }
@@ -73,8 +73,8 @@ void DuskvalePlugin::sync(float tempo, float beatPosition) {
         int freq = std::clamp(int(set->syncFreq.getTValue()), 0, cNumSyncLengths - 1);
         lfos[i]->sync(tempo, beatPosition, cLFOSyncLengths[freq] * cLFOSyncFactors[mode]);
     }
-    leftChannel->syncDelay(tempo);
-    rightChannel->syncDelay(tempo);
+    channels[0]->syncDelay(tempo);
+    channels[1]->syncDelay(tempo);
     // Catches what changed without a notification, a reset of the engine for one.
     publishLFOStates();
     publishEnvelopeState();
@@ -83,14 +83,14 @@ void DuskvalePlugin::sync(float tempo, float beatPosition) {
 // The properties are bound to their parameters once both channels exist.
 void DuskvalePlugin::propertyChange(const AbstractProperty* property) {
     if (property == &delayLinkProperty) {
-        leftChannel->initializeDelayController();
-        rightChannel->initializeDelayController();
+        channels[0]->initializeDelayController();
+        channels[1]->initializeDelayController();
     } else if (property == &feedbackLinkProperty) {
-        leftChannel->initializeFeedbackControllers();
-        rightChannel->initializeFeedbackControllers();
+        channels[0]->initializeFeedbackControllers();
+        channels[1]->initializeFeedbackControllers();
     } else if (property == &filterRoutingProperty) {
-        leftChannel->initializeFilterRouting();
-        rightChannel->initializeFilterRouting();
+        channels[0]->initializeFilterRouting();
+        channels[1]->initializeFilterRouting();
     } else if (property == &receiveMidiProperty) {
         setMidiState(receiveMidiProperty.get());
         if (receiveMidiProperty.get() != 0 && heldNoteCount > 0)
@@ -119,8 +119,9 @@ void DuskvalePlugin::noteOn(int note, float velocity) {
     }
     if (egParameters.midiTriggering.getTValue() == MidiTriggering::On)
         startEnvelope();
-    keyboardTrackSource->parameter = float(note - cKeyboardTrackCentre) * cKeyboardTrackStep;
-    velocitySource->parameter = velocity;
+    getMidiSource(cSourceKeyboardTrack)->parameter =
+        float(note - cKeyboardTrackCentre) * cKeyboardTrackStep;
+    getMidiSource(cSourceVelocity)->parameter = velocity;
 }
 
 void DuskvalePlugin::noteOff(int note, float) {

@@ -42,7 +42,7 @@ std::string getModulationTargetValues() {
 }
 
 void DuskvalePlugin::initializeModulationTargets() {
-    ModulationMatrix* matrix = modulationMatrix;
+    ModulationMatrix* matrix = modulationMatrix.get();
     auto configure = [matrix](int classIndex, float min, float max, float defaultRange,
                               std::initializer_list<SourceRange> ranges,
                               std::initializer_list<int> targets) {

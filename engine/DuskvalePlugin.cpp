@@ -19,11 +19,19 @@ constexpr const char* cProductName = "Duskvale";
 constexpr int cBlockSize = 256;
 constexpr const char* cDefaultPresetName = "Default Setting";
 
-FloatParameterSource* createMidiSource(wave::Environment* env, float min, float max) {
-    FloatParameterSource* source = new FloatParameterSource(env, 0.0f);
-    source->parameter.setLimits(min, max, 0.0f);
-    return source;
-}
+// The five MIDI sources in the order they are made (and deleted), with their value limits.
+struct MidiSourceSpec {
+    DuskvalePlugin::Source source;
+    float min;
+    float max;
+};
+constexpr MidiSourceSpec cMidiSources[] = {
+    {DuskvalePlugin::cSourceModWheel, 0.0f, 1.0f},
+    {DuskvalePlugin::cSourcePitchBend, -0.5f, 0.5f},
+    {DuskvalePlugin::cSourceAftertouch, 0.0f, 1.0f},
+    {DuskvalePlugin::cSourceVelocity, -0.5f, 0.5f},
+    {DuskvalePlugin::cSourceKeyboardTrack, -0.39166668f, 0.6f},
+};
 } // namespace
 
 const int cTypesOfComponents[cNumComponents] = {0, 1, 2, 2, 3, 4};
@@ -55,18 +63,13 @@ DuskvalePlugin::DuskvalePlugin()
       receiveMidiProperty(this, GenericPlugin::MidiState(0)),
       egMidiTriggeringProperty(this, MidiTriggering::Off) {
     initialize(cProductName, cBlockSize);
-    try {
-        buildGraph();
-        initializeParameters();
-        bindProperties();
-        updateParameters();
-        loadPresetWithName(cDefaultPresetName);
-    } catch (...) {
-        // The count of live instances and the shared objects stay right.
-        deleteGraph();
-        finalize();
-        throw;
-    }
+    // From here a failure still deletes the graph and finalizes, through the members.
+    finalizer.armed = true;
+    buildGraph();
+    initializeParameters();
+    bindProperties();
+    updateParameters();
+    loadPresetWithName(cDefaultPresetName);
 }
 
 void DuskvalePlugin::buildGraph() {
@@ -74,81 +77,70 @@ void DuskvalePlugin::buildGraph() {
     feedbackSlotCopies.reserve(cNumSlots);
     heldNoteCount = 0;
 
-    modWheelSource = createMidiSource(env, 0.0f, 1.0f);
-    pitchBendSource = createMidiSource(env, -0.5f, 0.5f);
-    aftertouchSource = createMidiSource(env, 0.0f, 1.0f);
-    velocitySource = createMidiSource(env, -0.5f, 0.5f);
-    keyboardTrackSource = createMidiSource(env, -0.39166668f, 0.6f);
+    static_assert(std::size(cMidiSources) == decltype(midiSources)::size());
+    for (size_t i = 0; i < midiSources.size(); ++i) {
+        midiSources[i] = std::make_unique<FloatParameterSource>(env, 0.0f);
+        midiSources[i]->parameter.setLimits(cMidiSources[i].min, cMidiSources[i].max, 0.0f);
+    }
 
-    modulationMatrix =
-        new ModulationMatrix(env, cNumSources, cNumTargets, cNumTargetClasses, cNumSlots);
-    modulationMatrix->setGlobalSourceInput(cSourceModWheel, modWheelSource);
-    modulationMatrix->setGlobalSourceInput(cSourcePitchBend, pitchBendSource);
-    modulationMatrix->setGlobalSourceInput(cSourceAftertouch, aftertouchSource);
-    modulationMatrix->setGlobalSourceInput(cSourceVelocity, velocitySource);
-    modulationMatrix->setGlobalSourceInput(cSourceKeyboardTrack, keyboardTrackSource);
+    modulationMatrix = std::make_unique<ModulationMatrix>(env, cNumSources, cNumTargets,
+                                                          cNumTargetClasses, cNumSlots);
+    for (size_t i = 0; i < midiSources.size(); ++i)
+        modulationMatrix->setGlobalSourceInput(cMidiSources[i].source, midiSources[i].get());
 
     initializeModulationTargets();
 
-    filterLevelPanTargets[0] =
-        new LevelPanTarget(env, modulationMatrix, cTargetFilter1Freq, cTargetFilter1Pan,
-                           LevelPanTarget::cModeFrequency);
-    filterLevelPanControllers[0] =
-        filterLevelPanTargets[0]->createGlobalController(modulationMatrix);
-    filterLevelPanTargets[1] =
-        new LevelPanTarget(env, modulationMatrix, cTargetFilter2Freq, cTargetFilter2Pan,
-                           LevelPanTarget::cModeFrequency);
-    filterLevelPanControllers[1] =
-        filterLevelPanTargets[1]->createGlobalController(modulationMatrix);
-    dryLevelPanTarget = new LevelPanTarget(env, modulationMatrix, cTargetDryLevel, cTargetDryPan,
-                                           LevelPanTarget::cModeVolume);
-    dryLevelPanController = dryLevelPanTarget->createGlobalController(modulationMatrix);
-    wetLevelPanTarget = new LevelPanTarget(env, modulationMatrix, cTargetWetLevel, cTargetWetPan,
-                                           LevelPanTarget::cModeVolume);
-    wetLevelPanController = wetLevelPanTarget->createGlobalController(modulationMatrix);
+    filterPositions[0] = std::make_unique<FilterPosition>();
+    filterPositions[0]->levelPan =
+        makeLevelPan(cTargetFilter1Freq, cTargetFilter1Pan, LevelPanTarget::cModeFrequency);
+    filterPositions[1] = std::make_unique<FilterPosition>();
+    filterPositions[1]->levelPan =
+        makeLevelPan(cTargetFilter2Freq, cTargetFilter2Pan, LevelPanTarget::cModeFrequency);
+    dry = makeLevelPan(cTargetDryLevel, cTargetDryPan, LevelPanTarget::cModeVolume);
+    wet = makeLevelPan(cTargetWetLevel, cTargetWetPan, LevelPanTarget::cModeVolume);
 
-    delayPanControllers[0] = new DelayPanController(
+    delayPanControllers[0] = std::make_unique<DelayPanController>(
         env, modulationMatrix->getGlobalTargetController(cTargetPanningLeft));
-    delayPanControllers[1] = new DelayPanController(
+    delayPanControllers[1] = std::make_unique<DelayPanController>(
         env, modulationMatrix->getGlobalTargetController(cTargetPanningRight));
 
     for (int i = 0; i < 2; ++i) {
-        lfos[i] = new ModulationGenerator(env);
+        lfos[i] = std::make_unique<ModulationGenerator>(env);
         lfos[i]->onLedChange = makeHandler(this, &DuskvalePlugin::modulationGeneratorFlip);
     }
     lfoParameterSets[0] = &lfo1Parameters;
     lfoParameterSets[1] = &lfo2Parameters;
 
     // Carries the larger magnitude of the two input channels.
-    inputSumMixer = new Mixer(env, 0);
+    inputSumMixer = std::make_unique<Mixer>(env, 0);
     inputSumMixer->mode = Mixer::cAbsMaximum;
     inputSumMixer->numberOfInputs = 2;
 
-    audioTrigger = new Trigger(env);
-    audioTrigger->setInput(inputSumMixer);
+    audioTrigger = std::make_unique<Trigger>(env);
+    audioTrigger->setInput(inputSumMixer.get());
 
-    envelopeGenerator =
-        new EnvelopeGenerator(env, sEGStyle, EnvelopeGenerator::cParametersPulledWhenMuted);
-    envelopeGenerator->setTrigger(audioTrigger);
+    envelopeGenerator = std::make_unique<EnvelopeGenerator>(
+        env, sEGStyle, EnvelopeGenerator::cParametersPulledWhenMuted);
+    envelopeGenerator->setTrigger(audioTrigger.get());
     envelopeGenerator->onGateChange = makeHandler(this, &DuskvalePlugin::trigger);
 
-    inputAnalyzer = new FilterAnalyzer(env);
-    inputAnalyzer->setInput(inputSumMixer);
+    inputAnalyzer = std::make_unique<FilterAnalyzer>(env);
+    inputAnalyzer->setInput(inputSumMixer.get());
 
-    for (int i = 0; i < cNumComponents; ++i)
-        collections[i] = new ParameterCollection(this);
-    delayLeft.addToCollection(collections[cCollectionDelays]);
-    delayRight.addToCollection(collections[cCollectionDelays]);
+    for (std::unique_ptr<ParameterCollection>& collection : collections)
+        collection = std::make_unique<ParameterCollection>(this);
+    delayLeft.addToCollection(getCollection(cCollectionDelays));
+    delayRight.addToCollection(getCollection(cCollectionDelays));
     collections[cCollectionDelays]->registerParameter(&delayLink);
     collections[cCollectionDelays]->registerParameter(&delayReadStyle);
-    filter1.addToCollection(collections[cCollectionFilters]);
-    filter2.addToCollection(collections[cCollectionFilters]);
+    filter1.addToCollection(getCollection(cCollectionFilters));
+    filter2.addToCollection(getCollection(cCollectionFilters));
     collections[cCollectionFilters]->registerParameter(&filterRouting);
-    lfo1Parameters.addToCollection(collections[cCollectionLFO1]);
-    lfo2Parameters.addToCollection(collections[cCollectionLFO2]);
-    egParameters.addToCollection(collections[cCollectionEG]);
-    slotParameters.addToCollection(collections[cCollectionSlots]);
-    for (ParameterCollection* collection : collections)
+    lfo1Parameters.addToCollection(getCollection(cCollectionLFO1));
+    lfo2Parameters.addToCollection(getCollection(cCollectionLFO2));
+    egParameters.addToCollection(getCollection(cCollectionEG));
+    slotParameters.addToCollection(getCollection(cCollectionSlots));
+    for (std::unique_ptr<ParameterCollection>& collection : collections)
         collection->setExactCount(true);
 
     for (int i = 0; i < cNumSlots; ++i)
@@ -160,14 +152,14 @@ void DuskvalePlugin::buildGraph() {
 
     const int lfoTargets[2] = {cTargetLFO1Freq, cTargetLFO2Freq};
     for (int i = 0; i < 2; ++i) {
-        modulationMatrix->setGlobalSourceInput(cSourceLFO1 + i, lfos[i]);
+        modulationMatrix->setGlobalSourceInput(cSourceLFO1 + i, lfos[i].get());
         lfos[i]->rate.setController(modulationMatrix->getGlobalTargetController(lfoTargets[i]));
         modulationMatrix->getSource(cSourceLFO1 + i)->registerTargetDependency(lfoTargets[i]);
     }
-    registerLFOProperties(lfos[0], lfo1Parameters);
-    registerLFOProperties(lfos[1], lfo2Parameters);
+    registerLFOProperties(lfos[0].get(), lfo1Parameters);
+    registerLFOProperties(lfos[1].get(), lfo2Parameters);
 
-    modulationMatrix->setGlobalSourceInput(cSourceEG, envelopeGenerator);
+    modulationMatrix->setGlobalSourceInput(cSourceEG, envelopeGenerator.get());
     for (int target : {cTargetAttack, cTargetDecay, cTargetSustain, cTargetRelease})
         modulationMatrix->getSource(cSourceEG)->registerTargetDependency(target);
     envelopeGenerator->attack.setController(
@@ -179,16 +171,25 @@ void DuskvalePlugin::buildGraph() {
     envelopeGenerator->release.setController(
         modulationMatrix->getGlobalTargetController(cTargetRelease));
 
-    filterUnits[0] = new MultiDesignFilter::ParallelUnit(env, sFilterStyle);
-    filterUnits[1] = new MultiDesignFilter::ParallelUnit(env, sFilterStyle);
+    for (std::unique_ptr<FilterPosition>& position : filterPositions)
+        position->unit = std::make_unique<MultiDesignFilter::ParallelUnit>(env, sFilterStyle);
 
-    leftChannel = new DuskvaleChannel(this, DuskvaleChannel::cLeft);
-    rightChannel = new DuskvaleChannel(this, DuskvaleChannel::cRight);
+    channels[0] = std::make_unique<DuskvaleChannel>(this, DuskvaleChannel::cLeft);
+    channels[1] = std::make_unique<DuskvaleChannel>(this, DuskvaleChannel::cRight);
 
-    leftChannel->setCrossFeedback(rightChannel->getFeedbackGain());
-    rightChannel->setCrossFeedback(leftChannel->getFeedbackGain());
-    leftChannel->setOtherDelayOutput(rightChannel->getDelayLine());
-    rightChannel->setOtherDelayOutput(leftChannel->getDelayLine());
+    for (int c = 0; c < 2; ++c) {
+        channels[c]->setCrossFeedback(channels[1 - c]->getFeedbackGain());
+        channels[c]->setOtherDelayOutput(channels[1 - c]->getDelayLine());
+    }
+}
+
+DuskvalePlugin::LevelPan DuskvalePlugin::makeLevelPan(int levelTarget, int panTarget,
+                                                      LevelPanTarget::Mode mode) {
+    LevelPan pair;
+    pair.target = std::make_unique<LevelPanTarget>(getEnvironment(), modulationMatrix.get(),
+                                                   levelTarget, panTarget, mode);
+    pair.controller.reset(pair.target->createGlobalController(modulationMatrix.get()));
+    return pair;
 }
 
 void DuskvalePlugin::initializeParameters() {
@@ -267,77 +268,17 @@ void DuskvalePlugin::bindProperties() {
     egParameters.midiTriggering.addProperty(&egMidiTriggeringProperty);
 }
 
-DuskvalePlugin::~DuskvalePlugin() {
-    deleteGraph();
-    finalize();
-}
+// The graph and finalize go with the members, in the order of their declaration.
+DuskvalePlugin::~DuskvalePlugin() = default;
 
-// Every node goes before the matrix whose targets it reads or is registered with, and before
-// the environment that finalize deletes.
-void DuskvalePlugin::deleteGraph() {
-    delete leftChannel;
-    leftChannel = nullptr;
-    delete rightChannel;
-    rightChannel = nullptr;
-    for (int i = 0; i < 2; ++i) {
-        delete filterLevelPanControllers[i];
-        filterLevelPanControllers[i] = nullptr;
-        delete filterLevelPanTargets[i];
-        filterLevelPanTargets[i] = nullptr;
-        delete filterUnits[i];
-        filterUnits[i] = nullptr;
-    }
-    delete envelopeGenerator;
-    envelopeGenerator = nullptr;
-    delete inputAnalyzer;
-    inputAnalyzer = nullptr;
-    delete audioTrigger;
-    audioTrigger = nullptr;
-    for (ModulationGenerator*& lfo : lfos) {
-        delete lfo;
-        lfo = nullptr;
-    }
-    for (ParameterCollection*& collection : collections) {
-        delete collection;
-        collection = nullptr;
-    }
-    // The level/pan pairs are secondary targets of the matrix: they leave it before it goes.
-    delete dryLevelPanController;
-    dryLevelPanController = nullptr;
-    delete dryLevelPanTarget;
-    dryLevelPanTarget = nullptr;
-    delete wetLevelPanController;
-    wetLevelPanController = nullptr;
-    delete wetLevelPanTarget;
-    wetLevelPanTarget = nullptr;
-    delete modulationMatrix;
-    modulationMatrix = nullptr;
-    for (FloatParameterSource** source : {&modWheelSource, &pitchBendSource, &aftertouchSource,
-                                          &velocitySource, &keyboardTrackSource}) {
-        delete *source;
-        *source = nullptr;
-    }
-    delete inputSumMixer;
-    inputSumMixer = nullptr;
-    for (DelayPanController*& controller : delayPanControllers) {
-        delete controller;
-        controller = nullptr;
-    }
+DuskvalePlugin::Finalizer::~Finalizer() {
+    if (armed)
+        plugin->finalize();
 }
 
 FloatParameterSource* DuskvalePlugin::getMidiSource(Source source) const {
-    switch (source) {
-    case cSourcePitchBend:
-        return pitchBendSource;
-    case cSourceModWheel:
-        return modWheelSource;
-    case cSourceVelocity:
-        return velocitySource;
-    case cSourceAftertouch:
-        return aftertouchSource;
-    case cSourceKeyboardTrack:
-        return keyboardTrackSource;
-    default:
-        return nullptr;
-    }
+    for (size_t i = 0; i < midiSources.size(); ++i)
+        if (cMidiSources[i].source == source)
+            return midiSources[i].get();
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "engine/EGParameterSet.h"
 #include "engine/FilterParameterSet.h"
 #include "engine/LFOParameterSet.h"
+#include "engine/OwnedInOrder.h"
 #include "foundation/Property.h"
 #include "plugin/ProductTypes.h"
 #include "plugin/PropPluginParameter.h"
@@ -17,6 +18,7 @@
 #include "plugin/modmatrix/ModulationTargetParameter.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,7 +145,7 @@ public:
     // A preset of the current version or of the earlier one (converted); "Dry Enabled" keeps
     // its value either way.
     bool doLoadPreset(Preset* preset) override;
-    ModulationMatrix* getModulationMatrix() override { return modulationMatrix; }
+    ModulationMatrix* getModulationMatrix() override { return modulationMatrix.get(); }
     void propertyChange(const AbstractProperty* property) override;
 
     void initializeModulationTargets();
@@ -164,21 +166,23 @@ public:
     bool isTriggered() const;
 
     // Graph parts the channels and the editor reach.
-    DuskvaleChannel* getChannel(int type) const { return type == 0 ? leftChannel : rightChannel; }
-    DelayPanController* getDelayPanController(int i) const { return delayPanControllers[i]; }
-    LevelPanTarget::VoiceController* getDryController() const { return dryLevelPanController; }
-    LevelPanTarget::VoiceController* getWetController() const { return wetLevelPanController; }
+    DuskvaleChannel* getChannel(int type) const { return channels[type == 0 ? 0 : 1].get(); }
+    DelayPanController* getDelayPanController(int i) const { return delayPanControllers[i].get(); }
+    LevelPanTarget::VoiceController* getDryController() const { return dry.controller.get(); }
+    LevelPanTarget::VoiceController* getWetController() const { return wet.controller.get(); }
     LevelPanTarget::VoiceController* getFilterController(int i) const {
-        return filterLevelPanControllers[i];
+        return filterPositions[i]->levelPan.controller.get();
     }
-    MultiDesignFilter::ParallelUnit* getFilterUnit(int i) const { return filterUnits[i]; }
-    FilterAnalyzer* getInputAnalyzer() const { return inputAnalyzer; }
-    Mixer* getInputSumMixer() const { return inputSumMixer; }
-    ModulationGenerator* getLFO(int i) const { return lfos[i]; }
-    EnvelopeGenerator* getEnvelopeGenerator() const { return envelopeGenerator; }
-    Trigger* getAudioTrigger() const { return audioTrigger; }
+    MultiDesignFilter::ParallelUnit* getFilterUnit(int i) const {
+        return filterPositions[i]->unit.get();
+    }
+    FilterAnalyzer* getInputAnalyzer() const { return inputAnalyzer.get(); }
+    Mixer* getInputSumMixer() const { return inputSumMixer.get(); }
+    ModulationGenerator* getLFO(int i) const { return lfos[i].get(); }
+    EnvelopeGenerator* getEnvelopeGenerator() const { return envelopeGenerator.get(); }
+    Trigger* getAudioTrigger() const { return audioTrigger.get(); }
     FloatParameterSource* getMidiSource(Source source) const;
-    ParameterCollection* getCollection(int i) const { return collections[i]; }
+    ParameterCollection* getCollection(int i) const { return collections[i].get(); }
     int getHeldNoteCount() const { return heldNoteCount; }
     DelayLink getDelayLink() const { return delayLinkProperty.get(); }
     DelayLink getFeedbackLink() const { return feedbackLinkProperty.get(); }
@@ -212,50 +216,72 @@ public:
     PropPluginParameter<bool> autoMuteSelfOsc;
     ToggleFloatPluginParameter<bool> dryEnabled;
 
-private:
-    void buildGraph();
-    void initializeParameters();
-    void bindProperties();
-    void deleteGraph();
-    bool loadBeta1Preset(Preset* preset);
-    void releaseAllNotes();
-    void publishEnvelopeState();
-    void publishLFOStates();
-
-    FloatParameterSource* aftertouchSource = nullptr;
-    DuskvaleChannel* leftChannel = nullptr;
-    DuskvaleChannel* rightChannel = nullptr;
-    ParameterCollection* collections[cNumComponents] = {};
-    DelayPanController* delayPanControllers[2] = {};
-    LevelPanTarget::VoiceController* dryLevelPanController = nullptr;
-    LevelPanTarget* dryLevelPanTarget = nullptr;
-    EnvelopeGenerator* envelopeGenerator = nullptr;
-    Trigger* audioTrigger = nullptr;
-    FilterAnalyzer* inputAnalyzer = nullptr;
-    LevelPanTarget::VoiceController* filterLevelPanControllers[2] = {};
-    LevelPanTarget* filterLevelPanTargets[2] = {};
-    MultiDesignFilter::ParallelUnit* filterUnits[2] = {};
-    FloatParameterSource* keyboardTrackSource = nullptr;
-    ModulationGenerator* lfos[2] = {};
-    LFOParameterSet* lfoParameterSets[2] = {};
-    ModulationMatrix* modulationMatrix = nullptr;
-    FloatParameterSource* modWheelSource = nullptr;
-    int32_t heldNoteCount = 0;
-    FloatParameterSource* pitchBendSource = nullptr;
-    Mixer* inputSumMixer = nullptr;
-    FloatParameterSource* velocitySource = nullptr;
-    LevelPanTarget* wetLevelPanTarget = nullptr;
-    LevelPanTarget::VoiceController* wetLevelPanController = nullptr;
-    std::vector<FeedbackSlotCopy> feedbackSlotCopies;
-    std::atomic<int32_t> lfoStates[2] = {0, 0};
-    std::atomic<bool> triggered{false};
-
-public:
     Property<DelayLink> delayLinkProperty;
     Property<DelayLink> feedbackLinkProperty;
     Property<FilterRouting> filterRoutingProperty;
     Property<GenericPlugin::MidiState> receiveMidiProperty;
     Property<MidiTriggering> egMidiTriggeringProperty;
+
+private:
+    // A level and a pan target driving two outputs through a law; the controller goes first.
+    struct LevelPan {
+        std::unique_ptr<LevelPanTarget> target;
+        std::unique_ptr<LevelPanTarget::VoiceController> controller;
+    };
+    // Everything of one filter position: its level-pan pair, then its filter unit.
+    struct FilterPosition {
+        std::unique_ptr<MultiDesignFilter::ParallelUnit> unit;
+        LevelPan levelPan;
+    };
+    // Calls finalize when the members are destroyed, after the graph declared below it, which
+    // lives on the environment that finalize deletes; armed once initialize has succeeded.
+    class Finalizer {
+    public:
+        explicit Finalizer(DuskvalePlugin* plugin) : plugin(plugin) {}
+        ~Finalizer();
+        Finalizer(const Finalizer&) = delete;
+        Finalizer& operator=(const Finalizer&) = delete;
+        bool armed = false;
+
+    private:
+        DuskvalePlugin* plugin;
+    };
+
+    void buildGraph();
+    LevelPan makeLevelPan(int levelTarget, int panTarget, LevelPanTarget::Mode mode);
+    void initializeParameters();
+    void bindProperties();
+    bool loadBeta1Preset(Preset* preset);
+    void releaseAllNotes();
+    void publishEnvelopeState();
+    void publishLFOStates();
+
+    LFOParameterSet* lfoParameterSets[2] = {};
+    int32_t heldNoteCount = 0;
+    std::vector<FeedbackSlotCopy> feedbackSlotCopies;
+    std::atomic<int32_t> lfoStates[2] = {0, 0};
+    std::atomic<bool> triggered{false};
+
+    // The graph, built in buildGraph's order. Members are destroyed from the last declared up:
+    // the channels, each filter position (level-pan controller, target, filter unit), the
+    // envelope, the analyser, the trigger, the LFOs, the collections, the dry and wet level-pan
+    // pairs (they leave the matrix's targets in their destructors, so they go before it), the
+    // matrix, the MIDI sources, the input sum mixer and the delay-pan controllers; then finalize.
+    Finalizer finalizer{this};
+    OwnedInOrder<DelayPanController, 2> delayPanControllers;
+    std::unique_ptr<Mixer> inputSumMixer;
+    // In the order of cMidiSources.
+    OwnedInOrder<FloatParameterSource, 5> midiSources;
+    std::unique_ptr<ModulationMatrix> modulationMatrix;
+    LevelPan wet;
+    LevelPan dry;
+    OwnedInOrder<ParameterCollection, cNumComponents> collections;
+    OwnedInOrder<ModulationGenerator, 2> lfos;
+    std::unique_ptr<Trigger> audioTrigger;
+    std::unique_ptr<FilterAnalyzer> inputAnalyzer;
+    std::unique_ptr<EnvelopeGenerator> envelopeGenerator;
+    OwnedInOrder<FilterPosition, 2> filterPositions;
+    OwnedInOrder<DuskvaleChannel, 2> channels;
 };
 
 // A slot whose modulation of the left feedback or cross feedback the reader of earlier-version

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class DuskvalePlugin;
+
+// Renders the engine over a fixed table of configurations and hashes the output bits of each,
+// so that a change meant to leave the sound alone can prove it did. The recorded hashes live in
+// tests/engine/support/output_hashes.txt.
+namespace engine_test {
+
+struct OutputHashCase {
+    std::string name;
+    float sampleRate = 48000.0f;
+    int blockSize = 64; // host block; 0: random sizes from a fixed seed
+    float seconds = 1.0f;
+    float tempo = 0.0f;    // with a tempo, sync precedes each block with the song position
+    float tempoEnd = 0.0f; // when set, the tempo moves there linearly over the run
+    bool midi = false;     // notes, controllers, pitch bend, aftertouch and program changes
+    std::function<void(DuskvalePlugin&)> setup;
+    // Applied once at the middle of the run, between blocks, as a host automates.
+    std::function<void(DuskvalePlugin&)> halfway;
+};
+
+// Every configuration; presetSources is the folder of the factory preset sources.
+std::vector<OutputHashCase> outputHashCases(const std::string& presetSources);
+
+// FNV-1a (64-bit) of the left then the right output samples' bits.
+uint64_t renderOutputHash(const OutputHashCase& c);
+
+using OutputHashes = std::map<std::string, uint64_t>;
+// Lines "NAME HASH" (hash in 16 hex digits); '#' starts a comment line.
+OutputHashes readOutputHashes(const std::string& path);
+bool writeOutputHashes(const std::string& path, const OutputHashes& hashes);
+
+// The shipped filter characteristics replace the neutral ones of the test bundle while it lives.
+class ShippedCharacteristics {
+public:
+    ShippedCharacteristics();
+    ~ShippedCharacteristics();
+    ShippedCharacteristics(const ShippedCharacteristics&) = delete;
+    ShippedCharacteristics& operator=(const ShippedCharacteristics&) = delete;
+};
+
+} // namespace engine_test
