@@ -1,0 +1,190 @@
+// The layers of the source tree, one direction only: every `#include "..."` of a source folder
+// names a file of its own folder or of a folder it stands on. A wrong include is reported with
+// its file and line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each folder and the folders it stands on directly; what those stand on is open to it too.
+// platform/posix implements what foundation declares (System.h, Files.h), so everything else
+// reaches the system through foundation and nothing includes platform/posix but itself.
+const std::map<std::string, std::vector<std::string>> layers = {
+    {"foundation", {}},
+    {"platform/posix", {"foundation"}},
+    {"dsp", {"foundation"}},
+    {"gui", {"foundation"}},
+    {"gui/offscreen", {"gui"}},
+    {"gui/x11", {"gui"}},
+    {"plugin", {"dsp"}},
+    {"engine", {"plugin", "dsp"}},
+    {"editor", {"gui", "plugin", "engine"}},
+    {"hostsdk", {"foundation"}},
+    {"host/rtas", {"hostsdk", "editor", "engine", "gui/offscreen", "gui/x11"}},
+    {"tools/plughost", {"hostsdk"}}, // the bundle only through the host library
+    {"resources", {"engine"}},       // the generators of the bundle's data
+};
+
+// The layer a path belongs to: the longest layer folder it lies in, or "" for none.
+std::string layerOf(const std::string& path) {
+    std::string found;
+    for (const auto& [folder, below] : layers) {
+        if (path.compare(0, folder.size() + 1, folder + "/") == 0 && folder.size() > found.size())
+            found = folder;
+    }
+    return found;
+}
+
+std::set<std::string> reachableFrom(const std::string& layer) {
+    std::set<std::string> reached = {layer};
+    std::vector<std::string> open = {layer};
+    while (!open.empty()) {
+        std::string next = open.back();
+        open.pop_back();
+        for (const std::string& below : layers.at(next)) {
+            if (reached.insert(below).second)
+                open.push_back(below);
+        }
+    }
+    return reached;
+}
+
+std::string joined(const std::set<std::string>& folders) {
+    std::string text;
+    for (const std::string& folder : folders)
+        text += (text.empty() ? "" : ", ") + folder;
+    return text;
+}
+
+// The wrong includes of one file's text, as "file:line: ..." lines; `file` is relative to the
+// root of the tree.
+std::vector<std::string> wrongIncludes(const std::string& file, const std::string& text) {
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::vector<std::string> wrong;
+    std::string from = layerOf(file);
+    if (from.empty())
+        return {file + ": lies in no layer's folder"};
+    std::set<std::string> allowed = reachableFrom(from);
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        std::smatch match;
+        if (!std::regex_search(line, match, include))
+            continue;
+        std::string target = match[1];
+        std::string to = layerOf(target);
+        if (!to.empty() && allowed.count(to))
+            continue;
+        std::ostringstream message;
+        message << file << ":" << number << ": \"" << target << "\" ";
+        if (to.empty())
+            message << "is in no source folder";
+        else
+            message << "is in " << to << ", which " << from << " does not stand on";
+        message << " (" << from << " may include " << joined(allowed) << ")";
+        wrong.push_back(message.str());
+    }
+    return wrong;
+}
+
+TEST(IncludeLayers, IncludesAreCheckedAgainstTheOrder) {
+    struct Case {
+        const char* file;
+        const char* include;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"foundation/BinaryFileWriter.cpp", "foundation/Files.h", true},
+        {"foundation/BinaryFileWriter.cpp", "platform/posix/FilesTemporary.h", false},
+        {"platform/posix/Bundle.cpp", "foundation/System.h", true},
+        {"platform/posix/Bundle.cpp", "dsp/Curves.h", false},
+        {"dsp/graph/Wave.cpp", "foundation/System.h", true},
+        {"dsp/Curves.cpp", "gui/Menu.h", false},
+        {"dsp/Curves.cpp", "platform/posix/BundleFiles.h", false},
+        {"gui/offscreen/PngWriter.cpp", "platform/posix/FilesTemporary.h", false},
+        {"gui/offscreen/PngWriter.cpp", "gui/Bitmap.h", true},
+        {"gui/Bitmap.cpp", "gui/offscreen/OffscreenBitmap.h", false},
+        {"plugin/presets/PresetFolder.cpp", "dsp/Curves.h", true},
+        {"plugin/presets/PresetFolder.cpp", "gui/Menu.h", false},
+        {"plugin/GenericPlugin.cpp", "engine/DuskvalePlugin.h", false},
+        {"engine/DuskvalePlugin.cpp", "plugin/GenericPlugin.h", true},
+        {"engine/DuskvalePlugin.cpp", "editor/presets/PresetMenu.h", false},
+        {"editor/presets/PresetMenu.cpp", "gui/Menu.h", true},
+        {"editor/presets/PresetMenu.cpp", "engine/DuskvalePlugin.h", true},
+        {"editor/presets/PresetMenu.cpp", "hostsdk/HostBundle.h", false},
+        {"hostsdk/CoreFoundation.cpp", "foundation/System.h", true},
+        {"hostsdk/CoreFoundation.cpp", "plugin/GenericPlugin.h", false},
+        {"host/rtas/DigiPluginGroup.cpp", "gui/ShiftStateMapping.h", true},
+        {"host/rtas/DigiPluginGroup.cpp", "editor/presets/PresetMenu.h", true},
+        {"host/rtas/DigiPluginGroup.cpp", "tools/plughost/Render.h", false},
+        {"tools/plughost/Render.cpp", "hostsdk/HostBundle.h", true},
+        {"tools/plughost/Render.cpp", "engine/DuskvalePlugin.h", false},
+        {"tools/plughost/Render.cpp", "host/rtas/DigiPluginAdapter.h", false},
+        {"resources/factory/FactorySource.cpp", "engine/DuskvalePlugin.h", true},
+        {"resources/factory/FactorySource.cpp", "gui/Menu.h", false},
+        {"engine/DuskvalePlugin.cpp", "Local.h", false},
+        {"engine/DuskvalePlugin.cpp", "support/TemporaryHome.h", false},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("#include <vector>\n  #  include \"") + c.include + "\"\n";
+        std::vector<std::string> wrong = wrongIncludes(c.file, text);
+        EXPECT_EQ(c.allowed, wrong.empty()) << c.file << " including " << c.include;
+        if (!c.allowed && !wrong.empty()) // named by file and line
+            EXPECT_EQ(0u, wrong[0].rfind(std::string(c.file) + ":2: \"" + c.include + "\"", 0))
+                << wrong[0];
+    }
+}
+
+TEST(IncludeLayers, CommentsAndSystemHeadersAreNoIncludes) {
+    EXPECT_TRUE(wrongIncludes("dsp/Curves.cpp", "// #include \"gui/Menu.h\"\n"
+                                                "#include <gui/Menu.h>\n"
+                                                "/* see \"gui/Menu.h\" */\n")
+                    .empty());
+}
+
+bool isSource(const std::filesystem::path& path) {
+    static const std::set<std::string> extensions = {".h", ".hpp", ".c", ".cc", ".cpp", ".inc"};
+    return extensions.count(path.extension().string()) > 0;
+}
+
+TEST(IncludeLayers, TheSourceTreeKeepsItsLayers) {
+    const char* source = std::getenv("DUSKVALE_SOURCE_DIR");
+    ASSERT_NE(nullptr, source) << "DUSKVALE_SOURCE_DIR names the root of the tree";
+    const std::filesystem::path root(source);
+    std::set<std::string> tops;
+    for (const auto& [folder, below] : layers)
+        tops.insert(folder.substr(0, folder.find('/')));
+    int files = 0;
+    std::vector<std::string> wrong;
+    for (const std::string& top : tops) {
+        ASSERT_TRUE(std::filesystem::is_directory(root / top)) << top;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / top)) {
+            if (!entry.is_regular_file() || !isSource(entry.path()))
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            std::string file = entry.path().lexically_relative(root).generic_string();
+            for (const std::string& line : wrongIncludes(file, text.str()))
+                wrong.push_back(line);
+            ++files;
+        }
+    }
+    std::sort(wrong.begin(), wrong.end());
+    EXPECT_GT(files, 400); // the whole tree was read
+    for (const std::string& line : wrong)
+        ADD_FAILURE() << line;
+}
+
+} // namespace
