@@ -38,7 +38,8 @@ TEST_F(PresetMenu, AnEmptyTreeGivesOneDisabledItem) {
     add("Sub/s.qmp");
     PresetManager missing(home.path("nowhere"), ".qmp");
     PresetFolder outOfTime(root(), ".qmp", 0); // the scan's budget was spent before it began
-    for (const PresetFolder* folder : {static_cast<const PresetFolder*>(&missing), &outOfTime}) {
+    const PresetFolder* emptyTrees[] = {&missing, &outOfTime};
+    for (const PresetFolder* folder : emptyTrees) {
         gui::Menu menu;
         menu.add(new gui::MenuItem("old item"));
         fillPresetMenu(&menu, *folder, nullptr, PresetFolder::cViewNames, "");

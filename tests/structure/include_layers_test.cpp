@@ -140,9 +140,10 @@ TEST(IncludeLayers, IncludesAreCheckedAgainstTheOrder) {
         std::string text = std::string("#include <vector>\n  #  include \"") + c.include + "\"\n";
         std::vector<std::string> wrong = wrongIncludes(c.file, text);
         EXPECT_EQ(c.allowed, wrong.empty()) << c.file << " including " << c.include;
-        if (!c.allowed && !wrong.empty()) // named by file and line
-            EXPECT_EQ(0u, wrong[0].rfind(std::string(c.file) + ":2: \"" + c.include + "\"", 0))
-                << wrong[0];
+        if (!c.allowed && !wrong.empty()) { // named by file and line
+            std::string start = std::string(c.file) + ":2: \"" + c.include + "\"";
+            EXPECT_EQ(start, wrong[0].substr(0, start.size()));
+        }
     }
 }
 
