@@ -7,26 +7,15 @@
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetListener.h"
 #include "plugin/presets/PresetManager.h"
-#include "support/FileContents.h"
-#include "support/TemporaryHome.h"
+#include "plugin/support/PresetTree.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <vector>
 
 namespace {
 
-class PresetMenu : public ::testing::Test {
-protected:
-    std::string root() const { return home.path("Presets/"); }
-    void add(const std::string& relative) {
-        std::string path = root() + relative;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        writeTextFile(path, "");
-    }
-    TemporaryHome home;
-};
+using PresetMenu = PresetTree;
 
 class ClickRecorder : public PresetListener {
 public:

@@ -5,8 +5,7 @@
 #include "foundation/System.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"
-#include "support/FileContents.h"
-#include "support/TemporaryHome.h"
+#include "plugin/support/PresetTree.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +15,8 @@
 
 namespace {
 
-class PresetStore : public ::testing::Test {
+class PresetStore : public PresetTree {
 protected:
-    std::string root() const { return home.path("Presets/"); }
-    void add(const std::string& relative) {
-        std::string path = root() + relative;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        writeTextFile(path, "");
-    }
     std::vector<std::string> names(const PresetManager& manager, bool programNames = false) {
         std::vector<Preset*> list;
         manager.buildPresetList(list);
@@ -32,7 +25,6 @@ protected:
             result.push_back(programNames ? p->getProgramName() : p->getName());
         return result;
     }
-    TemporaryHome home;
 };
 
 using Names = std::vector<std::string>;
