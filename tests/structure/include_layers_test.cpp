@@ -154,15 +154,26 @@ TEST(IncludeLayers, CommentsAndSystemHeadersAreNoIncludes) {
                     .empty());
 }
 
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::filesystem::path sourceRoot() {
+    const char* source = std::getenv("DUSKVALE_SOURCE_DIR");
+    return source ? std::filesystem::path(source) : std::filesystem::path();
+}
+
 bool isSource(const std::filesystem::path& path) {
     static const std::set<std::string> extensions = {".h", ".hpp", ".c", ".cc", ".cpp", ".inc"};
     return extensions.count(path.extension().string()) > 0;
 }
 
 TEST(IncludeLayers, TheSourceTreeKeepsItsLayers) {
-    const char* source = std::getenv("DUSKVALE_SOURCE_DIR");
-    ASSERT_NE(nullptr, source) << "DUSKVALE_SOURCE_DIR names the root of the tree";
-    const std::filesystem::path root(source);
+    const std::filesystem::path root = sourceRoot();
+    ASSERT_FALSE(root.empty()) << "DUSKVALE_SOURCE_DIR names the root of the tree";
     std::set<std::string> tops;
     for (const auto& [folder, below] : layers)
         tops.insert(folder.substr(0, folder.find('/')));
@@ -173,11 +184,8 @@ TEST(IncludeLayers, TheSourceTreeKeepsItsLayers) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / top)) {
             if (!entry.is_regular_file() || !isSource(entry.path()))
                 continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            std::ostringstream text;
-            text << in.rdbuf();
             std::string file = entry.path().lexically_relative(root).generic_string();
-            for (const std::string& line : wrongIncludes(file, text.str()))
+            for (const std::string& line : wrongIncludes(file, readFile(entry.path())))
                 wrong.push_back(line);
             ++files;
         }
@@ -186,6 +194,45 @@ TEST(IncludeLayers, TheSourceTreeKeepsItsLayers) {
     EXPECT_GT(files, 400); // the whole tree was read
     for (const std::string& line : wrong)
         ADD_FAILURE() << line;
+}
+
+// The libraries keep the same order: each folder's duskvale_library(NAME DIR ... DEPS ...) names
+// only libraries of folders its own stands on. duskvale_system is foundation together with its
+// implementation in platform/posix.
+TEST(IncludeLayers, TheLibrariesLinkInTheSameOrder) {
+    const std::filesystem::path root = sourceRoot();
+    ASSERT_FALSE(root.empty()) << "DUSKVALE_SOURCE_DIR names the root of the tree";
+    static const std::regex call(R"re(duskvale_library\(([^)]*)\))re");
+    std::map<std::string, std::string> folderOf = {{"duskvale_system", "foundation"}};
+    std::vector<std::pair<std::string, std::string>> links; // library, library it names
+    for (const auto& [folder, below] : layers) {
+        std::string text = readFile(root / folder / "CMakeLists.txt");
+        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
+            std::istringstream words((*it)[1].str());
+            std::string name, dir, word;
+            words >> name >> dir;
+            folderOf[name] = dir;
+            bool deps = false;
+            while (words >> word) {
+                if (word == "DEPS" || word == "EXCLUDE" || word == "RECURSE")
+                    deps = word == "DEPS";
+                else if (deps && word.rfind("duskvale_", 0) == 0)
+                    links.emplace_back(name, word);
+            }
+        }
+    }
+    EXPECT_GT(folderOf.size(), 10u); // every layer's library was read
+    for (const auto& [library, named] : links) {
+        const std::string& folder = folderOf[library];
+        auto found = folderOf.find(named);
+        if (found == folderOf.end())
+            ADD_FAILURE() << folder << "/CMakeLists.txt: " << library << " links " << named
+                          << ", a library of no layer";
+        else if (layers.count(folder) == 0 || reachableFrom(folder).count(found->second) == 0)
+            ADD_FAILURE() << folder << "/CMakeLists.txt: " << library << " links " << named
+                          << " of " << found->second << ", which " << folder
+                          << " does not stand on";
+    }
 }
 
 } // namespace
