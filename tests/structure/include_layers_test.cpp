@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -67,10 +66,24 @@ std::string joined(const std::set<std::string>& folders) {
     return text;
 }
 
+// The file named by a line `#include "..."` (blanks allowed around "#"), or "" for any other line.
+std::string quotedInclude(const std::string& line) {
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#')
+        return "";
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+        return "";
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || line[at] != '"')
+        return "";
+    size_t close = line.find('"', at + 1);
+    return close == std::string::npos ? "" : line.substr(at + 1, close - at - 1);
+}
+
 // The wrong includes of one file's text, as "file:line: ..." lines; `file` is relative to the
 // root of the tree.
 std::vector<std::string> wrongIncludes(const std::string& file, const std::string& text) {
-    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<std::string> wrong;
     std::string from = layerOf(file);
     if (from.empty())
@@ -79,10 +92,9 @@ std::vector<std::string> wrongIncludes(const std::string& file, const std::strin
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
-        std::smatch match;
-        if (!std::regex_search(line, match, include))
+        std::string target = quotedInclude(line);
+        if (target.empty())
             continue;
-        std::string target = match[1];
         std::string to = layerOf(target);
         if (!to.empty() && allowed.count(to))
             continue;
@@ -202,13 +214,14 @@ TEST(IncludeLayers, TheSourceTreeKeepsItsLayers) {
 TEST(IncludeLayers, TheLibrariesLinkInTheSameOrder) {
     const std::filesystem::path root = sourceRoot();
     ASSERT_FALSE(root.empty()) << "DUSKVALE_SOURCE_DIR names the root of the tree";
-    static const std::regex call(R"re(duskvale_library\(([^)]*)\))re");
     std::map<std::string, std::string> folderOf = {{"duskvale_system", "foundation"}};
     std::vector<std::pair<std::string, std::string>> links; // library, library it names
     for (const auto& [folder, below] : layers) {
         std::string text = readFile(root / folder / "CMakeLists.txt");
-        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
-            std::istringstream words((*it)[1].str());
+        const std::string call = "duskvale_library(";
+        for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+            size_t start = at + call.size();
+            std::istringstream words(text.substr(start, text.find(')', start) - start));
             std::string name, dir, word;
             words >> name >> dir;
             folderOf[name] = dir;
