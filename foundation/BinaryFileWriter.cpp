@@ -1,5 +1,5 @@
 #include "foundation/BinaryData.h"
-#include "platform/posix/FilesTemporary.h"
+#include "foundation/Files.h"
 
 #include <sstream>
 

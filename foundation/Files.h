@@ -1,8 +1,8 @@
 #pragma once
 
-// Files and folders: listing with a simple wildcard pattern, folder tests and creation, the
-// user's standard folders, and installing a folder tree from the bundle. Implemented in
-// platform/posix. Paths are absolute POSIX paths in UTF-8.
+// Files and folders: listing with a simple wildcard pattern, folder tests and creation, writing
+// a whole file, the user's standard folders, and installing a folder tree from the bundle.
+// Implemented in platform/posix. Paths are absolute POSIX paths in UTF-8.
 
 #include <string>
 
@@ -29,6 +29,11 @@ bool fileExists(const std::string& path); // an existing item that is not a fold
 // Makes the folder and any missing parents; true when the folder exists afterwards. "" and "/"
 // count as existing; a relative path is never created.
 bool createFolder(const std::string& path);
+
+// Writes the whole contents to a hidden temporary file beside `path` and renames the result over
+// it, so that no reader ever finds half a file; on failure the old file is left as it was and
+// false is returned.
+bool writeFileReplacing(const std::string& path, const std::string& contents);
 
 // The standard folders, read from the environment at each call (XDG); never created here.
 std::string getDocumentsFolder();       // ${XDG_DOCUMENTS_DIR:-~/Documents}

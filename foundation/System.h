@@ -78,6 +78,9 @@ std::istream* createResourceStream(const std::string& name); // throws EResource
 
 // Info.plist values of the bundle with the given identifier; empty when missing.
 std::string getInfoPlistString(const std::string& bundleIdentifier, const std::string& key);
+// The value of a top-level string key in <bundle>/Contents/Info.plist of the bundle at that
+// folder; empty when the file, the key or a string value is missing.
+std::string readInfoPlistString(const std::string& bundlePath, const std::string& key);
 std::string getHelpBookName(const std::string& bundleIdentifier);
 int registerHelpBook(const std::string& bundleIdentifier); // 0, or -43 when not found
 void openHelpFile(const std::string& helpBookName);

@@ -1,6 +1,6 @@
 #include "hostsdk/CoreFoundation.h"
 
-#include "platform/posix/BundleFiles.h"
+#include "foundation/System.h"
 
 #include <dlfcn.h>
 #include <new>

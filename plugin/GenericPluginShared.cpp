@@ -6,7 +6,6 @@
 #include "foundation/SettingSerializer.h"
 #include "foundation/System.h"
 #include "foundation/VersionInfo.h"
-#include "platform/posix/BundleFiles.h"
 #include "plugin/GenericPluginSettings.h"
 #include "plugin/SettingsSnapshot.h"
 #include "plugin/midi/ControllerMapping.h"

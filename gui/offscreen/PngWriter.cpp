@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/Files.h"
 #include "gui/Bitmap.h"
-#include "platform/posix/FilesTemporary.h"
 
 namespace gui {
 

@@ -3,6 +3,8 @@
 // Writing files so that no reader ever finds half of one: everything goes to a hidden temporary
 // file in the target's folder first and reaches its real name in one rename.
 
+#include "foundation/Files.h"
+
 #include <string>
 
 // Creates a new hidden file beside `path`, open for writing; -1 on failure.
@@ -10,10 +12,6 @@ int createTemporaryFileBeside(const std::string& path, std::string& temporaryPat
 
 // Writes every byte and retries short writes; false on any error.
 bool writeAllBytes(int fd, const char* data, size_t size);
-
-// Writes the whole contents beside `path` and renames the result over it; on failure the old
-// file is left as it was and false is returned.
-bool writeFileReplacing(const std::string& path, const std::string& contents);
 
 // Copies the regular file `source` (not a symbolic link) to `destination`, which must not exist.
 // An existing destination is never replaced, and a copy that fails half-way leaves nothing under

@@ -3,9 +3,7 @@
 #include "foundation/Files.h"
 #include "foundation/Helpers.h"
 #include "foundation/System.h"
-#include "gui/Menu.h"
 #include "plugin/presets/Preset.h"
-#include "plugin/presets/PresetMenuItem.h"
 
 #include <algorithm>
 #include <memory>
@@ -76,33 +74,6 @@ Preset* PresetFolder::getPreset(unsigned int i) const {
 
 bool PresetFolder::containsPreset(const std::string& presetPath) const {
     return !presetPath.empty() && presetPath.compare(0, path.size(), path) == 0;
-}
-
-void PresetFolder::fillMenu(gui::Menu* menu, PresetListener* listener, ViewOptions options,
-                            const std::string& currentPath) const {
-    menu->clear();
-    if (subfolders.empty() && presets.empty()) {
-        auto* item = new gui::MenuItem("(No Presets)");
-        item->enabled = false;
-        menu->add(item);
-        return;
-    }
-    for (const PresetFolder* folder : subfolders) {
-        auto* item = new gui::MenuItem(folder->name);
-        bool onTheWay = !currentPath.empty() && folder->containsPreset(currentPath);
-        if (onTheWay)
-            item->checkMark = true;
-        folder->fillMenu(item, listener, options, onTheWay ? currentPath : std::string());
-        menu->add(item);
-    }
-    for (Preset* preset : presets) {
-        const std::string& label =
-            (options & cViewProgramNames) ? preset->getProgramName() : preset->getName();
-        auto* item = new PresetMenuItem(label, preset, listener);
-        if (!currentPath.empty() && currentPath == preset->getPath())
-            item->checkMark = true;
-        menu->add(item);
-    }
 }
 
 void PresetFolder::appendPresets(std::vector<Preset*>& list) const {

@@ -4,17 +4,12 @@
 #include <vector>
 
 class Preset;
-class PresetListener;
-
-namespace gui {
-class Menu;
-}
 
 // One folder of a preset tree: its subfolders and its presets, each sorted for display.
 // Folders whose names begin with "_" come first and show without the underscore.
 class PresetFolder {
 public:
-    // Bit set for menus.
+    // Bit set for the menus built from the tree (editor/presets/PresetMenu.h).
     enum ViewOptions : int {
         cViewNames = 0,
         cViewProgramNames = 1, // label each preset "(bank/program) name"
@@ -39,11 +34,6 @@ public:
 
     // True when the path is not empty and begins with this folder's path.
     bool containsPreset(const std::string& presetPath) const;
-
-    // Fills the menu anew: a submenu per subfolder, then an item per preset; the items on the
-    // way to currentPath carry check marks.
-    void fillMenu(gui::Menu* menu, PresetListener* listener, ViewOptions options,
-                  const std::string& currentPath) const;
 
     const std::string& getPath() const { return path; } // with a trailing "/", or empty
     const std::string& getName() const { return name; }

@@ -1,13 +1,11 @@
 // The preset store over folder trees in a temporary home: sorting, the flat list and its bank
-// and program numbers, lookups, menus, the time budget and links.
+// and program numbers, lookups, the time budget and links. The menus built from it are tested
+// with the editor (tests/editor/preset_menu_test.cpp).
 
 #include "foundation/System.h"
-#include "gui/Menu.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"
-#include "plugin/presets/PresetMenuItem.h"
-#include "support/FileContents.h"
-#include "support/TemporaryHome.h"
+#include "plugin/support/PresetTree.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +15,8 @@
 
 namespace {
 
-class PresetStore : public ::testing::Test {
+class PresetStore : public PresetTree {
 protected:
-    std::string root() const { return home.path("Presets/"); }
-    void add(const std::string& relative) {
-        std::string path = root() + relative;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        writeTextFile(path, "");
-    }
     std::vector<std::string> names(const PresetManager& manager, bool programNames = false) {
         std::vector<Preset*> list;
         manager.buildPresetList(list);
@@ -33,7 +25,6 @@ protected:
             result.push_back(programNames ? p->getProgramName() : p->getName());
         return result;
     }
-    TemporaryHome home;
 };
 
 using Names = std::vector<std::string>;
@@ -168,11 +159,6 @@ TEST_F(PresetStore, AMissingRootIsAnEmptyStore) {
     EXPECT_EQ(0, manager.getPresetCount());
     EXPECT_EQ(nullptr, manager.findPresetByBankAndProgram(0, 0));
     EXPECT_EQ(nullptr, manager.findPresetByName("x"));
-    gui::Menu menu;
-    manager.fillMenu(&menu, nullptr, PresetFolder::cViewNames, "");
-    ASSERT_EQ(1, menu.getCount());
-    EXPECT_EQ("(No Presets)", menu.getItem(0)->text.get());
-    EXPECT_FALSE(menu.getItem(0)->enabled.get());
 }
 
 // Every reading of the clock moves it on by one second.
@@ -195,50 +181,10 @@ TEST_F(PresetStore, TheTimeBudgetEndsTheDescent) {
     PresetFolder* l3 = manager.getFolder(0)->getFolder(0)->getFolder(0);
     ASSERT_NE(nullptr, l3);
     EXPECT_EQ("L3", l3->getName());
-    gui::Menu menu;
-    l3->fillMenu(&menu, nullptr, PresetFolder::cViewNames, "");
-    ASSERT_EQ(1, menu.getCount());
-    EXPECT_EQ("(No Presets)", menu.getItem(0)->text.get());
+    EXPECT_EQ(0, l3->getFolderCount() + l3->getPresetCount());
 
     PresetFolder none(root(), ".qmp", 0);
     EXPECT_EQ(0, none.getFolderCount() + none.getPresetCount());
-}
-
-class ClickRecorder : public PresetListener {
-public:
-    void presetClick(Preset* preset) override { clicked.push_back(preset); }
-    std::vector<Preset*> clicked;
-};
-
-TEST_F(PresetStore, MenusMarkTheWayToTheCurrentPreset) {
-    add("X/x1.qmp");
-    add("X/x2.qmp");
-    add("Y/y1.qmp");
-    add("r1.qmp");
-    PresetManager manager(root(), ".qmp");
-    ClickRecorder listener;
-    gui::Menu menu;
-    menu.add(new gui::MenuItem("old item"));
-    manager.fillMenu(&menu, &listener, PresetFolder::cViewProgramNames, root() + "X/x2.qmp");
-    ASSERT_EQ(3, menu.getCount());
-    gui::MenuItem* x = menu.getItem(0);
-    EXPECT_EQ("X", x->text.get());
-    EXPECT_TRUE(x->checkMark.get());
-    ASSERT_EQ(2, x->getCount());
-    EXPECT_EQ("(0/0) x1", x->getItem(0)->text.get());
-    EXPECT_FALSE(x->getItem(0)->checkMark.get());
-    EXPECT_EQ("(0/1) x2", x->getItem(1)->text.get());
-    EXPECT_TRUE(x->getItem(1)->checkMark.get());
-    EXPECT_EQ("Y", menu.getItem(1)->text.get());
-    EXPECT_FALSE(menu.getItem(1)->checkMark.get());
-    EXPECT_EQ("(0/3) r1", menu.getItem(2)->text.get());
-
-    x->getItem(1)->click();
-    ASSERT_EQ(1u, listener.clicked.size());
-    EXPECT_EQ(manager.findPresetByName("x2"), listener.clicked[0]);
-    manager.fillMenu(&menu, nullptr, PresetFolder::cViewNames, "");
-    EXPECT_EQ("r1", menu.getItem(2)->text.get());
-    menu.getItem(2)->click(); // without a listener: nothing
 }
 
 } // namespace

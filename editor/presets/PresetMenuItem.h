@@ -1,19 +1,9 @@
 #pragma once
 
 #include "gui/Menu.h"
+#include "plugin/presets/PresetListener.h"
 
 #include <string>
-
-class Preset;
-
-// Receives the preset chosen in a preset menu.
-class PresetListener {
-public:
-    virtual void presetClick(Preset* preset) = 0;
-
-protected:
-    virtual ~PresetListener() = default;
-};
 
 // A menu item for one preset. The preset belongs to the store and is valid until the store is
 // scanned again; menus are filled anew each time they open.

@@ -1,4 +1,4 @@
-#include "plugin/presets/PresetMenuItem.h"
+#include "editor/presets/PresetMenuItem.h"
 
 PresetMenuItem::PresetMenuItem(const std::string& label, Preset* preset, PresetListener* listener)
     : gui::MenuItem(label), listener(listener), preset(preset) {}
