@@ -24,15 +24,18 @@ void drawKey(SkinCanvas& c, const Box& box, KeyState state, float radius) {
     c.fill(area, roundedRect(face, std::max(radius - 1.0f, 0.5f)),
            linear(0, face.top, top, 0, face.bottom, bottom));
     if (state == KeyState::Down) { // pressed in: the shade of the upper rim falls on the face
-        c.fill(area, intersect(roundedRect(face, std::max(radius - 1.0f, 0.5f)),
-                               [=](float, float y) { return y - (face.top + 1.5f); }),
+        c.fill(area,
+               intersect(roundedRect(face, std::max(radius - 1.0f, 0.5f)),
+                         [=](float, float y) { return y - (face.top + 1.5f); }),
                rgb(60, 70, 48, 0.45f));
     } else {
-        c.fill(area, intersect(roundedRect(face, std::max(radius - 1.0f, 0.5f)),
-                               [=](float, float y) { return y - (face.top + 1.0f); }),
+        c.fill(area,
+               intersect(roundedRect(face, std::max(radius - 1.0f, 0.5f)),
+                         [=](float, float y) { return y - (face.top + 1.0f); }),
                cKeyHighlight);
-        c.fill(area, intersect(roundedRect(face, std::max(radius - 1.0f, 0.5f)),
-                               [=](float, float y) { return (face.bottom - 1.0f) - y; }),
+        c.fill(area,
+               intersect(roundedRect(face, std::max(radius - 1.0f, 0.5f)),
+                         [=](float, float y) { return (face.bottom - 1.0f) - y; }),
                rgb(120, 130, 100, 0.45f));
     }
 }
@@ -44,10 +47,12 @@ void drawLamp(SkinCanvas& c, float cx, float cy, float radius, bool lit) {
     c.fill(area, disc(cx, cy, radius), rgb(14, 16, 12));
     if (lit)
         c.fill(area, disc(cx, cy, radius - 0.8f),
-               radial(cx - radius * 0.3f, cy - radius * 0.35f, radius * 1.2f, rgb(236, 255, 170), cAccent));
+               radial(cx - radius * 0.3f, cy - radius * 0.35f, radius * 1.2f, rgb(236, 255, 170),
+                      cAccent));
     else
         c.fill(area, disc(cx, cy, radius - 0.8f),
-               radial(cx - radius * 0.3f, cy - radius * 0.35f, radius * 1.2f, rgb(96, 106, 80), cLampOff));
+               radial(cx - radius * 0.3f, cy - radius * 0.35f, radius * 1.2f, rgb(96, 106, 80),
+                      cLampOff));
     c.fill(area, disc(cx - radius * 0.3f, cy - radius * 0.38f, radius * 0.3f),
            rgb(255, 255, 255, lit ? 0.75f : 0.3f));
 }
@@ -72,11 +77,14 @@ constexpr KeyState cStates[] = {KeyState::Normal, KeyState::Active, KeyState::Do
 void arrow(SkinCanvas& c, float cx, float cy, float s, int direction, const Colour& colour) {
     const Box all{0, 0, float(c.width()), float(c.height())};
     if (direction < 0)
-        c.fill(all, triangle(cx + s * 0.5f, cy - s, cx + s * 0.5f, cy + s, cx - s * 0.7f, cy), colour);
+        c.fill(all, triangle(cx + s * 0.5f, cy - s, cx + s * 0.5f, cy + s, cx - s * 0.7f, cy),
+               colour);
     else if (direction > 0)
-        c.fill(all, triangle(cx - s * 0.5f, cy - s, cx - s * 0.5f, cy + s, cx + s * 0.7f, cy), colour);
+        c.fill(all, triangle(cx - s * 0.5f, cy - s, cx - s * 0.5f, cy + s, cx + s * 0.7f, cy),
+               colour);
     else
-        c.fill(all, triangle(cx - s, cy - s * 0.5f, cx + s, cy - s * 0.5f, cx, cy + s * 0.7f), colour);
+        c.fill(all, triangle(cx - s, cy - s * 0.5f, cx + s, cy - s * 0.5f, cx, cy + s * 0.7f),
+               colour);
 }
 
 void menuLines(SkinCanvas& c, float cx, float cy, float halfWidth, const Colour& colour) {
@@ -104,7 +112,9 @@ Colour glyphColour(bool on) {
 void powerGlyph(SkinCanvas& c, bool on) {
     const Box all{0, 0, 17, 19};
     const Colour g = glyphColour(on);
-    c.fill(all, subtract(ring(8.5f, 12.5f, 2.6f, 3.9f), triangle(8.5f, 12.5f, 4.5f, 6.5f, 12.5f, 6.5f)), g);
+    c.fill(all,
+           subtract(ring(8.5f, 12.5f, 2.6f, 3.9f), triangle(8.5f, 12.5f, 4.5f, 6.5f, 12.5f, 6.5f)),
+           g);
     c.fill(all, capsule(8.5f, 8.2f, 8.5f, 11.8f, 1.3f), g);
 }
 
@@ -128,8 +138,10 @@ void polarityGlyph(SkinCanvas& c, bool unipolar) {
     for (int i = 0; i < 10; ++i) {
         const float x0 = 3.5f + i, x1 = x0 + 1;
         const float amp = unipolar ? 2.6f : 2.9f;
-        const float y0 = base - amp * (unipolar ? 1 + std::sin(i * 0.6283f) : std::sin(i * 0.6283f + 0.0f) * 1.0f);
-        const float y1 = base - amp * (unipolar ? 1 + std::sin((i + 1) * 0.6283f) : std::sin((i + 1) * 0.6283f));
+        const float y0 = base - amp * (unipolar ? 1 + std::sin(i * 0.6283f)
+                                                : std::sin(i * 0.6283f + 0.0f) * 1.0f);
+        const float y1 =
+            base - amp * (unipolar ? 1 + std::sin((i + 1) * 0.6283f) : std::sin((i + 1) * 0.6283f));
         c.fill(all, capsule(x0, y0, x1, y1, 1.3f), g);
     }
 }
@@ -139,8 +151,10 @@ void lockGlyph(SkinCanvas& c, bool locked) {
     const Colour g = glyphColour(true);
     c.fill(all, roundedRect(Box{4.5f, 11.0f, 12.5f, 16.5f}, 1.0f), g);
     const float shift = locked ? 0.0f : 2.0f;
-    c.fill(all, intersect(ring(8.5f + shift, 11.0f, 1.8f, 3.0f),
-                          [](float, float y) { return y - 11.2f; }), g);
+    c.fill(
+        all,
+        intersect(ring(8.5f + shift, 11.0f, 1.8f, 3.0f), [](float, float y) { return y - 11.2f; }),
+        g);
     c.fill(all, capsule(5.9f + shift * 2, 10.6f, 5.9f + shift * 2, 11.6f, 1.2f), g);
 }
 
@@ -192,7 +206,8 @@ void drawKeys(Skins& skins) {
         // Presets: a menu mark in the right cap (the 20 columns the stretch leaves alone).
         SkinCanvas presets = key(155, 20, s);
         arrow(presets, 144.5f + press, 10 + press, 3.0f, 0, cGlyph);
-        presets.fill(Box{0, 0, 155, 20}, capsule(136.5f, 5, 136.5f, 15, 1.0f), rgb(42, 52, 26, 0.3f));
+        presets.fill(Box{0, 0, 155, 20}, capsule(136.5f, 5, 136.5f, 15, 1.0f),
+                     rgb(42, 52, 26, 0.3f));
         skins.emplace("ButtonPresets" + n + ".png", std::move(presets));
 
         SkinCanvas menu = key(18, 18, s);
@@ -205,11 +220,14 @@ void drawKeys(Skins& skins) {
 
         SkinCanvas clear = key(12, 12, s, cRadiusSmall);
         const Box c12{0, 0, 12, 12};
-        clear.fill(c12, capsule(3.8f + press, 3.8f + press, 8.2f + press, 8.2f + press, 1.4f), cGlyph);
-        clear.fill(c12, capsule(8.2f + press, 3.8f + press, 3.8f + press, 8.2f + press, 1.4f), cGlyph);
+        clear.fill(c12, capsule(3.8f + press, 3.8f + press, 8.2f + press, 8.2f + press, 1.4f),
+                   cGlyph);
+        clear.fill(c12, capsule(8.2f + press, 3.8f + press, 3.8f + press, 8.2f + press, 1.4f),
+                   cGlyph);
         skins.emplace("ButtonClear" + n + ".png", std::move(clear));
 
-        skins.emplace(std::string("ButtonToggle") + (s == KeyState::Normal ? "Background" : n) + ".png",
+        skins.emplace(std::string("ButtonToggle") + (s == KeyState::Normal ? "Background" : n) +
+                          ".png",
                       key(17, 19, s));
 
         SkinCanvas learn = key(76, 22, s);
@@ -251,8 +269,10 @@ void drawKeys(Skins& skins) {
         grip.fill(g, roundedRect(Box{0, 0, 16, 6}, 2.0f), active ? cAccentDeep : rgb(14, 16, 12));
         grip.fill(g, roundedRect(Box{1, 1, 15, 5}, 1.5f), active ? cAccent : rgb(92, 102, 80));
         for (float x : {5.5f, 8.0f, 10.5f})
-            grip.fill(g, capsule(x, 2.2f, x, 3.8f, 0.9f), active ? rgb(36, 48, 16) : rgb(32, 36, 28));
-        skins.emplace(active ? "ButtonSlotDragActive.png" : "ButtonSlotDragNormal.png", std::move(grip));
+            grip.fill(g, capsule(x, 2.2f, x, 3.8f, 0.9f),
+                      active ? rgb(36, 48, 16) : rgb(32, 36, 28));
+        skins.emplace(active ? "ButtonSlotDragActive.png" : "ButtonSlotDragNormal.png",
+                      std::move(grip));
     }
     // Toggle overlays: the lamp bar and the toggle's own pictogram.
     struct Glyph {
@@ -288,7 +308,8 @@ void drawKeys(Skins& skins) {
         source.fill(s, disc(10, 9, 5.2f), active ? rgb(200, 210, 180) : rgb(170, 180, 152));
         source.fill(s, disc(10, 9, 3.9f), rgb(28, 31, 25));
         source.fill(s, disc(10, 9, 1.8f), rgb(6, 7, 5));
-        skins.emplace(active ? "SourceButtonActive.png" : "SourceButtonNormal.png", std::move(source));
+        skins.emplace(active ? "SourceButtonActive.png" : "SourceButtonNormal.png",
+                      std::move(source));
     }
     SkinCanvas inUse(20, 18);
     inUse.fill(Box{0, 0, 20, 18}, ring(10, 9, 4.0f, 5.4f), cAccent);

@@ -43,8 +43,8 @@ void drawFace(SkinCanvas& c, float cx, float cy, float radius, bool active) {
     const Box all{0, 0, float(c.width()), float(c.height())};
     c.fill(all, disc(cx, cy, radius), cKnobRim);
     c.fill(all, disc(cx, cy, radius - 1.0f),
-           linear(cx - radius * cLightX, cy - radius * cLightY, cKnobBodyTop,
-                  cx + radius * cLightX, cy + radius * cLightY, cKnobBodyBottom));
+           linear(cx - radius * cLightX, cy - radius * cLightY, cKnobBodyTop, cx + radius * cLightX,
+                  cy + radius * cLightY, cKnobBodyBottom));
     if (active)
         c.fill(all, ring(cx, cy, radius - 1.6f, radius - 0.4f), withAlpha(cAccent, 0.85f));
     const float cap = radius * 0.74f;
@@ -76,8 +76,8 @@ void drawKnob(Skins& skins, const KnobGeometry& g) {
             // knob covers the face and the groove at r 20 to 21 parts the two.
             back.fill(all, disc(cx, cy, radius), cKnobRim);
             back.fill(all, disc(cx, cy, radius - 1.0f),
-                      linear(cx - radius * cLightX, cy - radius * cLightY, rgb(92, 98, 84), cx + radius * cLightX,
-                             cy + radius * cLightY, rgb(30, 34, 28)));
+                      linear(cx - radius * cLightX, cy - radius * cLightY, rgb(92, 98, 84),
+                             cx + radius * cLightX, cy + radius * cLightY, rgb(30, 34, 28)));
             for (int i = 0; i < 36; ++i) {
                 float x0, y0, x1, y1;
                 polar(cx, cy, i * 10.0f, 22.5f, x0, y0);
@@ -85,13 +85,13 @@ void drawKnob(Skins& skins, const KnobGeometry& g) {
                 back.fill(all, capsule(x0, y0, x1, y1, 1.0f), rgb(14, 16, 12, 0.6f));
             }
             if (active)
-                back.fill(all, ring(cx, cy, radius - 1.6f, radius - 0.4f), withAlpha(cAccent, 0.85f));
+                back.fill(all, ring(cx, cy, radius - 1.6f, radius - 0.4f),
+                          withAlpha(cAccent, 0.85f));
             back.fill(all, disc(cx, cy, 21.0f), rgb(12, 14, 10));
             SkinCanvas face(g.size, g.size);
             drawFace(face, cx, cy, 20.0f, false);
-            back.fill(all, disc(cx, cy, 20.2f), [&](float x, float y) {
-                return face.at(int(x), int(y));
-            });
+            back.fill(all, disc(cx, cy, 20.2f),
+                      [&](float x, float y) { return face.at(int(x), int(y)); });
         } else {
             drawFace(back, cx, cy, radius, active);
         }

@@ -21,7 +21,8 @@ void plate(SkinCanvas& c, const Box& b) {
     c.fill(cAll, roundedRect(b, cRadiusPlate), cPlateEdgeDark);
     c.fill(cAll, roundedRect(Box{b.left, b.top, b.right, b.bottom - 1}, cRadiusPlate),
            cPlateEdgeLight);
-    c.fill(cAll, roundedRect(Box{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, cRadiusPlate - 1),
+    c.fill(cAll,
+           roundedRect(Box{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, cRadiusPlate - 1),
            linear(0, b.top, cPlateTop, 0, b.bottom, cPlateBottom));
 }
 
@@ -63,12 +64,13 @@ void panEnds(SkinCanvas& c, int x, int y, int size) {
 }
 
 void topBar(SkinCanvas& c) {
-    c.fill(cAll, roundedRect(Box{0, 0, 640, 32}, 0.0f), linear(0, 0, cTopBarTop, 0, 32, cTopBarBottom));
+    c.fill(cAll, roundedRect(Box{0, 0, 640, 32}, 0.0f),
+           linear(0, 0, cTopBarTop, 0, 32, cTopBarBottom));
     c.fill(cAll, roundedRect(Box{0, 31, 640, 32}, 0.0f), rgb(96, 106, 84, 0.5f));
     // The maker's mark: an echo fading to the right.
     for (int i = 0; i < 4; ++i)
         c.fill(cAll, ring(19.0f + i * 5.0f, 16.0f, 7.0f - i * 1.2f, 8.6f - i * 1.2f),
-                withAlpha(cAccent, 1.0f - i * 0.22f));
+               withAlpha(cAccent, 1.0f - i * 0.22f));
     c.fill(cAll, disc(19.0f, 16.0f, 4.0f), cAccent);
     const float w = c.text(46.0f, 21.5f, "Duskvale", Face::Bold, cProductSize, cLegend);
     c.text(46.0f + w + 8.0f, 21.0f, "QUELLMARK", Face::Bold, 8.0f, cTitle);
@@ -113,13 +115,14 @@ void delaySection(SkinCanvas& c) {
         drawDarkWindow(c, window, cRadiusKey);
         const float cx = 175.5f, cy = float(top + 46) + 0.5f;
         SkinCanvas ringLayer(640, 513);
-        ringLayer.fill(window, ring(cx, cy, 39.0f, 61.0f), rgb(50, 57, 44));
+        ringLayer.fill(window, ring(cx, cy, 39.0f, 61.0f), cWheelRing);
         ringLayer.fill(window, ring(cx, cy, 39.0f, 40.0f), rgb(8, 9, 7, 0.8f));
         ringLayer.fill(window, ring(cx, cy, 60.0f, 61.0f), rgb(100, 110, 88, 0.7f));
         for (int i = 0; i < 5; ++i) {
             float x, y;
             polar(cx, cy, angles[i], 50.0f, x, y);
-            ringLayer.text(x, y + 3.0f, names[i], Face::Regular, cSmallSize, cLegend, Align::Centre);
+            ringLayer.text(x, y + 3.0f, names[i], Face::Regular, cSmallSize, cLegend,
+                           Align::Centre);
         }
         const Box inside{window.left + 1, window.top + 1, window.right - 1, window.bottom - 2};
         c.fill(inside, roundedRect(inside, cRadiusKey - 1),
@@ -137,7 +140,8 @@ void filterSection(SkinCanvas& c) {
         legend(c, float(x) + 29.5f, 143, "Freq / Pan", Align::Centre, cSmallSize);
     }
     for (int x : {382, 434})
-        knobSeat(c, x, 84, 30, true), legend(c, float(x) + 15.5f, 126, "Peak", Align::Centre, cSmallSize);
+        knobSeat(c, x, 84, 30, true),
+            legend(c, float(x) + 15.5f, 126, "Peak", Align::Centre, cSmallSize);
     legend(c, 413, 145.5f, "Serial", Align::Left, cSmallSize);
     legend(c, 413, 156.5f, "Parallel", Align::Left, cSmallSize);
     legend(c, 413, 167.5f, "Per Ch.", Align::Left, cSmallSize);
@@ -156,14 +160,14 @@ void filterSection(SkinCanvas& c) {
         c.text(float(x + 3), 278, labels[decade], Face::Regular, 7.5f, cScreenLegend);
         for (int k = 2; k <= 9; ++k) { // faint ticks of the decade's multiples
             const float f = hz * float(k);
-            const int xk = 309 + int(229.0f * (std::log2(f) - FilterParameterSet::cMinFreqLog2) / span);
+            const int xk =
+                309 + int(229.0f * (std::log2(f) - FilterParameterSet::cMinFreqLog2) / span);
             if (xk < 537)
-                c.fill(cAll, roundedRect(Box{float(xk), 175, float(xk + 1), 180}, 0.0f), cScreenGrid);
+                c.fill(cAll, roundedRect(Box{float(xk), 175, float(xk + 1), 180}, 0.0f),
+                       cScreenGrid);
         }
     }
     c.fill(cAll, roundedRect(Box{309, 239, 538, 240}, 0.0f), cScreenLevel);
-    c.text(535, 236, "0", Face::Regular, 7.5f, cScreenLegend, Align::Right);
-    c.text(312, 184, "Hz", Face::Regular, 7.5f, cScreenLegend);
 }
 
 void outputSection(SkinCanvas& c) {
@@ -187,7 +191,7 @@ void slotStrip(SkinCanvas& c) {
         c.fill(cAll, roundedRect(Box{x + 1, 295, x + 79, 388}, cRadiusKey), rgb(14, 16, 12));
         c.fill(cAll, roundedRect(Box{x + 1, 295, x + 79, 387}, cRadiusKey), rgb(70, 78, 62, 0.6f));
         c.fill(cAll, roundedRect(Box{x + 2, 296, x + 78, 387}, cRadiusKey - 1),
-               linear(0, 296, cStripUnit, 0, 387, rgb(38, 43, 34)));
+               linear(0, 296, cStripUnit, 0, 387, cStripUnitBottom));
         drawDarkWindow(c, Box{x + 3, 314, x + 17, 334}, cRadiusSmall);
         c.fill(cAll, capsule(x + 33.5f, 335.5f, x + 37.5f, 335.5f, 1.2f), cLegend); // +
         c.fill(cAll, capsule(x + 35.5f, 333.5f, x + 35.5f, 337.5f, 1.2f), cLegend);
@@ -214,7 +218,8 @@ void waveGlyph(SkinCanvas& c, float x, float cy, int wave) {
         break;
     case 2:
         for (int i = 0; i < 13; ++i)
-            line(float(i), -h * std::sin(i * 0.4833f), float(i + 1), -h * std::sin((i + 1) * 0.4833f));
+            line(float(i), -h * std::sin(i * 0.4833f), float(i + 1),
+                 -h * std::sin((i + 1) * 0.4833f));
         break;
     case 3: {
         const float ys[] = {0.8f, -1.0f, 0.3f, -0.6f, 1.0f, -0.2f};
@@ -247,8 +252,8 @@ void bottomArea(SkinCanvas& c) {
         int x, y;
         const char* name;
         bool section;
-    } sources[] = {{7, 421, "LFO 1", true},       {194, 421, "LFO 2", true},
-                   {381, 421, "EG", true},         {93, 421, "Mod Wheel", false},
+    } sources[] = {{7, 421, "LFO 1", true},         {194, 421, "LFO 2", true},
+                   {381, 421, "EG", true},          {93, 421, "Mod Wheel", false},
                    {281, 421, "Pitch Bend", false}, {232, 396, "Velocity", false},
                    {135, 396, "Aftertouch", false}, {322, 396, "Key Track", false}};
     for (const auto& s : sources) {
@@ -310,8 +315,8 @@ void drawDimmers(Skins& skins, const SkinCanvas& background) {
     for (const Dimmer& d : dimmers) {
         SkinCanvas crop = background.crop(d.x, d.y, d.w, d.h);
         if (d.toggleX >= 0)
-            crop.clear(Box{float(d.toggleX - d.x), float(d.toggleY - d.y), float(d.toggleX - d.x + 17),
-                           float(d.toggleY - d.y + 19)});
+            crop.clear(Box{float(d.toggleX - d.x), float(d.toggleY - d.y),
+                           float(d.toggleX - d.x + 17), float(d.toggleY - d.y + 19)});
         skins.emplace(d.name, std::move(crop));
     }
 }

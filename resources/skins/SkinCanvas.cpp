@@ -116,7 +116,8 @@ Paint solid(const Colour& c) {
 Paint linear(float x0, float y0, const Colour& from, float x1, float y1, const Colour& to) {
     const float dx = x1 - x0, dy = y1 - y0;
     const float length2 = std::max(dx * dx + dy * dy, 1e-6f);
-    return [=](float x, float y) { return mix(from, to, ((x - x0) * dx + (y - y0) * dy) / length2); };
+    return
+        [=](float x, float y) { return mix(from, to, ((x - x0) * dx + (y - y0) * dy) / length2); };
 }
 
 Paint radial(float cx, float cy, float radius, const Colour& inner, const Colour& outer) {
@@ -138,8 +139,10 @@ void SkinCanvas::blend(int x, int y, const Colour& c, float coverage) {
 }
 
 void SkinCanvas::fill(const Box& area, const Shape& shape, const Paint& paint, float opacity) {
-    const int x0 = std::max(0, int(std::floor(area.left))), y0 = std::max(0, int(std::floor(area.top)));
-    const int x1 = std::min(w, int(std::ceil(area.right))), y1 = std::min(h, int(std::ceil(area.bottom)));
+    const int x0 = std::max(0, int(std::floor(area.left))),
+              y0 = std::max(0, int(std::floor(area.top)));
+    const int x1 = std::min(w, int(std::ceil(area.right))),
+              y1 = std::min(h, int(std::ceil(area.bottom)));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             // Shapes are distance-like (slope at most 1): far from the edge one sample decides.
@@ -161,8 +164,10 @@ void SkinCanvas::fill(const Box& area, const Shape& shape, const Paint& paint, f
 }
 
 void SkinCanvas::glow(const Box& area, const Shape& shape, const Colour& colour, float spread) {
-    const int x0 = std::max(0, int(std::floor(area.left))), y0 = std::max(0, int(std::floor(area.top)));
-    const int x1 = std::min(w, int(std::ceil(area.right))), y1 = std::min(h, int(std::ceil(area.bottom)));
+    const int x0 = std::max(0, int(std::floor(area.left))),
+              y0 = std::max(0, int(std::floor(area.top)));
+    const int x1 = std::min(w, int(std::ceil(area.right))),
+              y1 = std::min(h, int(std::ceil(area.bottom)));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const float t = clamp01(1.0f - shape(x + 0.5f, y + 0.5f) / spread);

@@ -9,10 +9,10 @@ namespace skins {
 
 using Skins = std::map<std::string, SkinCanvas>;
 
-void drawKnobs(Skins& skins);    // knob, outer knob, small knob, sync wheel
-void drawKeys(Skins& skins);     // buttons, toggles and their overlays, switches, lights
-void drawWindows(Skins& skins);  // plates, display windows, hint, dialog, warning, dots
-SkinCanvas drawBackground();     // the window with every legend
+void drawKnobs(Skins& skins);   // knob, outer knob, small knob, sync wheel
+void drawKeys(Skins& skins);    // buttons, toggles and their overlays, switches, lights
+void drawWindows(Skins& skins); // plates, display windows, hint, dialog, warning, dots
+SkinCanvas drawBackground();    // the window with every legend
 void drawDimmers(Skins& skins, const SkinCanvas& background);
 
 // Shared pieces.

@@ -20,16 +20,18 @@ inline constexpr float cLightX = 0.35f;
 inline constexpr float cLightY = 0.94f;
 
 // Panel.
-inline const Colour cPanel = rgb(40, 45, 37);        // the window ground between the sections
-inline const Colour cPlateTop = rgb(66, 73, 59);     // section plates, lit top
-inline const Colour cPlateBottom = rgb(56, 62, 50);  // section plates, bottom
+inline const Colour cPanel = rgb(40, 45, 37);       // the window ground between the sections
+inline const Colour cPlateTop = rgb(66, 73, 59);    // section plates, lit top
+inline const Colour cPlateBottom = rgb(56, 62, 50); // section plates, bottom
 inline const Colour cPlateEdgeLight = rgb(104, 114, 92, 0.8f);
 inline const Colour cPlateEdgeDark = rgb(20, 23, 18, 0.9f);
 inline const Colour cShadow = rgb(0, 0, 0, 0.45f);
 inline const Colour cTopBarTop = rgb(30, 34, 28);
 inline const Colour cTopBarBottom = rgb(22, 25, 20);
-inline const Colour cStripBackdrop = rgb(30, 34, 28);  // slot strip: darker than the slot mask
+inline const Colour cStripBackdrop = rgb(30, 34, 28); // slot strip: darker than the slot mask
 inline const Colour cStripUnit = rgb(44, 50, 40);
+inline const Colour cStripUnitBottom = rgb(38, 43, 34);
+inline const Colour cWheelRing = rgb(50, 57, 44); // the sync wheel's ring in its window
 
 // Legends on the panel.
 inline const Colour cLegend = rgb(214, 222, 198);      // captions and legends
@@ -37,10 +39,10 @@ inline const Colour cLegendMinor = rgb(180, 190, 164); // scale ends, units
 inline const Colour cTitle = rgb(184, 214, 112);       // section titles, sage lime
 inline const Colour cAccent = rgb(168, 206, 84);       // lit lamps, selectors, active rims
 inline const Colour cAccentDeep = rgb(112, 150, 44);
-inline const Colour cLampOff = rgb(58, 66, 48);       // unlit lamps and LEDs
-inline const Colour cWarning = rgb(236, 176, 48);     // the slot loop warning
-inline const Colour cFilter1 = rgb(112, 158, 40);     // filter 1's dot
-inline const Colour cFilter2 = rgb(46, 128, 124);     // filter 2's dot
+inline const Colour cLampOff = rgb(58, 66, 48);   // unlit lamps and LEDs
+inline const Colour cWarning = rgb(236, 176, 48); // the slot loop warning
+inline const Colour cFilter1 = rgb(112, 158, 40); // filter 1's dot
+inline const Colour cFilter2 = rgb(46, 128, 124); // filter 2's dot
 
 // Keys and selects: light faces for the dark olive captions (42, 52, 26).
 inline const Colour cCaption = rgb(42, 52, 26);
@@ -70,10 +72,12 @@ inline const Colour cWindowBottom = rgb(26, 31, 22);
 inline const Colour cWindowEdge = rgb(88, 98, 76, 0.9f);
 
 // The filter screen, pale for the curve line (102, 112, 88, 200).
-inline const Colour cScreenTop = rgb(240, 244, 231);
-inline const Colour cScreenBottom = rgb(230, 236, 219);
-inline const Colour cScreenGrid = rgb(206, 214, 190);
-inline const Colour cScreenLevel = rgb(186, 196, 168);
+// Nothing on the screen where curves run is darker than (232, 238, 220), where the line
+// still reaches 3:1.
+inline const Colour cScreenTop = rgb(250, 251, 245);
+inline const Colour cScreenBottom = rgb(242, 246, 234);
+inline const Colour cScreenGrid = rgb(233, 239, 222);
+inline const Colour cScreenLevel = rgb(232, 238, 220);
 inline const Colour cScreenLegend = rgb(78, 88, 64);
 
 // Paper for black text: the hint window and the About dialog.
@@ -88,9 +92,9 @@ inline constexpr float cRadiusPlate = 5.0f;
 inline constexpr float cRadiusDialog = 8.0f;
 
 // Strokes.
-inline constexpr float cBorder = 1.0f;        // key and window outlines
-inline constexpr float cPointerWidth = 2.2f;  // knob pointers
-inline constexpr float cGlyphStroke = 1.4f;   // pictograms on keys
+inline constexpr float cBorder = 1.0f;       // key and window outlines
+inline constexpr float cPointerWidth = 2.2f; // knob pointers
+inline constexpr float cGlyphStroke = 1.4f;  // pictograms on keys
 
 // Font roles (pixel sizes; DejaVu Sans and DejaVu Sans Bold).
 inline constexpr float cTitleSize = 10.0f;   // section titles, bold

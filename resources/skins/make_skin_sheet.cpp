@@ -131,7 +131,8 @@ void drawMockup(Sheet& sheet, Bitmap& target, const Point& at, bool overlays) {
              (n.find("sync frequency") != std::string::npos) != sync) ||
             (n.find("delay-time label") != std::string::npos))
             continue;
-        if (n.find("dimmer") != std::string::npos && n != "filter 2 dimmer" && n != "feedback dimmer")
+        if (n.find("dimmer") != std::string::npos && n != "filter 2 dimmer" &&
+            n != "feedback dimmer")
             continue;
         if (n.find("warning") != std::string::npos && n != "unit 3 warning")
             continue;
@@ -149,7 +150,8 @@ void drawMockup(Sheet& sheet, Bitmap& target, const Point& at, bool overlays) {
         Bitmap* base = sheet.skin(c.skin);
         if (c.shape == skin_placement::Shape::Disc) {
             const float value = float((c.area.x * 7 + c.area.y * 3) % 11) / 10.0f;
-            knob(target, base, sheet.skin(c.overlay), r.getTopLeft(), (210.0f + 300.0f * value) / 360);
+            knob(target, base, sheet.skin(c.overlay), r.getTopLeft(),
+                 (210.0f + 300.0f * value) / 360);
             continue;
         }
         const int opacity = n.find("dimmer") != std::string::npos ? 140 : 255;
@@ -157,7 +159,8 @@ void drawMockup(Sheet& sheet, Bitmap& target, const Point& at, bool overlays) {
             canvas->drawTiledBitmap(base, r, 255);
             const int positions = (c.area.h - 11) / 11 + 1;
             const int k = (c.area.x + c.area.y) % positions;
-            canvas->drawBitmap(sheet.skin("SwitchNormalButton.png"), r.getTopLeft() + Point(0, 11 * k), 255);
+            canvas->drawBitmap(sheet.skin("SwitchNormalButton.png"),
+                               r.getTopLeft() + Point(0, 11 * k), 255);
             continue;
         }
         canvas->drawTiledBitmap(base, r, opacity);
@@ -185,7 +188,8 @@ void drawMockup(Sheet& sheet, Bitmap& target, const Point& at, bool overlays) {
     const char* targets[] = {"Delay L Time", "Filter 1 Freq", "", "Slot 1 Level", "", "", "", ""};
     const char* sources[] = {"LFO 1", "EG", "", "Velocity", "", "", "", ""};
     for (int u = 0; u < 8; ++u) {
-        label(target, at.x + 80 * u + 9, at.y + 336, std::to_string(u + 1), Color(255, 255, 255, 255), 9);
+        label(target, at.x + 80 * u + 9, at.y + 336, std::to_string(u + 1),
+              Color(255, 255, 255, 255), 9);
         label(target, at.x + 80 * u + 9, at.y + 311, targets[u], caption, 9);
         label(target, at.x + 80 * u + 9, at.y + 378, sources[u], caption, 9);
     }
@@ -207,7 +211,8 @@ int main(int argc, char** argv) {
         gui::OffscreenBitmap page;
         page.resize(width, 4000);
         page.fillRect(Rect(width, 4000), Color(236, 236, 232, 255));
-        label(page, 10, 24, "Duskvale editor skins: every file at 1x and 2x on a checkerboard", Color(0, 0, 0, 255), 14, true);
+        label(page, 10, 24, "Duskvale editor skins: every file at 1x and 2x on a checkerboard",
+              Color(0, 0, 0, 255), 14, true);
         Cursor cursor;
         cursor.width = width;
         for (const auto& file : skins::cSkinFiles) {
@@ -216,8 +221,8 @@ int main(int argc, char** argv) {
             Bitmap* b = sheet.skin(std::string(file.name));
             auto big = sheet.scaled(b, 2);
             const int w = b->getWidth() * 3 + 8, h = b->getHeight() * 2;
-            const std::string text = std::string(file.name) + "  " + std::to_string(file.width) + "x" +
-                                     std::to_string(file.height);
+            const std::string text = std::string(file.name) + "  " + std::to_string(file.width) +
+                                     "x" + std::to_string(file.height);
             const Point p = cursor.place(std::max(w, int(text.size()) * 6), h + 16);
             checker(page, Rect(p, w, h));
             page.getCanvas()->drawBitmap(b, p, 255);
@@ -227,8 +232,10 @@ int main(int argc, char** argv) {
         // Knobs at minimum, centre and maximum, normal and each overlay state.
         cursor.place(100000, 0);
         const char* prefixes[] = {"Knob", "OuterKnob", "SmallKnob"};
-        const char* states[][2] = {{"NormalBack", "NormalOverlay"}, {"ActiveBack", "ActiveOverlay"},
-                                   {"ActiveBack", "RotateOverlay"}, {"ActiveBack", "DownOverlay"}};
+        const char* states[][2] = {{"NormalBack", "NormalOverlay"},
+                                   {"ActiveBack", "ActiveOverlay"},
+                                   {"ActiveBack", "RotateOverlay"},
+                                   {"ActiveBack", "DownOverlay"}};
         for (const char* prefix : prefixes)
             for (auto& s : states)
                 for (float turns : {210.0f / 360, 0.0f, 150.0f / 360}) {
@@ -239,20 +246,24 @@ int main(int argc, char** argv) {
                     auto back2 = sheet.scaled(back, 2);
                     auto over2 = sheet.scaled(sheet.skin(std::string(prefix) + s[1] + ".png"), 2);
                     knob(page, back2.get(), over2.get(), p, turns);
-                    label(page, p.x, p.y + size + 10, std::string(prefix) + " " + s[1], Color(0, 0, 0, 255), 8);
+                    label(page, p.x, p.y + size + 10, std::string(prefix) + " " + s[1],
+                          Color(0, 0, 0, 255), 8);
                 }
         // The outer knob as a ring around a knob, and the sync wheel at its five values.
         for (float turns : {210.0f / 360, 0.0f, 150.0f / 360}) {
             gui::OffscreenBitmap pair;
             pair.resize(58, 58);
             pair.fillRect(Rect(58, 58), Color(62, 69, 56, 255));
-            knob(pair, sheet.skin("OuterKnobNormalBack.png"), sheet.skin("OuterKnobNormalOverlay.png"), Point(0, 0), turns);
-            knob(pair, sheet.skin("KnobNormalBack.png"), sheet.skin("KnobNormalOverlay.png"), Point(8, 8), 1 - turns);
+            knob(pair, sheet.skin("OuterKnobNormalBack.png"),
+                 sheet.skin("OuterKnobNormalOverlay.png"), Point(0, 0), turns);
+            knob(pair, sheet.skin("KnobNormalBack.png"), sheet.skin("KnobNormalOverlay.png"),
+                 Point(8, 8), 1 - turns);
             auto big = sheet.scaled(&pair, 2);
             const Point p = cursor.place(116, 128);
             page.getCanvas()->drawBitmap(big.get(), p, 255);
         }
-        for (const char* wheel : {"SyncKnobNormalOverlay.png", "SyncKnobActiveOverlay.png", "SyncKnobDownOverlay.png"})
+        for (const char* wheel :
+             {"SyncKnobNormalOverlay.png", "SyncKnobActiveOverlay.png", "SyncKnobDownOverlay.png"})
             for (float degrees : {55.0f, 90.0f, 125.0f}) {
                 const Point p = cursor.place(88, 184);
                 gui::OffscreenBitmap part;
@@ -267,13 +278,15 @@ int main(int argc, char** argv) {
         struct Stretch {
             const char* name;
             int w, h;
-        } stretches[] = {{"ButtonNormal.png", 34, 14},   {"ButtonNormal.png", 38, 14},  {"ButtonNormal.png", 75, 14},
-                         {"ButtonNormal.png", 77, 14},   {"ButtonActive.png", 77, 14},  {"ButtonDown.png", 77, 14},
-                         {"ButtonPresetsNormal.png", 195, 20}, {"ButtonPresetsActive.png", 195, 20},
-                         {"ButtonPresetsDown.png", 195, 20},   {"ButtonGenericNormal.png", 48, 20},
-                         {"SwitchVerBack.png", 12, 22},  {"SwitchVerBack.png", 12, 33}, {"SwitchVerBack.png", 12, 44},
-                         {"SwitchVerBack.png", 12, 55},  {"HelpHintBackground.png", 320, 60},
-                         {"HelpHintBackground.png", 320, 150}};
+        } stretches[] = {
+            {"ButtonNormal.png", 34, 14},         {"ButtonNormal.png", 38, 14},
+            {"ButtonNormal.png", 75, 14},         {"ButtonNormal.png", 77, 14},
+            {"ButtonActive.png", 77, 14},         {"ButtonDown.png", 77, 14},
+            {"ButtonPresetsNormal.png", 195, 20}, {"ButtonPresetsActive.png", 195, 20},
+            {"ButtonPresetsDown.png", 195, 20},   {"ButtonGenericNormal.png", 48, 20},
+            {"SwitchVerBack.png", 12, 22},        {"SwitchVerBack.png", 12, 33},
+            {"SwitchVerBack.png", 12, 44},        {"SwitchVerBack.png", 12, 55},
+            {"HelpHintBackground.png", 320, 60},  {"HelpHintBackground.png", 320, 150}};
         for (const auto& s : stretches) {
             const Point p = cursor.place(s.w * 2, s.h * 2 + 12);
             gui::OffscreenBitmap part;
@@ -281,9 +294,11 @@ int main(int argc, char** argv) {
             part.fillRect(Rect(s.w, s.h), Color(62, 69, 56, 255));
             part.getCanvas()->drawTiledBitmap(sheet.skin(s.name), Rect(s.w, s.h), 255);
             if (std::string(s.name).find("Switch") == 0)
-                part.getCanvas()->drawBitmap(sheet.skin("SwitchNormalButton.png"), Point(0, s.h - 11), 255);
+                part.getCanvas()->drawBitmap(sheet.skin("SwitchNormalButton.png"),
+                                             Point(0, s.h - 11), 255);
             page.getCanvas()->drawBitmap(sheet.scaled(&part, 2).get(), p, 255);
-            label(page, p.x, p.y + s.h * 2 + 10, std::string(s.name) + " at " + std::to_string(s.w) + "x" + std::to_string(s.h),
+            label(page, p.x, p.y + s.h * 2 + 10,
+                  std::string(s.name) + " at " + std::to_string(s.w) + "x" + std::to_string(s.h),
                   Color(0, 0, 0, 255), 8);
         }
         cursor.place(100000, 0);
