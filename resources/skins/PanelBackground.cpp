@@ -1,6 +1,8 @@
 // The window's background: plates, windows, screens and every legend, outside the controls.
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/FilterParameterSet.h"
 #include "resources/skins/SkinDrawing.h"
@@ -14,16 +16,29 @@ using namespace style;
 
 const Box cAll{0, 0, 640, 513};
 
-void plate(SkinCanvas& c, const Box& b) {
-    c.glow(Box{b.left - 6, b.top - 6, b.right + 8, b.bottom + 8},
-           roundedRect(Box{b.left + 1, b.top + 2, b.right + 1, b.bottom + 2}, cRadiusPlate),
-           cShadow, 4.0f);
-    c.fill(cAll, roundedRect(b, cRadiusPlate), cPlateEdgeDark);
-    c.fill(cAll, roundedRect(Box{b.left, b.top, b.right, b.bottom - 1}, cRadiusPlate),
+// A raised plate over the union of the boxes: drop shadow, lit top edge, shaded bottom edge.
+void plate(SkinCanvas& c, std::initializer_list<Box> boxes) {
+    auto shape = [&](float dx, float dy, float inset, float radius) {
+        Shape united;
+        for (const Box& b : boxes) {
+            const Shape one = roundedRect(Box{b.left + dx + inset, b.top + dy + inset,
+                                              b.right + dx - inset, b.bottom + dy - inset},
+                                          radius);
+            united = united ? unite(united, one) : one;
+        }
+        return united;
+    };
+    Box bounds = *boxes.begin();
+    for (const Box& b : boxes)
+        bounds = Box{std::min(bounds.left, b.left), std::min(bounds.top, b.top),
+                     std::max(bounds.right, b.right), std::max(bounds.bottom, b.bottom)};
+    c.glow(Box{bounds.left - 6, bounds.top - 6, bounds.right + 8, bounds.bottom + 8},
+           shape(1, 2, 0, cRadiusPlate), cShadow, 4.0f);
+    c.fill(cAll, shape(0, 0, 0, cRadiusPlate), cPlateEdgeDark);
+    c.fill(cAll, intersect(shape(0, 0, 0, cRadiusPlate), shape(0, -1, 0, cRadiusPlate)),
            cPlateEdgeLight);
-    c.fill(cAll,
-           roundedRect(Box{b.left + 1, b.top + 1, b.right - 1, b.bottom - 1}, cRadiusPlate - 1),
-           linear(0, b.top, cPlateTop, 0, b.bottom, cPlateBottom));
+    c.fill(cAll, shape(0, 0, 1, cRadiusPlate - 1),
+           linear(0, bounds.top, cPlateTop, 0, bounds.bottom, cPlateBottom));
 }
 
 void legend(SkinCanvas& c, float x, float baseline, const std::string& s, Align a = Align::Centre,
@@ -83,7 +98,7 @@ void topBar(SkinCanvas& c) {
 }
 
 void delaySection(SkinCanvas& c) {
-    plate(c, Box{1, 39, 285, 288});
+    plate(c, {Box{1, 39, 285, 288}});
     title(c, 8, 52, "DELAY");
     knobSeat(c, 10, 149, 30, true);
     legend(c, 25.5f, 189, "Input");
@@ -101,8 +116,8 @@ void delaySection(SkinCanvas& c) {
     knobSeat(c, 146, 198, 58, false);
     drawDarkWindow(c, Box{149, 42, 201, 60}, cRadiusKey);
     drawDarkWindow(c, Box{149, 264, 201, 282}, cRadiusKey);
-    legend(c, 175, 134, "Left", Align::Centre, cSmallSize);
-    legend(c, 175, 261, "Right", Align::Centre, cSmallSize);
+    legend(c, 175, 136, "Left", Align::Centre, 7.5f);
+    legend(c, 175, 263, "Right", Align::Centre, 7.5f);
     legend(c, 187, 169, "Link", Align::Left, cSmallSize);
     legend(c, 268, 149, "Read", Align::Centre, cSmallSize);
     legend(c, 258, 161.5f, "Tape", Align::Right, cSmallSize);
@@ -131,7 +146,7 @@ void delaySection(SkinCanvas& c) {
 }
 
 void filterSection(SkinCanvas& c) {
-    plate(c, Box{286, 39, 546, 288});
+    plate(c, {Box{286, 39, 546, 288}});
     title(c, 309, 70, "Filter 1", Align::Left, 9.0f);
     title(c, 462, 70, "Filter 2", Align::Left, 9.0f);
     for (int x : {311, 479}) {
@@ -171,7 +186,7 @@ void filterSection(SkinCanvas& c) {
 }
 
 void outputSection(SkinCanvas& c) {
-    plate(c, Box{568, 32, 638, 292});
+    plate(c, {Box{568, 32, 638, 292}});
     title(c, 573, 47, "DRY", Align::Left, 9.0f);
     title(c, 573, 133, "WET", Align::Left, 9.0f);
     for (int y : {50, 136}) {
@@ -192,7 +207,7 @@ void slotStrip(SkinCanvas& c) {
         c.fill(cAll, roundedRect(Box{x + 1, 295, x + 79, 387}, cRadiusKey), rgb(70, 78, 62, 0.6f));
         c.fill(cAll, roundedRect(Box{x + 2, 296, x + 78, 387}, cRadiusKey - 1),
                linear(0, 296, cStripUnit, 0, 387, cStripUnitBottom));
-        drawDarkWindow(c, Box{x + 3, 314, x + 17, 334}, cRadiusSmall);
+        drawDarkWindow(c, Box{x + 3, 314, x + 17, 330}, cRadiusSmall); // above the bypass key
         c.fill(cAll, capsule(x + 33.5f, 335.5f, x + 37.5f, 335.5f, 1.2f), cLegend); // +
         c.fill(cAll, capsule(x + 35.5f, 333.5f, x + 35.5f, 337.5f, 1.2f), cLegend);
         c.fill(cAll, capsule(x + 33.5f, 346.5f, x + 37.5f, 346.5f, 1.2f), cLegend); // -
@@ -239,13 +254,15 @@ void waveGlyph(SkinCanvas& c, float x, float cy, int wave) {
 }
 
 void bottomArea(SkinCanvas& c) {
-    plate(c, Box{1, 394, 446, 511});
-    plate(c, Box{448, 394, 638, 436});
-    plate(c, Box{377, 440, 638, 511});
-    // Repaint the joint where the EG plate meets the sources plate so they read as one.
-    c.fill(cAll, roundedRect(Box{2, 443, 445, 444}, 0.0f), rgb(20, 23, 18, 0.6f));
-    c.fill(cAll, roundedRect(Box{187, 446, 188, 508}, 0.0f), rgb(20, 23, 18, 0.6f));
-    c.fill(cAll, roundedRect(Box{188, 446, 189, 508}, 0.0f), rgb(104, 114, 92, 0.4f));
+    // Sources with the two LFOs below them; the MIDI strip; the EG, its top clear of the
+    // sources row.
+    plate(c, {Box{1, 394, 446, 443}, Box{1, 394, 375, 511}});
+    plate(c, {Box{448, 394, 638, 436}});
+    plate(c, {Box{377, 445, 638, 511}});
+    c.fill(cAll, roundedRect(Box{4, 443, 375, 444}, 0.0f), rgb(20, 23, 18, 0.5f));
+    c.fill(cAll, roundedRect(Box{4, 444, 375, 445}, 0.0f), rgb(104, 114, 92, 0.35f));
+    c.fill(cAll, roundedRect(Box{187, 446, 188, 508}, 0.0f), rgb(20, 23, 18, 0.5f));
+    c.fill(cAll, roundedRect(Box{188, 446, 189, 508}, 0.0f), rgb(104, 114, 92, 0.35f));
 
     title(c, 8, 411, "MODULATION", Align::Left, 9.0f);
     const struct {
@@ -258,7 +275,7 @@ void bottomArea(SkinCanvas& c) {
                    {135, 396, "Aftertouch", false}, {322, 396, "Key Track", false}};
     for (const auto& s : sources) {
         if (s.section)
-            title(c, float(s.x + 23), float(s.y + 13), s.name, Align::Left, 9.0f);
+            title(c, float(s.x + 23), float(s.y + 13), s.name, Align::Left, 8.0f);
         else
             legend(c, float(s.x + 23), float(s.y + 13), s.name, Align::Left, cSmallSize);
     }

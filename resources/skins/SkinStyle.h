@@ -74,7 +74,7 @@ inline const Colour cWindowEdge = rgb(88, 98, 76, 0.9f);
 // The filter screen, pale for the curve line (102, 112, 88, 200).
 // Nothing on the screen where curves run is darker than (232, 238, 220), where the line
 // still reaches 3:1.
-inline const Colour cScreenTop = rgb(250, 251, 245);
+inline const Colour cScreenTop = rgb(247, 249, 240);
 inline const Colour cScreenBottom = rgb(242, 246, 234);
 inline const Colour cScreenGrid = rgb(233, 239, 222);
 inline const Colour cScreenLevel = rgb(232, 238, 220);

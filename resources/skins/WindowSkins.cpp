@@ -37,7 +37,8 @@ namespace {
 SkinCanvas plaque(int w, int h, const std::string& caption) {
     SkinCanvas c(w, h);
     drawDarkWindow(c, Box{0, 0, float(w), float(h)}, cRadiusSmall);
-    c.text(w * 0.5f, h - 3.5f, caption, Face::Regular, cSmallSize, cLegend, Align::Centre);
+    c.text(w * 0.5f, h - 1.5f, caption, Face::Regular, 7.5f, cLegend,
+           Align::Centre); // below the knob
     return c;
 }
 
@@ -100,6 +101,8 @@ SkinCanvas dot(int size, const Colour& fill, const Colour& ringColour, bool acti
     const float r = size >= 13 ? 4.3f : 3.6f;
     if (active)
         c.fill(all, disc(m, m, r + 2.2f), withAlpha(fill, 0.35f));
+    c.fill(all, disc(m, m, r + (active ? 0.8f : 0.0f) + 0.9f),
+           rgb(30, 36, 22)); // reads on any ground
     c.fill(all, disc(m, m, r + (active ? 0.8f : 0.0f)), ringColour);
     c.fill(all, disc(m, m, r - 1.2f + (active ? 0.8f : 0.0f)),
            radial(m - 1.0f, m - 1.2f, r + 1.0f, mix(fill, rgb(255, 255, 255), 0.35f), fill));

@@ -113,7 +113,8 @@ struct Cursor {
 
 void drawMockup(Sheet& sheet, Bitmap& target, const Point& at, bool overlays) {
     gui::Canvas* canvas = target.getCanvas();
-    canvas->drawBitmap(sheet.skin("Background.png"), at, 255);
+    if (!overlays)
+        canvas->drawBitmap(sheet.skin("Background.png"), at, 255);
     for (const auto& c : skin_placement::placedControls()) {
         const Rect r(at + Point(c.area.x, c.area.y), c.area.w, c.area.h);
         const std::string& n = c.control;
@@ -169,8 +170,20 @@ void drawMockup(Sheet& sheet, Bitmap& target, const Point& at, bool overlays) {
             canvas->drawBitmap(o, r.getTopLeft() + Point(0, (c.area.h - o->getHeight()) / 2), 255);
         }
     }
-    if (overlays)
+    if (overlays) {
+        // Texts as the editor sets them (the About texts are the generic editor's to choose).
+        const char* hint[] = {"The Feedback knob sets how much of the delayed signal is fed",
+                              "back into the delay line. Hold Shift for fine adjustments."};
+        for (int i = 0; i < 2; ++i)
+            label(target, at.x + 333, at.y + 26 + 14 * i, hint[i], Color(0, 0, 0, 255), 10);
+        const char* about[] = {"Duskvale",     "Version 1.0.0",         "Stereo delay",
+                               "by Quellmark", "www.quellmark.example", "Click to close"};
+        const int rows[] = {0, 16, 48, 64, 80, 160};
+        for (int i = 0; i < 6; ++i)
+            label(target, at.x + 230, at.y + 146 + 22 + rows[i] + 10, about[i], Color(0, 0, 0, 255),
+                  10, i == 0);
         return;
+    }
     // Captions as the editor draws them.
     const Color caption(42, 52, 26, 255);
     label(target, at.x + 390, at.y + 25, "Factory Default", caption, 10);
@@ -209,8 +222,8 @@ int main(int argc, char** argv) {
         Sheet sheet(argv[1]);
         const int width = 1500;
         gui::OffscreenBitmap page;
-        page.resize(width, 4000);
-        page.fillRect(Rect(width, 4000), Color(236, 236, 232, 255));
+        page.resize(width, 6000);
+        page.fillRect(Rect(width, 6000), Color(236, 236, 232, 255));
         label(page, 10, 24, "Duskvale editor skins: every file at 1x and 2x on a checkerboard",
               Color(0, 0, 0, 255), 14, true);
         Cursor cursor;
@@ -288,7 +301,7 @@ int main(int argc, char** argv) {
             {"SwitchVerBack.png", 12, 44},        {"SwitchVerBack.png", 12, 55},
             {"HelpHintBackground.png", 320, 60},  {"HelpHintBackground.png", 320, 150}};
         for (const auto& s : stretches) {
-            const Point p = cursor.place(s.w * 2, s.h * 2 + 12);
+            const Point p = cursor.place(std::max(s.w * 2, 150), s.h * 2 + 12);
             gui::OffscreenBitmap part;
             part.resize(s.w, s.h);
             part.fillRect(Rect(s.w, s.h), Color(62, 69, 56, 255));
@@ -308,6 +321,7 @@ int main(int argc, char** argv) {
         drawMockup(sheet, mockup, Point(0, 0), false);
         const Point m = cursor.place(640, 513);
         page.getCanvas()->drawBitmap(&mockup, m, 255);
+        drawMockup(sheet, mockup, Point(0, 0), false);
         drawMockup(sheet, mockup, Point(0, 0), true);
         const Point m2 = cursor.place(640, 513);
         page.getCanvas()->drawBitmap(&mockup, m2, 255);

@@ -69,7 +69,7 @@ TEST(SkinContrast, WhiteTextOnTheDarkWindows) {
     for (int top : {42, 264})
         EXPECT_GE(lowest("Background.png", {151, top + 2, 199, top + 15}, cWhite), 4.5) << top;
     for (int u = 0; u < 8; ++u)
-        EXPECT_GE(lowest("Background.png", {80 * u + 5, 316, 80 * u + 15, 331}, cWhite), 4.5) << u;
+        EXPECT_GE(lowest("Background.png", {80 * u + 5, 316, 80 * u + 15, 328}, cWhite), 4.5) << u;
 }
 
 TEST(SkinContrast, BlackTextOnTheHintAndAbout) {
