@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <fontconfig/fontconfig.h>
+
 #include "gui/FontRenderer.h"
 
 namespace skins {
@@ -19,11 +21,41 @@ unsigned char toByte(float v) {
     return static_cast<unsigned char>(std::lround(clamp01(v) * 255.0f));
 }
 
+// True when fontconfig's best match for DejaVu Sans in that weight is DejaVu Sans itself, not
+// a stand-in: the skins' legends are measured and placed for that face.
+bool haveDejaVu(bool bold) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
+        return false;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    bool found = false;
+    if (match) {
+        FcChar8* family = nullptr;
+        int weight = 0;
+        found = FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family &&
+                std::string(reinterpret_cast<const char*>(family)) == "DejaVu Sans" &&
+                FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch &&
+                (weight >= FC_WEIGHT_BOLD) == bold;
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
+    return found;
+}
+
 std::unique_ptr<gui::Font> openFont(Face face, float pixelSize) {
-    auto font = std::make_unique<gui::Font>("", face == Face::Bold, false, pixelSize);
-    if (!font->isValid())
-        throw std::runtime_error(face == Face::Bold ? "DejaVu Sans Bold not found"
-                                                    : "DejaVu Sans not found");
+    const bool bold = face == Face::Bold;
+    static const bool present[2] = {haveDejaVu(false), haveDejaVu(true)};
+    auto font = std::make_unique<gui::Font>("", bold, false, pixelSize);
+    if (!present[bold ? 1 : 0] || !font->isValid())
+        throw std::runtime_error(bold ? "the face DejaVu Sans Bold (fonts-dejavu-core) is missing"
+                                      : "the face DejaVu Sans (fonts-dejavu-core) is missing");
     return font;
 }
 

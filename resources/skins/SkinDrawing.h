@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "resources/skins/SkinCanvas.h"
@@ -14,6 +15,15 @@ void drawKeys(Skins& skins);    // buttons, toggles and their overlays, switches
 void drawWindows(Skins& skins); // plates, display windows, hint, dialog, warning, dots
 SkinCanvas drawBackground();    // the window with every legend
 void drawDimmers(Skins& skins, const SkinCanvas& background);
+
+// Draws one skin, naming it in any failure (a missing face, say).
+template <typename Draw> void drawNamed(Skins& skins, const std::string& name, Draw draw) {
+    try {
+        skins.emplace(name, draw());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(name + ": " + e.what());
+    }
+}
 
 // Shared pieces.
 enum class KeyState { Normal, Active, Down };

@@ -112,14 +112,14 @@ SkinCanvas dot(int size, const Colour& fill, const Colour& ringColour, bool acti
 } // namespace
 
 void drawWindows(Skins& skins) {
-    skins.emplace("BackgroundDelayOffset1.png", plaque(64, 13, "Offset"));
-    skins.emplace("BackgroundDelayOffset2.png", plaque(64, 13, "Offset"));
-    skins.emplace("BackgroundSyncKnob.png", syncPlate());
+    drawNamed(skins, "BackgroundDelayOffset1.png", [] { return plaque(64, 13, "Offset"); });
+    drawNamed(skins, "BackgroundDelayOffset2.png", [] { return plaque(64, 13, "Offset"); });
+    drawNamed(skins, "BackgroundSyncKnob.png", syncPlate);
     SkinCanvas tap(52, 18);
     drawDarkWindow(tap, Box{0, 0, 52, 18}, cRadiusKey);
     tap.fill(Box{0, 0, 52, 18}, disc(6.5f, 9.0f, 1.8f), withAlpha(cWarning, 0.9f));
     skins.emplace("TapDisplay.png", std::move(tap));
-    skins.emplace("HelpHintBackground.png", hintBackground());
+    drawNamed(skins, "HelpHintBackground.png", hintBackground);
     skins.emplace("DialogGeneric.png", dialog());
     skins.emplace("SlotWarning.png", warning());
     skins.emplace("DragDot.png", dot(9, rgb(255, 255, 255), rgb(30, 34, 26), false));

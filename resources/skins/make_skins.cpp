@@ -45,30 +45,25 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const auto start = std::chrono::steady_clock::now();
-    std::string current = "Background.png";
     try {
         skins::Skins drawn;
-        drawn.emplace("Background.png", skins::drawBackground());
-        current = "the knobs";
+        skins::drawNamed(drawn, "Background.png", skins::drawBackground);
         skins::drawKnobs(drawn);
-        current = "the keys";
         skins::drawKeys(drawn);
-        current = "the windows";
         skins::drawWindows(drawn);
-        current = "the dimmers";
         skins::drawDimmers(drawn, drawn.at("Background.png"));
         for (const skins::SkinFile& file : skins::cSkinFiles) {
-            current = std::string(file.name);
-            const auto found = drawn.find(current);
+            const std::string name(file.name);
+            const auto found = drawn.find(name);
             if (found == drawn.end())
-                throw std::runtime_error("not drawn");
-            write(folder + "/" + current, encode(file, found->second));
+                throw std::runtime_error(name + ": not drawn");
+            write(folder + "/" + name, encode(file, found->second));
             drawn.erase(found);
         }
         if (!drawn.empty())
             throw std::runtime_error(drawn.begin()->first + " is drawn but not listed");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "make_skins: %s: %s\n", current.c_str(), e.what());
+        std::fprintf(stderr, "make_skins: %s\n", e.what()); // every error names its file
         return 1;
     }
     const double seconds =

@@ -34,3 +34,18 @@ TEST(SkinGenerator, FailsWithoutAFolderToWriteInto) {
                                 resources_test::temporaryRoot() + "/no/such/folder 2> /dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
 }
+
+TEST(SkinGenerator, AMissingFaceFailsNamingTheFile) {
+    // A fontconfig setup that knows no fonts at all.
+    const std::string root = resources_test::temporaryRoot() + "/no-fonts";
+    std::filesystem::create_directories(root + "/out");
+    writeTextFile(root + "/fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" + root +
+                                            "/cache</cachedir></fontconfig>\n");
+    const std::string command = "FONTCONFIG_FILE=" + root + "/fonts.conf " +
+                                std::string(DUSKVALE_MAKE_SKINS) + " " + root + "/out 2> " + root +
+                                "/errors.txt";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    const std::string errors = readTextFile(root + "/errors.txt");
+    EXPECT_NE(errors.find("Background.png"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("DejaVu Sans"), std::string::npos) << errors;
+}
