@@ -170,41 +170,41 @@ void SkinCanvas::blend(int x, int y, const Colour& c, float coverage) {
     d.a = a + d.a * (1 - a);
 }
 
-void SkinCanvas::fill(const Box& area, const Shape& shape, const Paint& paint, float opacity) {
+template <typename Visit> void SkinCanvas::forPixels(const Box& area, Visit visit) {
     const int x0 = std::max(0, int(std::floor(area.left))),
               y0 = std::max(0, int(std::floor(area.top)));
     const int x1 = std::min(w, int(std::ceil(area.right))),
               y1 = std::min(h, int(std::ceil(area.bottom)));
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            // Shapes are distance-like (slope at most 1): far from the edge one sample decides.
-            const float centre = shape(x + 0.5f, y + 0.5f);
-            if (centre > 0.75f)
-                continue;
-            if (centre < -0.75f) {
-                blend(x, y, paint(x + 0.5f, y + 0.5f), opacity);
-                continue;
-            }
-            int inside = 0;
-            for (int j = 0; j < 4; ++j)
-                for (int i = 0; i < 4; ++i)
-                    if (shape(x + (i + 0.5f) * 0.25f, y + (j + 0.5f) * 0.25f) < 0)
-                        ++inside;
-            if (inside > 0)
-                blend(x, y, paint(x + 0.5f, y + 0.5f), opacity * inside / 16.0f);
+        for (int x = x0; x < x1; ++x)
+            visit(x, y);
+}
+
+void SkinCanvas::fill(const Box& area, const Shape& shape, const Paint& paint, float opacity) {
+    // Shapes are distance-like (slope at most 1): far from the edge one sample decides.
+    forPixels(area, [&](int x, int y) {
+        const float centre = shape(x + 0.5f, y + 0.5f);
+        if (centre > 0.75f)
+            return;
+        if (centre < -0.75f) {
+            blend(x, y, paint(x + 0.5f, y + 0.5f), opacity);
+            return;
         }
+        int inside = 0;
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i)
+                if (shape(x + (i + 0.5f) * 0.25f, y + (j + 0.5f) * 0.25f) < 0)
+                    ++inside;
+        if (inside > 0)
+            blend(x, y, paint(x + 0.5f, y + 0.5f), opacity * inside / 16.0f);
+    });
 }
 
 void SkinCanvas::glow(const Box& area, const Shape& shape, const Colour& colour, float spread) {
-    const int x0 = std::max(0, int(std::floor(area.left))),
-              y0 = std::max(0, int(std::floor(area.top)));
-    const int x1 = std::min(w, int(std::ceil(area.right))),
-              y1 = std::min(h, int(std::ceil(area.bottom)));
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const float t = clamp01(1.0f - shape(x + 0.5f, y + 0.5f) / spread);
-            blend(x, y, colour, t * t * (3 - 2 * t));
-        }
+    forPixels(area, [&](int x, int y) {
+        const float t = clamp01(1.0f - shape(x + 0.5f, y + 0.5f) / spread);
+        blend(x, y, colour, t * t * (3 - 2 * t));
+    });
 }
 
 float SkinCanvas::measure(const std::string& utf8, Face face, float pixelSize) {

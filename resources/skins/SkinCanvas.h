@@ -86,6 +86,8 @@ private:
         float r = 0, g = 0, b = 0, a = 0;
     };
     void blend(int x, int y, const Colour& c, float coverage);
+    // Calls visit(x, y) for every pixel of the area that lies on the canvas.
+    template <typename Visit> void forPixels(const Box& area, Visit visit);
     int w, h;
     std::vector<Premultiplied> pixels;
 };
