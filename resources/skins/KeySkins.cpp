@@ -197,15 +197,15 @@ void drawKeys(Skins& skins) {
         skins.emplace("Button" + n + ".png", key(48, 14, s));
 
         SkinCanvas previous = key(21, 20, s);
-        arrow(previous, 10.5f + press, 10 + press, 3.5f, -1, cGlyph);
+        arrow(previous, 10.0f + press, 10 + press, 4.0f, -1, cGlyph);
         skins.emplace("ButtonPrevious" + n + ".png", std::move(previous));
         SkinCanvas next = key(21, 20, s);
-        arrow(next, 10.5f + press, 10 + press, 3.5f, 1, cGlyph);
+        arrow(next, 11.0f + press, 10 + press, 4.0f, 1, cGlyph);
         skins.emplace("ButtonNext" + n + ".png", std::move(next));
 
         // Presets: a menu mark in the right cap (the 20 columns the stretch leaves alone).
         SkinCanvas presets = key(155, 20, s);
-        arrow(presets, 144.5f + press, 10 + press, 3.0f, 0, cGlyph);
+        arrow(presets, 144.5f + press, 10 + press, 3.6f, 0, cGlyph);
         presets.fill(Box{0, 0, 155, 20}, capsule(136.5f, 5, 136.5f, 15, 1.0f),
                      rgb(42, 52, 26, 0.3f));
         skins.emplace("ButtonPresets" + n + ".png", std::move(presets));
@@ -234,7 +234,7 @@ void drawKeys(Skins& skins) {
         learn.fill(Box{0, 0, 76, 22}, capsule(21.5f, 5, 21.5f, 17, 1.0f), rgb(42, 52, 26, 0.25f));
         skins.emplace("ButtonLearn" + n + ".png", std::move(learn));
         SkinCanvas learnMenu = key(22, 22, s);
-        arrow(learnMenu, 11 + press, 11.5f + press, 3.5f, 0, cGlyph);
+        arrow(learnMenu, 11 + press, 11.5f + press, 4.0f, 0, cGlyph);
         skins.emplace("ButtonLearnMenu" + n + ".png", std::move(learnMenu));
 
         // Hotspots: small studs on the offset ring.

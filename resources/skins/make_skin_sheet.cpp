@@ -202,7 +202,7 @@ void drawMockup(Sheet& sheet, Bitmap& target, const Point& at, bool overlays) {
     const char* sources[] = {"LFO 1", "EG", "", "Velocity", "", "", "", ""};
     for (int u = 0; u < 8; ++u) {
         label(target, at.x + 80 * u + 7, at.y + 327, std::to_string(u + 1),
-              Color(255, 255, 255, 255), 9);
+              Color(255, 255, 255, 255), 10, true);
         label(target, at.x + 80 * u + 9, at.y + 311, targets[u], caption, 9);
         label(target, at.x + 80 * u + 9, at.y + 378, sources[u], caption, 9);
     }
