@@ -7,12 +7,6 @@
 #include "plugin/modmatrix/ModulationMatrixPlugin.h"
 #include "plugin/presets/ParameterCollection.h"
 
-namespace {
-// log2 Hz: about 4.81 Hz to 75.6 kHz.
-constexpr float cMinFilterFreq = 2.2666f;
-constexpr float cMaxFilterFreq = 16.2064f;
-} // namespace
-
 void FilterParameterSet::EnabledParameter::updateValue(float v) {
     IndexedPluginParameter<bool>::updateValue(v);
     for (FloatParameter* mix : mixParameters)
@@ -28,7 +22,7 @@ FilterParameterSet::FilterParameterSet(ModulationMatrixPlugin* plugin, const std
 
 void FilterParameterSet::initialize() {
     freq.setLimits(0.0f, 1.0f, 1.0f);
-    freq.transform.setRange(cMinFilterFreq, cMaxFilterFreq);
+    freq.transform.setRange(cMinFreqLog2, cMaxFreqLog2);
     freq.transform.setDisplayFunction(expFreqToFreq, nullptr);
     freq.transform.setDisplayUnit("Hz");
     freq.setHint(cHintFilterCutOff);

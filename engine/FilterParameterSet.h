@@ -32,6 +32,10 @@ public:
         std::vector<FloatParameter*> mixParameters;
     };
 
+    // The cut-off's range in log2 Hz (about 4.81 Hz to 75.6 kHz), 0 to 1 across the control.
+    static constexpr float cMinFreqLog2 = 2.2666f;
+    static constexpr float cMaxFreqLog2 = 16.2064f;
+
     FilterParameterSet(ModulationMatrixPlugin* plugin, const std::string& name, int freqTarget,
                        int panTarget, int peakTarget);
     FilterParameterSet(const FilterParameterSet&) = delete;
