@@ -31,8 +31,8 @@ const std::map<std::string, std::vector<std::string>> layers = {
     {"editor", {"gui", "plugin", "engine"}},
     {"hostsdk", {"foundation"}},
     {"host/rtas", {"hostsdk", "editor", "engine", "gui/offscreen", "gui/x11"}},
-    {"tools/plughost", {"hostsdk"}}, // the bundle only through the host library
-    {"resources", {"engine"}},       // the generators of the bundle's data
+    {"tools/plughost", {"hostsdk"}},            // the bundle only through the host library
+    {"resources", {"engine", "gui/offscreen"}}, // the generators of the bundle's data and skins
 };
 
 // The layer a path belongs to: the longest layer folder it lies in, or "" for none.
@@ -144,7 +144,7 @@ TEST(IncludeLayers, IncludesAreCheckedAgainstTheOrder) {
         {"tools/plughost/Render.cpp", "engine/DuskvalePlugin.h", false},
         {"tools/plughost/Render.cpp", "host/rtas/DigiPluginAdapter.h", false},
         {"resources/factory/FactorySource.cpp", "engine/DuskvalePlugin.h", true},
-        {"resources/factory/FactorySource.cpp", "gui/Menu.h", false},
+        {"resources/factory/FactorySource.cpp", "editor/presets/PresetMenu.h", false},
         {"engine/DuskvalePlugin.cpp", "Local.h", false},
         {"engine/DuskvalePlugin.cpp", "support/TemporaryHome.h", false},
     };
