@@ -17,9 +17,11 @@
 #include "plugin/modmatrix/ModulationTargetParameter.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
+class Beta1PresetLoader;
 class DelayPanController;
 class FilterAnalyzer;
 class FloatParameterSource;
@@ -217,6 +219,7 @@ private:
     void initializeParameters();
     void bindProperties();
     void deleteGraph();
+    void buildBeta1Loader();
     bool loadBeta1Preset(Preset* preset);
     void releaseAllNotes();
     void publishEnvelopeState();
@@ -247,6 +250,15 @@ private:
     LevelPanTarget* wetLevelPanTarget = nullptr;
     LevelPanTarget::VoiceController* wetLevelPanController = nullptr;
     std::vector<FeedbackSlotCopy> feedbackSlotCopies;
+    // The reader of earlier-version presets, its four values without a parameter and the value
+    // set it converts into: made once, so that a program change that loads such a preset on the
+    // audio thread allocates nothing.
+    std::unique_ptr<Beta1PresetLoader> beta1Loader;
+    float beta1Feedback = 0.0f;
+    float beta1FeedbackBalance = 0.0f;
+    float beta1Cross = 0.0f;
+    float beta1CrossBalance = 0.0f;
+    std::vector<float> presetValues;
     std::atomic<int32_t> lfoStates[2] = {0, 0};
     std::atomic<bool> triggered{false};
 
