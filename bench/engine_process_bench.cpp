@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -214,8 +215,16 @@ void BM_SixteenInstances(benchmark::State& state) {
     state.counters["ratio"] = sixteenNs / oneNs;
 }
 
+// The calling thread's CPU time in ns: unlike the wall clock, it does not count the time the
+// thread waits for a core on a busy machine.
+double threadNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
 // g: two presets of setting b that differ in the filter frequency, so each program change really
-// changes values; blocks with and without a change, measured alternately.
+// changes values; blocks with and without a change, measured alternately in thread CPU time.
 void BM_ProgramChange(benchmark::State& state) {
     useBenchBundle();
     const int blockSize = 256;
@@ -234,18 +243,17 @@ void BM_ProgramChange(benchmark::State& state) {
     double plainNs = 0.0, changeNs = 0.0;
     uint8_t program = 0;
     for (auto _ : state) {
-        auto start = Clock::now();
+        double start = threadNs();
         for (int i = 0; i < rounds; ++i)
             run.block();
-        auto middle = Clock::now();
+        double middle = threadNs();
         for (int i = 0; i < rounds; ++i) {
             plugin.receiveMidiMessage({0xC0, program, 0, 100});
             program ^= 1;
             run.block();
         }
-        auto end = Clock::now();
-        plainNs += std::chrono::duration<double, std::nano>(middle - start).count();
-        changeNs += std::chrono::duration<double, std::nano>(end - middle).count();
+        plainNs += middle - start;
+        changeNs += threadNs() - middle;
     }
     double blocks = double(state.iterations()) * rounds;
     state.counters["plain_ns_per_block"] = plainNs / blocks;
