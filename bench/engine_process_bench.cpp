@@ -1,6 +1,8 @@
 // The delay engine's cost through GenericPlugin::process, in nanoseconds per stereo frame:
 // settings a .. d (engine_bench_settings.h) at 44.1 and 96 kHz in host blocks of 64, 256 and 1024;
-// e, a decaying tail timed block by block over a minute; f, sixteen instances side by side.
+// e, a decaying tail timed block by block over a minute; f, sixteen instances side by side;
+// g, a 256-sample block that carries a MIDI program change against one that does not, in
+// nanoseconds per block.
 //
 // With --callgrind=SETTING (a .. f) the program instead runs that setting once for
 // scripts/bench under valgrind --tool=callgrind, with collection toggled on GenericPlugin::process:
@@ -13,6 +15,9 @@
 #include "engine/DuskvalePlugin.h"
 #include "foundation/System.h"
 #include "plugin/midi/ControllerMapping.h"
+#include "plugin/presets/ParameterCollection.h"
+#include "plugin/presets/Preset.h"
+#include "plugin/presets/PresetManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -209,6 +215,52 @@ void BM_SixteenInstances(benchmark::State& state) {
     state.counters["ratio"] = sixteenNs / oneNs;
 }
 
+// The calling thread's CPU time in ns: unlike the wall clock, it does not count the time the
+// thread waits for a core on a busy machine.
+double threadNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// g: two presets of setting b that differ in the filter frequency, so each program change really
+// changes values; blocks with and without a change, measured alternately in thread CPU time.
+void BM_ProgramChange(benchmark::State& state) {
+    useBenchBundle();
+    const int blockSize = 256;
+    EngineRun run('b', 44100.0f, blockSize);
+    DuskvalePlugin& plugin = *run;
+    const std::string root = GenericPlugin::sPresetManager->getPath();
+    fs::create_directories(root);
+    for (float freq : {0.4f, 0.6f}) {
+        engine_bench::set(plugin.filter1.freq, freq);
+        Preset preset(root + "Bench " + std::to_string(int(freq * 10)) + ".qmp");
+        plugin.getParameters().savePreset(&preset, GenericPlugin::sPresetFileVersion);
+    }
+    GenericPlugin::sPresetManager->initialize(root);
+    run.run(1.0);
+    const int rounds = 32;
+    double plainNs = 0.0, changeNs = 0.0;
+    uint8_t program = 0;
+    for (auto _ : state) {
+        double start = threadNs();
+        for (int i = 0; i < rounds; ++i)
+            run.block();
+        double middle = threadNs();
+        for (int i = 0; i < rounds; ++i) {
+            plugin.receiveMidiMessage({0xC0, program, 0, 100});
+            program ^= 1;
+            run.block();
+        }
+        plainNs += middle - start;
+        changeNs += threadNs() - middle;
+    }
+    double blocks = double(state.iterations()) * rounds;
+    state.counters["plain_ns_per_block"] = plainNs / blocks;
+    state.counters["program_change_ns_per_block"] = changeNs / blocks;
+    state.counters["ratio"] = changeNs / plainNs;
+}
+
 void registerBenchmarks() {
     for (char setting : {'a', 'b', 'c', 'd'})
         for (int rate : {44100, 96000})
@@ -221,6 +273,7 @@ void registerBenchmarks() {
             }
     benchmark::RegisterBenchmark("engine/e/tail/44k/256", BM_Tail)->Iterations(3)->UseManualTime();
     benchmark::RegisterBenchmark("engine/f/sixteen/44k/256", BM_SixteenInstances);
+    benchmark::RegisterBenchmark("engine/g/program/44k/256", BM_ProgramChange);
 }
 
 // --- the callgrind runs -------------------------------------------------------------------------

@@ -33,7 +33,11 @@ public:
     void addLFOParams(LFOParameterSet& set);
     void addDelayParams(DelayParameterSet& set);
 
-    bool load(Preset* preset) { return PresetLoader::load(preset, cFileVersion, cFileTag); }
+    // Every value starts again from its default, so the loader serves any number of loads.
+    bool load(Preset* preset) {
+        resetTargets();
+        return PresetLoader::load(preset, cFileVersion, cFileTag);
+    }
 
     // For each entry of a parameter, values[that parameter's index] := the value read, as the
     // parameter would take it: clamped to its limits and, for a list, cut to a whole index.

@@ -7,6 +7,7 @@
 #include "dsp/modulation/Mixer.h"
 #include "dsp/modulation/ModulationGenerator.h"
 #include "dsp/modulation/Trigger.h"
+#include "engine/Beta1PresetLoader.h"
 #include "engine/DelayPanController.h"
 #include "engine/DuskvaleChannel.h"
 #include "engine/ParameterHints.h"
@@ -68,6 +69,7 @@ DuskvalePlugin::DuskvalePlugin()
     buildGraph();
     initializeParameters();
     bindProperties();
+    buildBeta1Loader();
     updateParameters();
     loadPresetWithName(cDefaultPresetName);
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class Beta1PresetLoader;
 class DelayPanController;
 class FilterAnalyzer;
 class FloatParameterSource;
@@ -251,6 +252,7 @@ private:
     LevelPan makeLevelPan(int levelTarget, int panTarget, LevelPanTarget::Mode mode);
     void initializeParameters();
     void bindProperties();
+    void buildBeta1Loader();
     bool loadBeta1Preset(Preset* preset);
     void releaseAllNotes();
     void publishEnvelopeState();
@@ -261,6 +263,15 @@ private:
     std::vector<FeedbackSlotCopy> feedbackSlotCopies;
     std::atomic<int32_t> lfoStates[2] = {0, 0};
     std::atomic<bool> triggered{false};
+    // The reader of earlier-version presets, its four values without a parameter and the value
+    // set it converts into: made once, so that a program change that loads such a preset on the
+    // audio thread allocates nothing.
+    std::unique_ptr<Beta1PresetLoader> beta1Loader;
+    float beta1Feedback = 0.0f;
+    float beta1FeedbackBalance = 0.0f;
+    float beta1Cross = 0.0f;
+    float beta1CrossBalance = 0.0f;
+    std::vector<float> presetValues;
 
     // The graph, built in buildGraph's order. Members are destroyed from the last declared up:
     // the channels, each filter position (level-pan controller, target, filter unit), the

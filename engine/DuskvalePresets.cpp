@@ -5,6 +5,7 @@
 #include "plugin/modmatrix/ModulationSlotParameterSet.h"
 
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 // Whole-plug-in presets: the current format, else the earlier version's, converted.
@@ -40,34 +41,39 @@ bool DuskvalePlugin::doLoadPreset(Preset* preset) {
     return ok;
 }
 
+void DuskvalePlugin::buildBeta1Loader() {
+    beta1Loader = std::make_unique<Beta1PresetLoader>(this);
+    Beta1PresetLoader& loader = *beta1Loader;
+    loader.addDelayParams(delayLeft);
+    loader.addDelayParams(delayRight);
+    loader.addParameter(delayLink);
+    loader.addParameter(delayReadStyle);
+    loader.addParameter(filterRouting);
+    loader.addValue(&beta1Feedback);
+    loader.addValue(&beta1FeedbackBalance);
+    loader.addValue(&beta1Cross);
+    loader.addValue(&beta1CrossBalance);
+    for (ModulationTargetParameter* p : {&inputLevel, &dryLevel, &dryPan, &wetLevel, &wetPan})
+        loader.addParameter(*p);
+    loader.addFilterParams(filter1);
+    loader.addFilterParams(filter2);
+    loader.addLFOParams(lfo1Parameters);
+    loader.addLFOParams(lfo2Parameters);
+    loader.addParameter(receiveMidi);
+    loader.addParameters(slotParameters.at(0)->source, cBeta1SlotValues);
+    presetValues.resize(static_cast<size_t>(getNumParameters()));
+}
+
 bool DuskvalePlugin::loadBeta1Preset(Preset* preset) {
-    float feedback = 0.0f, feedbackBalance = 0.0f, cross = 0.0f, crossBalance = 0.0f;
-    std::vector<float> values(static_cast<size_t>(getNumParameters()));
-    {
-        Beta1PresetLoader loader(this);
-        loader.addDelayParams(delayLeft);
-        loader.addDelayParams(delayRight);
-        loader.addParameter(delayLink);
-        loader.addParameter(delayReadStyle);
-        loader.addParameter(filterRouting);
-        loader.addValue(&feedback);
-        loader.addValue(&feedbackBalance);
-        loader.addValue(&cross);
-        loader.addValue(&crossBalance);
-        for (ModulationTargetParameter* p : {&inputLevel, &dryLevel, &dryPan, &wetLevel, &wetPan})
-            loader.addParameter(*p);
-        loader.addFilterParams(filter1);
-        loader.addFilterParams(filter2);
-        loader.addLFOParams(lfo1Parameters);
-        loader.addLFOParams(lfo2Parameters);
-        loader.addParameter(receiveMidi);
-        loader.addParameters(slotParameters.at(0)->source, cBeta1SlotValues);
-        if (!loader.load(preset))
-            return false;
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = getParameter(int(i))->getValue();
-        loader.applyTo(values);
-    }
+    if (!beta1Loader->load(preset))
+        return false;
+    const float feedback = beta1Feedback, feedbackBalance = beta1FeedbackBalance;
+    const float cross = beta1Cross, crossBalance = beta1CrossBalance;
+    std::vector<float>& values = presetValues;
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = getParameter(int(i))->getValue();
+    beta1Loader->applyTo(values);
+
     auto value = [&values](const AbstractPluginParameter& p) -> float& {
         return values[static_cast<size_t>(p.getIndex())];
     };

@@ -160,24 +160,16 @@ public:
             if (index == 0)
                 return false;
         }
-        pool.node(index).store(record);
-        uint32_t last;
-        for (;;) {
-            last = tail.load();
-            std::atomic<uint32_t>& lastLink = pool.node(nodeIndex(last)).link;
-            uint32_t next = lastLink.load();
-            if (last != tail.load())
-                continue;
-            if (nodeIndex(next) != 0) {
-                // The tail lags behind the last node: help it on.
-                tail.compare_exchange_strong(last, nodeIndex(next) | nextCounter(last));
-                continue;
-            }
-            if (lastLink.compare_exchange_strong(next, index | nextCounter(next)))
-                break;
-        }
-        // Another thread may already have moved the tail on.
-        tail.compare_exchange_strong(last, index | nextCounter(last));
+        append(index, record);
+        return true;
+    }
+
+    // As add, but never grows the pool (which allocates and locks): false when no node is free.
+    bool addWithinPool(const T& record) {
+        uint32_t index = uint32_t(pool.popFreeNode());
+        if (index == 0)
+            return false;
+        append(index, record);
         return true;
     }
 
@@ -210,6 +202,27 @@ public:
     int getNodeCount() const { return pool.getNodeCount(); }
 
 private:
+    void append(uint32_t index, const T& record) {
+        pool.node(index).store(record);
+        uint32_t last;
+        for (;;) {
+            last = tail.load();
+            std::atomic<uint32_t>& lastLink = pool.node(nodeIndex(last)).link;
+            uint32_t next = lastLink.load();
+            if (last != tail.load())
+                continue;
+            if (nodeIndex(next) != 0) {
+                // The tail lags behind the last node: help it on.
+                tail.compare_exchange_strong(last, nodeIndex(next) | nextCounter(last));
+                continue;
+            }
+            if (lastLink.compare_exchange_strong(next, index | nextCounter(next)))
+                break;
+        }
+        // Another thread may already have moved the tail on.
+        tail.compare_exchange_strong(last, index | nextCounter(last));
+    }
+
     alignas(64) std::atomic<uint32_t> head{0}; // the dummy node, before the oldest record
     MemoryManager<T> pool;
     alignas(64) std::atomic<uint32_t> tail{0}; // the last node, or briefly the one before it

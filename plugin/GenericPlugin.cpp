@@ -23,9 +23,7 @@ GenericPlugin::GenericPlugin(int channelCount)
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
-GenericPlugin::~GenericPlugin() {
-    delete presetChange.exchange(nullptr);
-}
+GenericPlugin::~GenericPlugin() = default;
 
 void GenericPlugin::initialize(const std::string& name, int blockSize) {
     if (++sInstances == 1) {
@@ -48,6 +46,9 @@ void GenericPlugin::initialize(const std::string& name, int blockSize) {
 }
 
 void GenericPlugin::finalize() {
+    // A program change not taken over pins a table of the store, which may go with this one.
+    if (ProgramTable::Program* change = presetChange.exchange(nullptr))
+        change->table->unpin();
     if (--sInstances == 0)
         releaseSharedObjects();
     presetContext.reset();
@@ -91,8 +92,8 @@ void GenericPlugin::postEventToListener(int code, int argument) {
 
 void GenericPlugin::handleParameterChange(int index, float value, int flags) {
     parameterQueue.add({index, value}); // a full pool drops the record
-    if (presetContext && !presetContext->modified.get())
-        presetContext->modified = true;
+    if (presetContext)
+        presetContext->modified.set(true);
     if (updateNesting.load() != 0) {
         changePending.store(true);
         // A group that closed in between may have missed the flag: then tell them here.
@@ -134,7 +135,10 @@ GenericPlugin::getMidiVirtualParameterFromParameterIndex(int index) const {
 void GenericPlugin::receiveMidiMessage(const MidiMessage& message) {
     if (midiState.load() != 0)
         return;
-    midiQueue.add(message);
+    if (!midiQueue.addWithinPool(message)) {
+        droppedMidiMessages.fetch_add(1);
+        return;
+    }
     postEventToListener(cEventMidiReceived, 0);
 }
 
@@ -148,7 +152,7 @@ void GenericPlugin::receiveMidiParameterMessage(int index, float normalizedValue
         return;
     }
     if (presetContext)
-        presetContext->modified = true;
+        presetContext->modified.set(true);
 }
 
 void GenericPlugin::learnMidi(int index) {

@@ -5,6 +5,7 @@
 #include "plugin/MidiMessage.h"
 #include "plugin/PluginParameter.h"
 #include "plugin/presets/ParameterCollection.h"
+#include "plugin/presets/ProgramTable.h"
 
 #include <atomic>
 #include <cstdint>
@@ -160,11 +161,15 @@ public:
     void postEventToListener(int code, int argument);
     void notifyGeneralChange(int id) { postEventToListener(cEventGeneralChange, id); }
 
+    // A message beyond the MIDI queue's pool (more than cMidiQueueSize - 2 waiting) is dropped
+    // and counted: the pool never grows on the audio thread.
     void receiveMidiMessage(const MidiMessage& message);
+    uint32_t getDroppedMidiMessageCount() const { return droppedMidiMessages.load(); }
     void receiveMidiParameterMessage(int index, float normalizedValue);
-    // The preset at bank * 128 + program of the shared store (audio thread). A program outside
-    // 0..127 or a negative bank is ignored. While the main thread rescans the store, the change
-    // waits for the next process call.
+    // The preset at bank * 128 + program of the shared store (audio thread), loaded from the
+    // values the store read when it last scanned: no file access, no allocation, no waiting. A
+    // program outside 0..127, a negative bank, or a preset whose file could not be read at the
+    // scan is ignored.
     void receiveProgramChange(int bank, int program);
     void learnMidi(int index);
 
@@ -193,7 +198,8 @@ public:
     }
     int getNumParameters() const { return parameters.getNumParameters(); }
     // Main thread: the current preset, with the name and path of a program change that the
-    // audio thread loaded meanwhile taken over first.
+    // audio thread loaded meanwhile taken over first, and the owner of the modified mark told of
+    // a change the audio thread made. The editor's idle timer calls it.
     PresetContext* getPresetContext() const;
     Adapter* getAdapter() const { return adapter; }
     AbstractMusicEventReceiver* getMusicEventReceiver() const { return musicEventReceiver.get(); }
@@ -213,14 +219,9 @@ protected:
     void initSharedObjects();
 
 private:
-    struct PresetChange {
-        std::string name;
-        std::string path;
-    };
     bool loadPresetValues(Preset* preset);
-    bool runProgramChange(int bank, int program);
-    void retryProgramChange();
     void takeOverPresetChange() const;
+    void handOverPresetChange(ProgramTable::Program* program);
     void setCurrentPreset(const std::string& name, const std::string& path);
 
     bool beginProcess();
@@ -248,9 +249,8 @@ private:
     std::unique_ptr<PresetContext> presetContext;
     // Inside-process and reset hand-over between the audio thread and a resetting thread.
     std::atomic<int> processState{0};
-    // A program change that met a rescan of the store: bank * 128 + program, or -1.
-    std::atomic<int> pendingProgram{-1};
-    // The name and path of the last program change, handed from the audio thread to the main
-    // thread, which alone writes the preset context's name and path.
-    mutable std::atomic<PresetChange*> presetChange{nullptr};
+    std::atomic<uint32_t> droppedMidiMessages{0};
+    // The last program change, handed from the audio thread to the main thread, which alone
+    // writes the preset context's name and path. Its table stays pinned until taken over.
+    mutable std::atomic<ProgramTable::Program*> presetChange{nullptr};
 };

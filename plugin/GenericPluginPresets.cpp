@@ -4,17 +4,13 @@
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"
 
-#include <climits>
-#include <memory>
-
 // Whole-plug-in presets and program changes.
 //
-// A program change arrives on the audio thread. It reads the shared store only between
-// PresetManager::tryBeginRead and endRead, so a rescan on the main thread (which deletes every
-// preset) waits for it and never frees the preset it loads; when a rescan is running, the change
-// is kept and tried again at the next process call. The preset context's name and path are
-// main-thread properties: the audio thread hands them over in a PresetChange, and the main
-// thread takes it over whenever it reads or sets the context.
+// A program change arrives on the audio thread. It loads from the store's program table, whose
+// values were read when the store was scanned, so it applies in the block that carries it
+// without touching a file, allocating or waiting for a rescan. The preset context's name and
+// path are main-thread properties: the audio thread hands over the program (pinning its table),
+// and the main thread takes it over whenever it reads or sets the context.
 
 bool GenericPlugin::doLoadPreset(Preset* preset) {
     return loadPresetWithVersion(preset, sPresetFileVersion);
@@ -75,55 +71,41 @@ void GenericPlugin::setCurrentPreset(const std::string& name, const std::string&
 }
 
 void GenericPlugin::receiveProgramChange(int bank, int program) {
-    constexpr int perBank = PresetManager::cProgramsPerBank;
-    if (bank < 0 || program < 0 || program >= perBank || bank > (INT_MAX - program) / perBank)
-        return;
-    pendingProgram.store(-1); // a newer change replaces one still waiting
-    if (!runProgramChange(bank, program))
-        pendingProgram.store(bank * perBank + program);
-}
-
-void GenericPlugin::retryProgramChange() {
-    int pending = pendingProgram.exchange(-1);
-    if (pending < 0)
-        return;
-    constexpr int perBank = PresetManager::cProgramsPerBank;
-    int expected = -1;
-    if (!runProgramChange(pending / perBank, pending % perBank))
-        pendingProgram.compare_exchange_strong(expected, pending);
-}
-
-// False only when the store is being rescanned.
-bool GenericPlugin::runProgramChange(int bank, int program) {
     PresetManager* manager = sPresetManager;
     if (!manager)
-        return true;
-    if (!manager->tryBeginRead())
-        return false;
-    bool loaded = false;
-    if (Preset* preset = manager->findPresetByBankAndProgram(bank, program)) {
-        loaded = loadPresetValues(preset);
-        if (loaded)
-            delete presetChange.exchange(
-                new PresetChange{preset->getName(), manager->getPresetPath(preset)});
-    }
-    manager->endRead();
-    if (loaded) {
-        if (presetContext)
-            presetContext->modified = false;
-        if (adapter)
-            adapter->pluginPresetChange();
-        postEventToListener(cEventPresetChange, 0);
-    }
-    return true;
+        return;
+    PresetManager::ProgramReader reader(*manager);
+    ProgramTable::Program* found = reader.find(bank, program);
+    if (!found || !loadPresetValues(&found->preset))
+        return;
+    handOverPresetChange(found);
+    if (presetContext)
+        presetContext->modified.set(false);
+    if (adapter)
+        adapter->pluginPresetChange();
+    postEventToListener(cEventPresetChange, 0);
+}
+
+// Audio thread, inside a program reader: the table cannot go before it is pinned.
+void GenericPlugin::handOverPresetChange(ProgramTable::Program* program) {
+    program->table->pin();
+    if (ProgramTable::Program* replaced = presetChange.exchange(program))
+        replaced->table->unpin();
 }
 
 void GenericPlugin::takeOverPresetChange() const {
-    std::unique_ptr<PresetChange> change(presetChange.exchange(nullptr));
-    if (!change || !presetContext)
-        return;
-    presetContext->name = change->name;
-    presetContext->path = change->path;
+    ProgramTable::Program* change = presetChange.exchange(nullptr);
+    if (change) {
+        if (presetContext) {
+            presetContext->name = change->preset.getName();
+            presetContext->path = change->relativePath;
+        }
+        change->table->unpin();
+        if (sPresetManager)
+            sPresetManager->releaseRetiredPrograms();
+    }
+    if (presetContext)
+        presetContext->modified.deliver();
 }
 
 PresetContext* GenericPlugin::getPresetContext() const {

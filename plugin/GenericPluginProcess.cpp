@@ -92,7 +92,6 @@ void GenericPlugin::process(float** inputs, int inputCount, float** outputs, int
         writeSilence(outputs, outputCount, 0, sampleCount);
         return;
     }
-    retryProgramChange();
     processParameterChangeEvents();
     connectInputs(inputs, inputCount, sampleCount);
     renderBlock(outputs, outputCount, sampleCount);

@@ -9,3 +9,11 @@ void Preset::setBankAndProgram(int newBank, int newProgram) {
     program = newProgram;
     programName = "(" + intToStr(bank) + "/" + intToStr(program) + ") " + name;
 }
+
+bool Preset::cacheValues() {
+    auto values = std::make_unique<PresetValues>();
+    if (!values->read(path))
+        return false;
+    cached = std::move(values);
+    return true;
+}

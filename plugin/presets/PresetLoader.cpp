@@ -1,54 +1,36 @@
 #include "plugin/presets/PresetLoader.h"
 
-#include "foundation/BinaryData.h"
 #include "plugin/GenericPlugin.h"
 #include "plugin/presets/ParameterCollection.h"
 #include "plugin/presets/Preset.h"
+#include "plugin/presets/PresetValues.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <filesystem>
-
-namespace {
-constexpr int64_t cHeaderBytes = 12; // tag, version, count
-constexpr int64_t cValueBytes = 4;
-} // namespace
 
 bool PresetLoader::load(Preset* preset, int version, const std::string& tag) {
-    // Only a regular file is opened: a pipe or a device could block or never end.
-    const std::string& path = preset->getPath();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return false;
+    if (const PresetValues* cached = preset->getCachedValues())
+        return load(*cached, version, tag);
+    PresetValues file;
+    return file.read(preset->getPath()) && load(file, version, tag);
+}
 
-    BinaryFileReader reader(path);
-    std::string expected = tag.empty() ? plugin->getIdentifier() : tag;
-    if (!reader.headerValid(expected) || reader.getVersion() != version)
+bool PresetLoader::load(const PresetValues& file, int version, const std::string& tag) {
+    bool tagMatches = tag.empty() ? file.hasTag(plugin->getIdentifier()) : file.hasTag(tag);
+    if (!tagMatches || file.version != version)
         return false;
-    int count = reader.readInt();
-    if (!reader.good() || (requiredCount >= 0 && count != requiredCount))
-        return false;
-    if (count > 0 && cHeaderBytes + cValueBytes * count > static_cast<int64_t>(size))
+    if (requiredCount >= 0 && file.count != requiredCount)
         return false;
     int n = getNumParameters();
-    int used = std::clamp(count, 0, n);
-    std::vector<float> values(static_cast<size_t>(used));
-    for (float& value : values)
-        value = reader.readFloat();
-    if (!reader.good())
-        return false;
-    for (float value : values) {
-        if (!std::isfinite(value))
+    int used = std::clamp(file.count, 0, std::min(n, int(file.values.size())));
+    for (int i = 0; i < used; ++i) {
+        if (!std::isfinite(file.values[size_t(i)]))
             return false;
     }
 
     plugin->beginParameterUpdate();
     for (int i = 0; i < used; ++i)
-        setParameterValue(i, values[static_cast<size_t>(i)]);
+        setParameterValue(i, file.values[size_t(i)]);
     for (int i = used; i < n; ++i)
         setParameterToDefault(i);
     plugin->endParameterUpdate();
@@ -76,17 +58,24 @@ void CollectionPresetLoader::setParameterValue(int i, float value) {
 }
 
 void CustomPresetLoader::add(AbstractPluginParameter& parameter) {
-    entries.push_back({&parameter, nullptr});
+    entries.push_back({&parameter, nullptr, 0.0f});
 }
 
 void CustomPresetLoader::add(AbstractPluginParameter& first, int count) {
     for (int i = 0; i < count; ++i)
-        entries.push_back({getPlugin()->getParameter(first.getIndex() + i), nullptr});
+        entries.push_back({getPlugin()->getParameter(first.getIndex() + i), nullptr, 0.0f});
 }
 
 void CustomPresetLoader::add(float* target, float defaultValue) {
     *target = defaultValue;
-    entries.push_back({nullptr, target});
+    entries.push_back({nullptr, target, defaultValue});
+}
+
+void CustomPresetLoader::resetTargets() {
+    for (const Entry& entry : entries) {
+        if (entry.target)
+            *entry.target = entry.defaultValue;
+    }
 }
 
 int CustomPresetLoader::getNumParameters() {

@@ -7,6 +7,7 @@ class AbstractPluginParameter;
 class GenericPlugin;
 class ParameterCollection;
 class Preset;
+struct PresetValues;
 
 // Reads a preset file into a list of targets. The file: the tag (the plug-in identifier), an
 // int32 version, an int32 count, then count float32 values; all little-endian.
@@ -24,8 +25,11 @@ public:
     // targets the file's values and the rest their defaults; a negative count counts as 0. An
     // empty tag means the plug-in's identifier. Every value is read and checked first: a missing
     // file, a wrong tag or version, a file shorter than its count says or a value that is not
-    // finite returns false and changes nothing.
+    // finite returns false and changes nothing. A preset that carries the values its store read
+    // when it scanned is loaded from those, without touching the file (a program change).
     bool load(Preset* preset, int version, const std::string& tag = std::string());
+    // The same from a file's content already read; allocates nothing.
+    bool load(const PresetValues& file, int version, const std::string& tag);
 
     GenericPlugin* getPlugin() const { return plugin; }
 
@@ -65,6 +69,8 @@ public:
     void add(AbstractPluginParameter& first, int count);
     // An entry with only a float target, which receives defaultValue at once.
     void add(float* target, float defaultValue);
+    // Gives every float target its default again, for a loader that is used more than once.
+    void resetTargets();
 
     int getNumParameters() override;
     void setParameterToDefault(int i) override;
@@ -74,6 +80,7 @@ private:
     struct Entry {
         AbstractPluginParameter* parameter;
         float* target;
+        float defaultValue;
     };
     std::vector<Entry> entries;
 };

@@ -4,7 +4,7 @@
 #include "plugin/presets/Preset.h"
 
 namespace {
-constexpr int cRescanWaitMilliseconds = 1;
+constexpr int cReaderWaitMilliseconds = 1;
 }
 
 PresetManager::PresetManager(const std::string& root, const std::string& extension)
@@ -12,30 +12,56 @@ PresetManager::PresetManager(const std::string& root, const std::string& extensi
     scan(root);
 }
 
+// The last instance is gone: no reader or pin is left.
 PresetManager::~PresetManager() {
-    beginRescan();
-    PresetFolder::clear();
-    endRescan();
+    delete programs.exchange(nullptr);
 }
 
 void PresetManager::initialize(const std::string& root) {
-    beginRescan();
     scan(root);
-    endRescan();
 }
 
 void PresetManager::clear() {
-    beginRescan();
     PresetFolder::clear();
-    endRescan();
+    publishPrograms(std::make_unique<ProgramTable>());
 }
 
 void PresetManager::scan(const std::string& root) {
     PresetFolder::initialize(root, cScanTimeBudget);
     std::vector<Preset*> list;
     buildPresetList(list);
-    for (size_t i = 0; i < list.size(); ++i)
+    auto table = std::make_unique<ProgramTable>();
+    for (size_t i = 0; i < list.size(); ++i) {
         list[i]->setBankAndProgram(int(i / cProgramsPerBank), int(i % cProgramsPerBank));
+        table->add(*list[i], getPresetPath(list[i]));
+    }
+    publishPrograms(std::move(table));
+}
+
+// Sequentially consistent with ProgramReader: a reader that counted itself in after the count
+// below was read loads the new table, so once the count was 0 the old one has no reader left.
+void PresetManager::publishPrograms(std::unique_ptr<ProgramTable> table) {
+    std::unique_ptr<ProgramTable> old(programs.exchange(table.release()));
+    if (old) {
+        while (programReaders.load() != 0)
+            sleepCurrentThread(cReaderWaitMilliseconds);
+        retiredPrograms.push_back(std::move(old));
+    }
+    releaseRetiredPrograms();
+}
+
+void PresetManager::releaseRetiredPrograms() {
+    std::erase_if(retiredPrograms,
+                  [](const std::unique_ptr<ProgramTable>& table) { return !table->isPinned(); });
+}
+
+PresetManager::ProgramReader::ProgramReader(PresetManager& manager) : manager(manager) {
+    manager.programReaders.fetch_add(1);
+    table = manager.programs.load();
+}
+
+PresetManager::ProgramReader::~ProgramReader() {
+    manager.programReaders.fetch_sub(1);
 }
 
 void PresetManager::buildPresetList(std::vector<Preset*>& list) const {
@@ -90,29 +116,4 @@ std::string PresetManager::getPresetPath(const Preset* preset) const {
     if (!root.empty() && full.compare(0, root.size(), root) == 0)
         return full.substr(root.size());
     return full;
-}
-
-// Sequentially consistent: either the reader sees the rescan flag and backs out, or the rescan
-// sees the reader and waits for it.
-bool PresetManager::tryBeginRead() {
-    readers.fetch_add(1);
-    if (rescanning.load()) {
-        readers.fetch_sub(1);
-        return false;
-    }
-    return true;
-}
-
-void PresetManager::endRead() {
-    readers.fetch_sub(1);
-}
-
-void PresetManager::beginRescan() {
-    rescanning.store(true);
-    while (readers.load() != 0)
-        sleepCurrentThread(cRescanWaitMilliseconds);
-}
-
-void PresetManager::endRescan() {
-    rescanning.store(false);
 }

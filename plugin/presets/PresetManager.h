@@ -1,17 +1,20 @@
 #pragma once
 
 #include "plugin/presets/PresetFolder.h"
+#include "plugin/presets/ProgramTable.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 // The root of a preset tree. Numbers every preset with a MIDI bank and program over the flat
 // list (the menu order, top to bottom) and finds presets by number, name and path.
 //
-// The store is changed only on the main thread. A program change reads it on the audio thread
-// between tryBeginRead and endRead; a rescan waits for such a reader to finish, and a reader
-// that comes while a rescan runs is turned away at once instead of waiting.
+// The tree is read and changed only on the main thread. Program changes on the audio thread read
+// a ProgramTable instead, which every scan builds anew (reading each preset's values then) and
+// publishes with one atomic exchange: a program change never waits for a scan and never touches
+// the file system, and a table it may still be reading is freed later, on the main thread.
 class PresetManager : public PresetFolder {
 public:
     enum FindOption : int {
@@ -45,15 +48,33 @@ public:
     // The preset's path relative to the root when it lies below the root, else its whole path.
     std::string getPresetPath(const Preset* preset) const;
 
-    // The audio thread's access to the store: false while a rescan runs.
-    bool tryBeginRead();
-    void endRead();
+    // The audio thread's view of the programs: the table that was current when the reader was
+    // made, alive while the reader lives (and beyond, while pinned). Allocates nothing and never
+    // waits.
+    class ProgramReader {
+    public:
+        explicit ProgramReader(PresetManager& manager);
+        ~ProgramReader();
+        ProgramReader(const ProgramReader&) = delete;
+        ProgramReader& operator=(const ProgramReader&) = delete;
+
+        ProgramTable::Program* find(int bank, int program) const {
+            return table ? table->find(bank, program) : nullptr;
+        }
+
+    private:
+        PresetManager& manager;
+        ProgramTable* table;
+    };
+
+    // Main thread: frees the tables that scans replaced once no program hand-over pins them.
+    void releaseRetiredPrograms();
 
 private:
-    void beginRescan();
-    void endRescan();
     void scan(const std::string& root);
+    void publishPrograms(std::unique_ptr<ProgramTable> table);
 
-    std::atomic<int> readers{0};
-    std::atomic<bool> rescanning{false};
+    std::atomic<ProgramTable*> programs{nullptr};
+    std::atomic<int> programReaders{0};
+    std::vector<std::unique_ptr<ProgramTable>> retiredPrograms; // main thread only
 };

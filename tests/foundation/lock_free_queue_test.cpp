@@ -47,6 +47,18 @@ TEST(LockFreeQueue, HoldsPoolSizeMinusTwoBeforeDoubling) {
     }
 }
 
+TEST(LockFreeQueue, AddWithinPoolRefusesInsteadOfGrowing) {
+    RecordQueue queue(8);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(queue.addWithinPool(Record{i, float(i) * 0.5f}));
+    EXPECT_FALSE(queue.addWithinPool(Record{6, 3.0f}));
+    EXPECT_EQ(queue.getNodeCount(), 8);
+    expectNext(queue, 0);
+    EXPECT_TRUE(queue.addWithinPool(Record{6, 3.0f}));
+    for (int i = 1; i <= 6; ++i)
+        expectNext(queue, i);
+}
+
 TEST(LockFreeQueue, KeepsOrderAcrossGrowth) {
     RecordQueue queue(4);
     int next = 0;

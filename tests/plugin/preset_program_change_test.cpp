@@ -1,5 +1,5 @@
-// Program changes: bank and program numbers into the store, and the hand-over of the preset's
-// name and path from the audio thread to the main thread.
+// Program changes: bank and program numbers into the store, values from the store's last scan,
+// and the hand-over of the preset's name and path from the audio thread to the main thread.
 
 #include "plugin/PresetContext.h"
 #include "plugin/presets/Preset.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 
 using preset_test::Bytes;
 using preset_test::PresetTestPlugin;
@@ -84,12 +85,46 @@ TEST_F(PresetProgramChange, TheNameIsTakenOverOnTheMainThread) {
 
 TEST_F(PresetProgramChange, AFileThatCannotBeLoadedChangesNothing) {
     writeFileBytes(root + "Bank/p000.qmp", Bytes().tag("QDsk").i32(2).i32(3).data());
+    GenericPlugin::sPresetManager->initialize(root);
     plugin.getPresetContext()->name = "Before";
     adapter.presetChanges = 0;
     plugin.receiveProgramChange(0, 0);
     EXPECT_EQ("Before", plugin.getPresetContext()->name.get());
     EXPECT_EQ(0, adapter.presetChanges);
     EXPECT_EQ(1.0f, plugin.values()[0]);
+}
+
+// The values are those the store read when it scanned, never the file's at the time of the
+// change (the audio thread touches no file): a file changed since is seen after the next scan,
+// and one removed since still loads as it was.
+TEST_F(PresetProgramChange, ValuesAreThoseOfTheLastScan) {
+    writeFileBytes(root + "Bank/p002.qmp", Bytes().tag("QDsk").i32(2).i32(1).f32(7.0f).data());
+    std::filesystem::remove(root + "Bank/p003.qmp");
+    plugin.receiveProgramChange(0, 2);
+    EXPECT_EQ(0.02f, plugin.values()[0]);
+    plugin.receiveProgramChange(0, 3);
+    EXPECT_EQ(0.03f, plugin.values()[0]);
+    EXPECT_EQ("p003", plugin.getPresetContext()->name.get());
+
+    GenericPlugin::sPresetManager->initialize(root);
+    plugin.receiveProgramChange(0, 2);
+    EXPECT_EQ(7.0f, plugin.values()[0]);
+    plugin.receiveProgramChange(0, 3); // now p004
+    EXPECT_EQ(0.04f, plugin.values()[0]);
+    EXPECT_EQ("p004", plugin.getPresetContext()->name.get());
+}
+
+// A program change that was not taken over keeps the table it came from alive across rescans;
+// the main thread then takes over the name of the preset that was loaded.
+TEST_F(PresetProgramChange, AChangeOutlivesTheRescansAfterIt) {
+    plugin.receiveProgramChange(0, 5);
+    std::filesystem::remove_all(root + "Bank");
+    GenericPlugin::sPresetManager->initialize(root);
+    GenericPlugin::sPresetManager->initialize(root);
+    EXPECT_EQ("p005", plugin.getPresetContext()->name.get());
+    EXPECT_EQ("Bank/p005.qmp", plugin.getPresetContext()->path.get());
+    plugin.receiveProgramChange(0, 5); // the store is empty now
+    EXPECT_EQ(0.05f, plugin.values()[0]);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Program changes on an audio thread while the main thread rescans the store and reads the
-// current preset: no preset is used after a rescan freed it, and the preset context's name is
-// written only on the main thread.
+// current preset: no program table is used after a rescan freed it, a change is never put off by
+// a rescan, and the preset context's name is written only on the main thread.
 
 #include "plugin/PresetContext.h"
 #include "plugin/presets/PresetManager.h"
@@ -42,7 +42,7 @@ TEST(PresetProgramChangeThreads, ProgramChangesWhileTheStoreIsRescanned) {
             program = (program + 3) % 8;
             ++blocks;
         }
-        // The last change: p5, loaded now or at the next block after the last rescan.
+        // The last change: p5, loaded in its own block whatever the main thread is doing.
         plugin.receiveMidiMessage({0xC0, 5, 0, 0});
         plugin.runBlock(32);
     });
@@ -65,7 +65,6 @@ TEST(PresetProgramChangeThreads, ProgramChangesWhileTheStoreIsRescanned) {
     }
     done = true;
     audio.join();
-    plugin.runBlock(32); // a change that met the last rescan runs here
     EXPECT_GT(seen, 0);
     EXPECT_EQ("p5", plugin.getPresetContext()->name.get());
     EXPECT_EQ(5.0f, plugin.values()[0]);
