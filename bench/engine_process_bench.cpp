@@ -1,5 +1,5 @@
 // The delay engine's cost through GenericPlugin::process, in nanoseconds per stereo frame:
-// settings a .. d (engine_bench_settings.h) at 44.1 and 96 kHz in host blocks of 64, 256 and 1024;
+// settings a .. d (tests/support/EngineBenchSettings.h) at 44.1 and 96 kHz in host blocks of 64, 256 and 1024;
 // e, a decaying tail timed block by block over a minute; f, sixteen instances side by side.
 //
 // With --callgrind=SETTING (a .. f) the program instead runs that setting once for
@@ -7,12 +7,12 @@
 // it warms up, zeroes the counts and dumps them once per measured phase, printing
 // "phase NAME FRAMES" for each dump.
 #include "bench/BenchHome.h"
-#include "bench/engine_bench_settings.h"
-#include "dsp/filters/DesignFilter.h"
+#include "support/EngineBenchSettings.h"
 #include "dsp/graph/WaveEnvironment.h"
 #include "engine/DuskvalePlugin.h"
-#include "foundation/System.h"
 #include "plugin/midi/ControllerMapping.h"
+#include "support/NeutralCharacteristics.h"
+#include "support/Sandbox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +34,6 @@
 #define BENCH_DUMP_COUNTS(name)
 #endif
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -46,17 +44,11 @@ constexpr int cMidiPerBlock = 64;
 // A bundle with neutral characteristics and an empty MIDI map in the temporary home, registered
 // for the life of the process.
 struct BenchBundle {
-    BenchBundle() : path(benchHome() + "/Bench.bundle") {
-        const std::string resources = path + "/Contents/Resources/";
-        fs::create_directories(resources);
-        DesignFilter::Style neutral("", 1.0f);
-        for (const char* name : {"Lumo", "Gentle", "Raw", "Tube", "Metal", "EasyGoing"})
-            neutral.saveToFile(resources + name + ".fil");
-        ControllerMapping().saveToFile(resources + "MidiControllerMap.qmm");
-        registerModuleInstance(path.data());
+    BenchBundle() : bundle(benchHome() + "/Bench.bundle") {
+        writeNeutralCharacteristics(bundle.resources());
+        ControllerMapping().saveToFile(bundle.resource("MidiControllerMap.qmm"));
     }
-    ~BenchBundle() { registerModuleInstance(nullptr); }
-    std::string path;
+    TemporaryBundle bundle;
 };
 
 void useBenchBundle() {

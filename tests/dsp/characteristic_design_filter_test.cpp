@@ -1,5 +1,6 @@
 #include "dsp/filters/MultiDesignFilter.h"
-#include "dsp/support/filter_test_files.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 #include "dsp/support/filter_test_support.h"
 #include "foundation/BinaryData.h"
 

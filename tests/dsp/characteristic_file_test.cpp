@@ -1,5 +1,6 @@
 #include "dsp/filters/DesignFilter.h"
-#include "dsp/support/filter_test_files.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 #include "foundation/BinaryData.h"
 #include "resources/characteristics/CharacteristicDescriptions.h"
 
@@ -12,7 +13,6 @@
 #include <limits>
 #include <sstream>
 
-using filter_test::TemporaryBundle;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "dsp/filters/FilterAnalyzer.h"
 #include "dsp/filters/MultiDesignFilter.h"
-#include "dsp/support/filter_test_files.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 #include "dsp/support/filter_test_support.h"
 #include "resources/characteristics/CharacteristicDescriptions.h"
 
