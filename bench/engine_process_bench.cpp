@@ -1,16 +1,17 @@
 // The delay engine's cost through GenericPlugin::process, in nanoseconds per stereo frame:
-// settings a .. d (tests/support/EngineBenchSettings.h) at 44.1 and 96 kHz in host blocks of 64, 256 and 1024;
-// e, a decaying tail timed block by block over a minute; f, sixteen instances side by side.
+// settings a .. d (tests/support/EngineBenchSettings.h) at 44.1 and 96 kHz in host blocks of 64,
+// 256 and 1024; e, a decaying tail timed block by block over a minute; f, sixteen instances side by
+// side.
 //
 // With --callgrind=SETTING (a .. f) the program instead runs that setting once for
 // scripts/bench under valgrind --tool=callgrind, with collection toggled on GenericPlugin::process:
 // it warms up, zeroes the counts and dumps them once per measured phase, printing
 // "phase NAME FRAMES" for each dump.
 #include "bench/BenchHome.h"
-#include "support/EngineBenchSettings.h"
 #include "dsp/graph/WaveEnvironment.h"
 #include "engine/DuskvalePlugin.h"
 #include "plugin/midi/ControllerMapping.h"
+#include "support/EngineBenchSettings.h"
 #include "support/NeutralCharacteristics.h"
 #include "support/Sandbox.h"
 

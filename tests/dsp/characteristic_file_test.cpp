@@ -1,8 +1,8 @@
 #include "dsp/filters/DesignFilter.h"
-#include "support/FileContents.h"
-#include "support/TemporaryHome.h"
 #include "foundation/BinaryData.h"
 #include "resources/characteristics/CharacteristicDescriptions.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <functional>
 #include <limits>
 #include <sstream>
-
 
 namespace {
 

@@ -6,10 +6,10 @@
 // Locks are counted by this program's own pthread_mutex_lock, which every caller in the process
 // (std::mutex and the system layer's critical section among them) reaches first and which passes
 // on to the C library's.
-#include "support/EngineBenchSettings.h"
 #include "engine/support/DuskvaleRig.h"
 #include "foundation/System.h"
 #include "support/AllocationCounter.h"
+#include "support/EngineBenchSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -17,11 +17,11 @@
 #include "support/SkinBundle.h"
 
 using namespace gui;
+using guitest::Log;
 using guitest::paintDisc;
 using guitest::paintSpot;
-using guitest::shownAt;
-using guitest::Log;
 using guitest::Recorder;
+using guitest::shownAt;
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "support/SkinBundle.h"
 
 using namespace gui;
-using guitest::paintSolid;
-using guitest::shownAt;
 using guitest::Log;
+using guitest::paintSolid;
 using guitest::Recorder;
+using guitest::shownAt;
 
 namespace {
 

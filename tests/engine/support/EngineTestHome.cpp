@@ -13,8 +13,8 @@ protected:
     void fill(TemporaryBundle& bundle) override { writeNeutralCharacteristics(bundle.resources()); }
 };
 
-EngineTestHome* const environment = static_cast<EngineTestHome*>(
-    ::testing::AddGlobalTestEnvironment(new EngineTestHome()));
+EngineTestHome* const environment =
+    static_cast<EngineTestHome*>(::testing::AddGlobalTestEnvironment(new EngineTestHome()));
 
 } // namespace
 

@@ -17,8 +17,8 @@ protected:
     }
 };
 
-InstalledBundle* const environment = static_cast<InstalledBundle*>(
-    ::testing::AddGlobalTestEnvironment(new InstalledBundle()));
+InstalledBundle* const environment =
+    static_cast<InstalledBundle*>(::testing::AddGlobalTestEnvironment(new InstalledBundle()));
 
 } // namespace
 
