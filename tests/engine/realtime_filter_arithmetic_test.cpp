@@ -2,7 +2,6 @@
 // compute the coefficients of a run for four lanes at once. Each test runs the plain form (the
 // parallel kernels, the block clip, the scalar lookups and coefficients) beside the fast one and
 // wants the same results to the bit. The render call's flush-to-zero closes the file.
-#include "bench/engine_bench_settings.h"
 #include "dsp/FunctionTableLanes.h"
 #include "dsp/filters/DesignFilter.h"
 #include "dsp/filters/FilterSettingTable.h"
@@ -12,6 +11,7 @@
 #include "dsp/kernels/VectorKernels.h"
 #include "dsp/kernels/VectorKernelsTable.h"
 #include "engine/support/DuskvaleRig.h"
+#include "support/EngineBenchSettings.h"
 
 #include <gtest/gtest.h>
 
