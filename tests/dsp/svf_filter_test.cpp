@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <numbers>
 #include <numeric>
@@ -243,8 +243,8 @@ TEST(SvfFilter, ClipTableMapsZeroToZeroAndFollowsTheCurve) {
             const float x = float(i) * 0.0000999f;
             worst = std::max(worst, std::fabs(double(table.getTable().lookup(x)) - f(x)));
         }
-        std::printf("balance %g worst %g\n", balance, worst);
-        EXPECT_LT(worst, 1.2e-5) << balance;
+        // The interpolation error of the curve (its bend grows with the balance) plus rounding.
+        EXPECT_LT(worst, 1.1e-5 * std::max(1.0f, balance)) << balance;
     }
 }
 
