@@ -92,7 +92,12 @@ TEST_F(PlughostRender, TheBypassPassesTheInputThroughBitForBit) {
         for (size_t i = 44100; i < 2 * 44100; ++i)
             ASSERT_EQ(part.channels[c][i], input.channels[c][i]) << c << " " << i;
         EXPECT_NE(part.channels[c][44099], input.channels[c][44099]);
-        EXPECT_NE(part.channels[c][2 * 44100], input.channels[c][2 * 44100]);
+        // Processing resumes after the stretch. Its first frames may equal the input: the dry
+        // signal passes unchanged while the filtered wet path is still exactly silent.
+        bool processed = false;
+        for (size_t i = 2 * 44100; i < 3 * 44100 && !processed; ++i)
+            processed = part.channels[c][i] != input.channels[c][i];
+        EXPECT_TRUE(processed) << c;
     }
 }
 
