@@ -77,12 +77,6 @@ private:
     size_t at;
 };
 
-struct TickEvent {
-    long long tick;
-    uint32_t length;
-    uint8_t bytes[3];
-};
-
 struct TempoChange {
     long long tick;
     uint32_t microsecondsPerQuarter;
@@ -93,9 +87,10 @@ int dataBytesOf(uint8_t status) {
     return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
 }
 
-// One MTrk chunk's events in tick order; tempo changes go to `tempos`.
-void readTrack(Cursor track, int number, std::vector<TickEvent>& events,
-               std::vector<TempoChange>& tempos) {
+// One MTrk chunk's events in tick order: each channel message to `onMessage(tick, event)`,
+// which returns false to stop; tempo changes to `tempos` when given.
+template <typename OnMessage>
+void readTrack(Cursor track, int number, std::vector<TempoChange>* tempos, OnMessage onMessage) {
     long long tick = 0;
     uint8_t running = 0;
     while (!track.atEnd()) {
@@ -125,7 +120,8 @@ void readTrack(Cursor track, int number, std::vector<TickEvent>& events,
                     uint32_t(content[0]) << 16 | uint32_t(content[1]) << 8 | uint32_t(content[2]);
                 if (tempo == 0)
                     track.fail("a tempo of 0 microseconds per quarter note", eventStart);
-                tempos.push_back({tick, tempo});
+                if (tempos)
+                    tempos->push_back({tick, tempo});
             } else if (type == 0x58) {
                 if (length != 4)
                     track.fail("a time signature of " + std::to_string(length) + " bytes, not 4",
@@ -142,7 +138,9 @@ void readTrack(Cursor track, int number, std::vector<TickEvent>& events,
             track.fail("status " + hexByte(status) + " is no event of a MIDI file", eventStart);
         } else {
             running = status;
-            TickEvent event{tick, uint32_t(1 + dataBytesOf(status)), {status, 0, 0}};
+            TimedMidiEvent event;
+            event.length = uint32_t(1 + dataBytesOf(status));
+            event.bytes[0] = status;
             for (uint32_t i = 1; i < event.length; ++i) {
                 size_t at = track.position();
                 uint8_t value = track.byte();
@@ -152,7 +150,8 @@ void readTrack(Cursor track, int number, std::vector<TickEvent>& events,
                                at);
                 event.bytes[i] = value;
             }
-            events.push_back(event);
+            if (!onMessage(tick, event))
+                return;
         }
     }
     track.fail("track " + std::to_string(number) + " ends without an end-of-track event");
@@ -192,10 +191,12 @@ public:
         }
     }
 
-    double seconds(long long tick) const {
-        auto after = std::upper_bound(segments.begin(), segments.end(), tick,
-                                      [](long long t, const Segment& s) { return t < s.tick; });
-        const Segment& s = *(after - 1);
+    // `segment` carries the place from one call to the next; ticks never go back within one
+    // track, so a track walks the map once.
+    double seconds(long long tick, size_t& segment) const {
+        while (segment + 1 < segments.size() && segments[segment + 1].tick <= tick)
+            ++segment;
+        const Segment& s = segments[segment];
         return s.seconds + double(tick - s.tick) * s.secondsPerTick;
     }
 
@@ -230,41 +231,50 @@ std::vector<TimedMidiEvent> parseMidiFile(const uint8_t* data, size_t size, int 
     if (format == 0 && trackCount != 1)
         header.fail("format 0 with " + std::to_string(trackCount) + " tracks", 10);
 
-    std::vector<std::vector<TickEvent>> tracks(trackCount);
+    // First every track is checked and the tempo map gathered from all of them; then the
+    // messages are timed by it, without holding them twice.
+    std::vector<Cursor> tracks;
     std::vector<TempoChange> tempos;
-    for (int track = 0; track < trackCount;) {
+    size_t messages = 0;
+    while (int(tracks.size()) < trackCount) {
         if (file.left() < 8)
-            file.fail("the file ends after " + std::to_string(track) + " of " +
+            file.fail("the file ends after " + std::to_string(tracks.size()) + " of " +
                       std::to_string(trackCount) + " tracks");
         bool isTrack = std::string(reinterpret_cast<const char*>(file.here()), 4) == "MTrk";
         file.skip(4, "a chunk tag");
         uint32_t length = file.bigEndian(4);
         size_t start = file.position();
-        file.skip(length, isTrack ? "track " + std::to_string(track) : std::string("a chunk"));
+        file.skip(length,
+                  isTrack ? "track " + std::to_string(tracks.size()) : std::string("a chunk"));
         if (!isTrack)
             continue; // chunks of other kinds are for other readers
-        readTrack(Cursor(data, start + length, start), track, tracks[size_t(track)], tempos);
-        ++track;
+        tracks.emplace_back(data, start + length, start);
+        readTrack(tracks.back(), int(tracks.size()) - 1, &tempos,
+                  [&](long long, const TimedMidiEvent&) { return ++messages, true; });
     }
 
     TempoMap map(std::move(tempos), division);
     std::vector<TimedMidiEvent> events;
-    for (const std::vector<TickEvent>& track : tracks) {
-        for (const TickEvent& event : track) {
-            double frame = std::round(map.seconds(event.tick) * rate);
-            if (!(frame < double(endFrame)))
-                break; // ticks only grow within a track
-            TimedMidiEvent timed;
-            timed.frame = (long long)frame;
-            timed.length = event.length;
-            std::copy_n(event.bytes, 3, timed.bytes);
-            events.push_back(timed);
-        }
+    events.reserve(messages);
+    for (size_t track = 0; track < tracks.size(); ++track) {
+        size_t segment = 0;
+        readTrack(tracks[track], int(track), nullptr,
+                  [&](long long tick, const TimedMidiEvent& event) {
+                      double frame = std::round(map.seconds(tick, segment) * rate);
+                      if (!(frame < double(endFrame)))
+                          return false; // ticks only grow within a track
+                      events.push_back(event);
+                      events.back().frame = (long long)frame;
+                      return true;
+                  });
     }
-    // Tracks interleave by time; within a frame the file's order stays.
-    std::stable_sort(
-        events.begin(), events.end(),
-        [](const TimedMidiEvent& a, const TimedMidiEvent& b) { return a.frame < b.frame; });
+    // Tracks interleave by time; within a frame the file's order stays. One track (format 0)
+    // is in order already.
+    auto earlier = [](const TimedMidiEvent& a, const TimedMidiEvent& b) {
+        return a.frame < b.frame;
+    };
+    if (!std::is_sorted(events.begin(), events.end(), earlier))
+        std::stable_sort(events.begin(), events.end(), earlier);
     return events;
 }
 
