@@ -53,7 +53,7 @@ sf_count_t tell(void* user) {
 }
 
 // Far more than any input of the fuzzer's length holds, unless a format makes up samples.
-constexpr long long cMaxFramesRead = 1 << 20;
+constexpr long long cMaxFramesRead = 1 << 16;
 
 } // namespace
 
