@@ -1,6 +1,6 @@
 #include "tools/plughost/OutputFile.h"
 
-#include "platform/posix/FilesTemporary.h"
+#include "foundation/Files.h"
 #include "tools/plughost/HostError.h"
 
 #include <cerrno>
