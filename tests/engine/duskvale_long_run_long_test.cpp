@@ -11,15 +11,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 using engine_test::DuskvaleRig;
 
 namespace {
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 constexpr float cSampleRate = 44100.0f;
 constexpr int cBlock = 256;
@@ -76,9 +82,11 @@ RunResult run(DuskvaleRig& rig, double seconds) {
         }
         float* inputs[2] = {left.data(), right.data()};
         float* outputs[2] = {outL.data(), outR.data()};
-        auto start = std::chrono::steady_clock::now();
+        // This thread's CPU time, not the wall clock: other programs on a busy machine must not
+        // make a second look slow.
+        const double start = threadSeconds();
         rig->process(inputs, 2, outputs, 2, cBlock);
-        elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        elapsed += threadSeconds() - start;
         for (const std::vector<float>* out : {&outL, &outR})
             for (float v : *out) {
                 if (!std::isfinite(v))
