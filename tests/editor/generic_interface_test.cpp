@@ -72,7 +72,7 @@ TEST_F(EditorTest, ParameterIndexUnderAPoint) {
     EXPECT_EQ(1, editor->getParameterIndexAtPos(gui::Point(199, 99))); // wet knob's last pixel
     EXPECT_EQ(-1, editor->getParameterIndexAtPos(gui::Point(20, 15))); // the label
     EXPECT_EQ(-1, editor->getParameterIndexAtPos(gui::Point(250, 120))); // the bare container
-    EXPECT_EQ(-1, editor->getParameterIndexAtPos(gui::Point(300, 20)));  // the window
+    EXPECT_EQ(-1, editor->getParameterIndexAtPos(gui::Point(600, 20)));  // the window
 }
 
 TEST_F(EditorTest, ADragReachesTheHostAndTheParameterFollowsOnlyWhenApplied) {
@@ -157,7 +157,7 @@ TEST_F(EditorTest, TheTooltipStaysCentredWhileHidden) {
 }
 
 TEST_F(EditorTest, EditsWithoutListenerAreIgnored) {
-    ui = new gui::OffscreenInterface(gui::Rect(0, 0, 320, 200));
+    ui = new gui::OffscreenInterface(gui::Rect(0, 0, 640, 513));
     editor = std::make_unique<TestEditor>(ui, engine.get(), nullptr);
     editor->initialize();
     editor->dryKnob->startChange();
@@ -167,7 +167,7 @@ TEST_F(EditorTest, EditsWithoutListenerAreIgnored) {
 }
 
 TEST_F(EditorTest, AMissingBackgroundLeavesNoListenerBehind) {
-    ui = new gui::OffscreenInterface(gui::Rect(0, 0, 320, 200));
+    ui = new gui::OffscreenInterface(gui::Rect(0, 0, 640, 513));
     EXPECT_ANY_THROW(TestEditor(ui, engine.get(), &host, "Missing.png"));
     ui = nullptr; // deleted with the failed editor
     // A later engine event must find no listener (ASan catches a dangling one).

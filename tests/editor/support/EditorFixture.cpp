@@ -48,8 +48,11 @@ EditorBundle::EditorBundle(const std::string& bundleRoot)
               "<key>CFBundleIdentifier</key><string>com.quellmark.Duskvale.Digi.1</string>\n"
               "<key>CFBundleShortVersionString</key><string>1.00</string>\n"
               "<key>CFBundleHelpBookName</key><string>Duskvale Help</string>\n"
+              "<key>NSHumanReadableCopyright</key>"
+              "<string>Copyright 2024 Quellmark. All rights reserved.</string>\n"
               "</dict></plist>\n");
-    writeFile(root + "/Contents/Resources/Background.png", greyPng(320, 200));
+    writeFile(root + "/Contents/Resources/Background.png", greyPng(640, 513));
+    writeFile(root + "/Contents/Resources/DialogGeneric.png", greyPng(360, 220));
     writeFile(root + "/Contents/Resources/HelpHintBackground.png", greyPng(200, 60));
     registerModuleInstance(const_cast<char*>(root.c_str()));
 }
@@ -128,7 +131,7 @@ EditorTest::~EditorTest() {
 }
 
 void EditorTest::openEditor() {
-    ui = new gui::OffscreenInterface(gui::Rect(0, 0, 320, 200));
+    ui = new gui::OffscreenInterface(gui::Rect(0, 0, 640, 513));
     editor = std::make_unique<TestEditor>(ui, engine.get(), &host);
     editor->initialize();
 }
