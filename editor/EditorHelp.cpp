@@ -96,13 +96,12 @@ void GenericPluginInterface::labelMouseClick(void*) {
 
 void GenericPluginInterface::knobMouseEnter(void* sender) {
     gui::Label* tooltip = getValueTooltip();
-    auto* knob = static_cast<gui::Knob*>(sender);
-    int index = knob->tag.get();
-    if (!tooltip || index < 0 || !knob->parent.get())
+    auto* knob = dynamic_cast<gui::Knob*>(static_cast<gui::Control*>(sender));
+    if (!tooltip || !knob || knob->tag.get() < 0 || !knob->parent.get())
         return;
     tooltip->parent = userInterface->getWindow();
     tooltip->visible = true;
-    tooltip->text->text = plugin->getParameter(index)->getValueAsString();
+    tooltip->text->text = plugin->getParameter(knob->tag.get())->getValueAsString();
     gui::Point knobPosition = knob->getGlobalPosition();
     int knobWidth = knob->bounds.get().getWidth();
     int tipWidth = tooltip->bounds.get().getWidth();

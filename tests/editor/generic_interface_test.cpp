@@ -9,6 +9,7 @@
 #include "gui/SelectButton.h"
 #include "gui/Text.h"
 #include "gui/ValueEditor.h"
+#include "plugin/GenericPluginSettings.h"
 #include "plugin/PresetContext.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,7 @@ TEST_F(EditorTest, TheTooltipStaysCentredWhileHidden) {
 }
 
 TEST_F(EditorTest, EditsWithoutListenerAreIgnored) {
+    GenericPlugin::sSettings->showWelcomeHint = false;
     ui = new gui::OffscreenInterface(gui::Rect(0, 0, 640, 513));
     editor = std::make_unique<TestEditor>(ui, engine.get(), nullptr);
     editor->initialize();

@@ -7,6 +7,7 @@
 #include "gui/SelectButton.h"
 #include "gui/ValueEditor.h"
 #include "gui/offscreen/PngWriter.h"
+#include "plugin/GenericPluginSettings.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -130,7 +131,8 @@ EditorTest::~EditorTest() {
     engine.reset();
 }
 
-void EditorTest::openEditor() {
+void EditorTest::openEditor(bool welcomeHint) {
+    GenericPlugin::sSettings->showWelcomeHint = welcomeHint;
     ui = new gui::OffscreenInterface(gui::Rect(0, 0, 640, 513));
     editor = std::make_unique<TestEditor>(ui, engine.get(), &host);
     editor->initialize();

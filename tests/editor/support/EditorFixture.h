@@ -91,8 +91,9 @@ class EditorTest : public ::testing::Test {
 protected:
     EditorTest();
     ~EditorTest() override;
-    // Makes the editor and calls initialize.
-    void openEditor();
+    // Makes the editor and calls initialize; the welcome hint is due only when asked for (a fresh
+    // home is the first run of a version, which sets it).
+    void openEditor(bool welcomeHint = false);
     // Lets the event timer deliver what was posted.
     void deliver() { ui->advanceTime(50); }
 
