@@ -1,5 +1,6 @@
 // The preset menu and the whole-plug-in preset actions.
 
+#include "editor/EditorMessages.h"
 #include "editor/GenericPluginInterface.h"
 #include "editor/presets/PresetMenu.h"
 #include "gui/FileDialogs.h"
@@ -11,22 +12,12 @@
 
 #include <memory>
 
-namespace {
-
-const char* const cLoadFailure =
-    "The preset file could not be opened. It could be corrupt, from another Quellmark plug-in, or "
-    "it was written by an incompatible version of this plug-in.";
-const char* const cSaveFailure = "The file could not be saved. Check that the folder exists and "
-                                 "that you may write to it.";
-
-} // namespace
-
 PresetManager* GenericPluginInterface::presetManager() const {
     return plugin->getPresetManager(-1);
 }
 
 void GenericPluginInterface::showSaveFailure() {
-    userInterface->showMessage(cSaveFailure);
+    userInterface->showMessage(cSaveFailureMessage);
 }
 
 void GenericPluginInterface::initializePresetMenu() {
@@ -59,7 +50,7 @@ void GenericPluginInterface::presetClick(Preset* preset) {
 
 void GenericPluginInterface::loadPreset(Preset* preset) {
     if (!plugin->loadPreset(preset))
-        userInterface->showMessage(cLoadFailure);
+        userInterface->showMessage(cPresetLoadFailureMessage);
 }
 
 void GenericPluginInterface::loadNextPreset() {
