@@ -26,16 +26,34 @@ gui::Control* GenericPluginInterface::createContainer(int x, int y, int w, int h
     return container;
 }
 
-gui::Button* GenericPluginInterface::createButton(int x, int y, gui::Button::Style* style) {
-    auto* button = new gui::Button(userInterface.get(), style);
+namespace {
+
+// A button of that kind, hit only where its skin is more than half opaque.
+template <class B> B* makeButton(gui::UserInterface* ui, gui::Button::Style* style) {
+    auto* button = new B(ui, style);
     button->mouseOpacityThreshold = 128;
+    return button;
+}
+
+// The same with its own skin loaded from the five named bitmaps.
+template <class B>
+B* makeButton(gui::UserInterface* ui, const std::string& normal, const std::string& active,
+              const std::string& down, const std::string& off, const std::string& on) {
+    B* button = makeButton<B>(ui, nullptr);
+    button->loadFromResource(normal, active, down, off, on);
+    return button;
+}
+
+} // namespace
+
+gui::Button* GenericPluginInterface::createButton(int x, int y, gui::Button::Style* style) {
+    auto* button = makeButton<gui::Button>(userInterface.get(), style);
     place(button, x, y);
     return button;
 }
 
 gui::Button* GenericPluginInterface::createButton(int x, int y, int w, gui::Button::Style* style) {
-    auto* button = new gui::Button(userInterface.get(), style);
-    button->mouseOpacityThreshold = 128;
+    auto* button = makeButton<gui::Button>(userInterface.get(), style);
     placeSized(button, x, y, w);
     return button;
 }
@@ -44,25 +62,21 @@ gui::Button* GenericPluginInterface::createButton(int x, int y, const std::strin
                                                   const std::string& active,
                                                   const std::string& down, const std::string& off,
                                                   const std::string& on) {
-    auto* button = new gui::Button(userInterface.get(), nullptr);
-    button->loadFromResource(normal, active, down, off, on);
-    button->mouseOpacityThreshold = 128;
+    auto* button = makeButton<gui::Button>(userInterface.get(), normal, active, down, off, on);
     place(button, x, y);
     return button;
 }
 
 gui::ToggleButton* GenericPluginInterface::createToggleButton(int x, int y,
                                                               gui::Button::Style* style) {
-    auto* button = new gui::ToggleButton(userInterface.get(), style);
-    button->mouseOpacityThreshold = 128;
+    auto* button = makeButton<gui::ToggleButton>(userInterface.get(), style);
     place(button, x, y);
     return button;
 }
 
 gui::ToggleButton* GenericPluginInterface::createToggleButton(int x, int y, int w,
                                                               gui::Button::Style* style) {
-    auto* button = new gui::ToggleButton(userInterface.get(), style);
-    button->mouseOpacityThreshold = 128;
+    auto* button = makeButton<gui::ToggleButton>(userInterface.get(), style);
     placeSized(button, x, y, w);
     return button;
 }
@@ -71,9 +85,8 @@ gui::ToggleButton*
 GenericPluginInterface::createToggleButton(int x, int y, const std::string& normal,
                                            const std::string& active, const std::string& down,
                                            const std::string& off, const std::string& on) {
-    auto* button = new gui::ToggleButton(userInterface.get(), nullptr);
-    button->loadFromResource(normal, active, down, off, on);
-    button->mouseOpacityThreshold = 128;
+    auto* button =
+        makeButton<gui::ToggleButton>(userInterface.get(), normal, active, down, off, on);
     place(button, x, y);
     return button;
 }
@@ -82,17 +95,15 @@ gui::ToggleButton*
 GenericPluginInterface::createToggleButton(int x, int y, int w, const std::string& normal,
                                            const std::string& active, const std::string& down,
                                            const std::string& off, const std::string& on) {
-    auto* button = new gui::ToggleButton(userInterface.get(), nullptr);
-    button->loadFromResource(normal, active, down, off, on);
-    button->mouseOpacityThreshold = 128;
+    auto* button =
+        makeButton<gui::ToggleButton>(userInterface.get(), normal, active, down, off, on);
     placeSized(button, x, y, w);
     return button;
 }
 
 gui::SelectButton* GenericPluginInterface::createSelectButton(int x, int y,
                                                               gui::Button::Style* style) {
-    auto* button = new gui::SelectButton(userInterface.get(), style);
-    button->mouseOpacityThreshold = 128;
+    auto* button = makeButton<gui::SelectButton>(userInterface.get(), style);
     place(button, x, y);
     return button;
 }

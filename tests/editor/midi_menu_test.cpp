@@ -35,6 +35,13 @@ protected:
         engine->process(nullptr, 0, nullptr, 0, 64);
     }
     ControllerMapping& map() { return *GenericPlugin::sControllerMapping; }
+    // One edit of a knob while learning is armed.
+    void edit(gui::Knob* knob) {
+        knob->startChange();
+        int p = knob->position.get();
+        knob->adjustPosition(p >= 100 ? p - 100 : p + 100);
+        knob->endChange();
+    }
 };
 
 TEST_F(MidiMenu, ConnectionsInParameterOrderThenTheFixedItems) {
@@ -63,12 +70,8 @@ TEST_F(MidiMenu, ConnectionsInParameterOrderThenTheFixedItems) {
 
 TEST_F(MidiMenu, LearnConnectsTheLastEditedControl) {
     editor->midiLearnActive = true;
-    editor->dryKnob->startChange();
-    editor->dryKnob->adjustPosition(100);
-    editor->dryKnob->endChange();
-    editor->wetKnob->startChange();
-    editor->wetKnob->adjustPosition(100);
-    editor->wetKnob->endChange();
+    edit(editor->dryKnob);
+    edit(editor->wetKnob);
     moveController(21, 64);
     EXPECT_EQ(21, map().getControllerNumber(1));
     EXPECT_EQ(-1, map().getControllerNumber(0));
@@ -76,9 +79,7 @@ TEST_F(MidiMenu, LearnConnectsTheLastEditedControl) {
 
 TEST_F(MidiMenu, SwitchingLearnOffDisarms) {
     editor->midiLearnActive = true;
-    editor->dryKnob->startChange();
-    editor->dryKnob->adjustPosition(100);
-    editor->dryKnob->endChange();
+    edit(editor->dryKnob);
     editor->midiLearnActive = false;
     moveController(21, 64);
     EXPECT_EQ(-1, map().getControllerNumber(0));
@@ -86,9 +87,7 @@ TEST_F(MidiMenu, SwitchingLearnOffDisarms) {
 
 TEST_F(MidiMenu, ClosingTheEditorDisarms) {
     editor->midiLearnActive = true;
-    editor->dryKnob->startChange();
-    editor->dryKnob->adjustPosition(100);
-    editor->dryKnob->endChange();
+    edit(editor->dryKnob);
     editor.reset();
     moveController(21, 64);
     EXPECT_EQ(-1, map().getControllerNumber(0));
