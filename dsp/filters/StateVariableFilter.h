@@ -137,10 +137,9 @@ public:
 
 private:
     static void initializeTables();
-    void clipOutput(float* buffer, const float* clipGains, const float* outputGains,
-                    float maxClipGain, int n);
+    void clipOutput(float* buffer, const float* clipGains, const float* outputGains, int n);
     // The output clip of the active lanes (non-null peaks) on interleaved frames.
-    void clipFrames(float* frames, const float* const* peaks, const float* maxClipGain, int n);
+    void clipFrames(float* frames, const float* const* peaks, int n);
 
     float* bandStates = nullptr; // 16: stage × 4 + lane, or stage
     float* lowStates = nullptr;

@@ -8,19 +8,13 @@
 #include "gui/ValueEditor.h"
 #include "gui/offscreen/PngWriter.h"
 #include "plugin/GenericPluginSettings.h"
+#include "support/FileContents.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace editor_test {
 
 namespace {
-
-void writeFile(const std::string& path, const std::string& contents) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << contents;
-}
 
 // An opaque grey picture of that size.
 std::string greyPng(int width, int height) {
@@ -41,25 +35,18 @@ std::string formatValue(float value) {
 
 } // namespace
 
-EditorBundle::EditorBundle(const std::string& bundleRoot)
-    : root(bundleRoot), previous(getModuleInstance()) {
-    std::filesystem::create_directories(root + "/Contents/Resources");
-    writeFile(root + "/Contents/Info.plist",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
-              "<key>CFBundleIdentifier</key><string>com.quellmark.Duskvale.Digi.1</string>\n"
-              "<key>CFBundleShortVersionString</key><string>1.00</string>\n"
-              "<key>CFBundleHelpBookName</key><string>Duskvale Help</string>\n"
-              "<key>NSHumanReadableCopyright</key>"
-              "<string>Copyright 2024 Quellmark. All rights reserved.</string>\n"
-              "</dict></plist>\n");
-    writeFile(root + "/Contents/Resources/Background.png", greyPng(640, 513));
-    writeFile(root + "/Contents/Resources/DialogGeneric.png", greyPng(360, 220));
-    writeFile(root + "/Contents/Resources/HelpHintBackground.png", greyPng(200, 60));
-    registerModuleInstance(const_cast<char*>(root.c_str()));
-}
-
-EditorBundle::~EditorBundle() {
-    registerModuleInstance(previous);
+void fillEditorBundle(const TemporaryBundle& bundle) {
+    writeTextFile(bundle.root() + "/Contents/Info.plist",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
+                  "<key>CFBundleIdentifier</key><string>com.quellmark.Duskvale.Digi.1</string>\n"
+                  "<key>CFBundleShortVersionString</key><string>1.00</string>\n"
+                  "<key>CFBundleHelpBookName</key><string>Duskvale Help</string>\n"
+                  "<key>NSHumanReadableCopyright</key>"
+                  "<string>Copyright 2024 Quellmark. All rights reserved.</string>\n"
+                  "</dict></plist>\n");
+    writeTextFile(bundle.resource("Background.png"), greyPng(640, 513));
+    writeTextFile(bundle.resource("DialogGeneric.png"), greyPng(360, 220));
+    writeTextFile(bundle.resource("HelpHintBackground.png"), greyPng(200, 60));
 }
 
 EditorTestEngine::EditorTestEngine()
@@ -122,7 +109,9 @@ void TestEditor::updateParameterControl(int index) {
     GenericPluginInterface::updateParameterControl(index);
 }
 
-EditorTest::EditorTest() : engine(std::make_unique<EditorTestEngine>()) {
+EditorTest::EditorTest() {
+    fillEditorBundle(bundle);
+    engine = std::make_unique<EditorTestEngine>();
     host.plugin = engine.get();
 }
 

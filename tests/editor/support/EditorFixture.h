@@ -18,19 +18,8 @@
 
 namespace editor_test {
 
-// A bundle folder with an Info.plist and a background PNG, registered as the module while it
-// lives.
-class EditorBundle {
-public:
-    explicit EditorBundle(const std::string& root);
-    ~EditorBundle();
-    EditorBundle(const EditorBundle&) = delete;
-    EditorBundle& operator=(const EditorBundle&) = delete;
-
-private:
-    std::string root;
-    void* previous;
-};
+// Gives a bundle the Info.plist and the pictures the test editors load.
+void fillEditorBundle(const TemporaryBundle& bundle);
 
 // Index 0 "Dry Level" 0..1 default 0.5, 1 "Wet Level" 0..1 default 1, 2 "Feedback" 0..1
 // default 0.2, 3 "Mode" 0..5, 4 "Spare" 0..10 default 5.
@@ -98,7 +87,7 @@ protected:
     void deliver() { ui->advanceTime(50); }
 
     TemporaryHome home;
-    EditorBundle bundle{home.path("Test.bundle")};
+    TemporaryBundle bundle{home.path("Test.bundle")};
     std::unique_ptr<EditorTestEngine> engine;
     RecordingHost host{nullptr};
     gui::OffscreenInterface* ui = nullptr; // owned by the editor once it exists
