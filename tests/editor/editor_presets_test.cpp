@@ -104,6 +104,20 @@ TEST_F(EditorPresets, ProgramNumbersAcrossBanksAndTheCheckMark) {
     EXPECT_TRUE(find("View Bank/Program Numbers")->checkMark.get());
 }
 
+TEST_F(EditorPresets, UnderscoreFoldersComeFirstUnderTheirPlainNames) {
+    write("Zed/z.qmp", 0.5f);
+    write("_Top/t.qmp", 0.5f);
+    pick({"Top", "t"});
+    EXPECT_EQ("_Top/t.qmp", context()->path.get());
+    std::vector<gui::OffscreenInterface::MenuEntry> entries = open();
+    EXPECT_EQ((std::vector<std::string>{"Top", "Zed", "-", "Save As...", "-",
+                                        "View Bank/Program Numbers", "Change Preset Folder..."}),
+              texts(entries, 0));
+    EXPECT_TRUE(entries[0].checked);  // Top, on the way to the current preset
+    EXPECT_TRUE(entries[1].checked);  // t
+    EXPECT_FALSE(entries[2].checked); // Zed
+}
+
 TEST_F(EditorPresets, SaveAsWritesTheChosenFileAndCancelRescans) {
     ui->answerDialog(root() + "Test");
     pick({"Save As..."});
