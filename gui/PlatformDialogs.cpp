@@ -18,7 +18,12 @@ bool PlatformSaveDialog::execute() {
     std::string chosen;
     if (!ask(getDialogStartFolder(folder), chosen) || chosen.empty())
         return false;
-    updateFileName(chosen);
+    // Asked on the name the file gets, which the dialog itself never saw when the extension
+    // was added.
+    const std::string path = addExtension(chosen, extension);
+    if (fileExists(path) && !confirmReplace(path))
+        return false;
+    filePath = path;
     return true;
 }
 

@@ -23,6 +23,8 @@ protected:
     // Shows the dialog opening in startFolder ("": the default place). True, with the full path
     // of the chosen file, when the user saved.
     virtual bool ask(const std::string& startFolder, std::string& chosenPath) = 0;
+    // The chosen file exists: true when the user wants it replaced.
+    virtual bool confirmReplace(const std::string&) { return true; }
 };
 
 // The folder dialog of both backends, on the same terms.

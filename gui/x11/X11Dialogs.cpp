@@ -63,6 +63,15 @@ bool X11SaveDialog::ask(const std::string& startFolder, std::string& chosenPath)
     return askZenity(userInterface, arguments, chosenPath);
 }
 
+bool X11SaveDialog::confirmReplace(const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    std::string answer;
+    return askZenity(userInterface,
+                     {"--question", "--text=A file named \"" + name +
+                                        "\" already exists. Do you want to replace it?"},
+                     answer);
+}
+
 bool X11SelectFolderDialog::ask(const std::string& startFolder, const std::string& title,
                                 std::string& chosenFolder) {
     std::vector<std::string> arguments{"--file-selection", "--directory", "--title=" + title};

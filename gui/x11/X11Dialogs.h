@@ -26,6 +26,7 @@ public:
 
 protected:
     bool ask(const std::string& startFolder, std::string& chosenPath) override;
+    bool confirmReplace(const std::string& path) override;
 
 private:
     X11Interface* userInterface;

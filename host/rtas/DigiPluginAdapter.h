@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/GenericPluginInterface.h"
 #include "hostsdk/EffectProcess.h"
 #include "plugin/GenericPlugin.h"
 
@@ -15,7 +16,9 @@ class DigiViewAdapter;
 //
 // Host controls are numbered from 1: control 1 is the master bypass, control n + 2 is engine
 // parameter n.
-class DigiPluginAdapter : public GenericPlugin::Adapter, public virtual CEffectProcessMIDI {
+class DigiPluginAdapter : public GenericPlugin::Adapter,
+                          public GenericPluginInterface::InterfaceListener,
+                          public virtual CEffectProcessMIDI {
 public:
     static constexpr OSType cPresetNameChunkID = fourCharCode("QMPr");
     static constexpr long cPresetNameBytes = 64;
@@ -42,9 +45,9 @@ public:
     // From the editor: a user gesture on parameter `index` (its start and end) and the value
     // it sets, in the parameter's own units. The parameter changes only when the host applies
     // the control value. Indices that name no parameter are ignored.
-    virtual void controlChange(int index, float value);
-    virtual void endControlChange(int index);
-    virtual void startControlChange(int index);
+    void controlChange(int index, float value) override;
+    void endControlChange(int index) override;
+    void startControlChange(int index) override;
 
     void EffectInit() override;
 

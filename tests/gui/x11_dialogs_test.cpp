@@ -23,10 +23,12 @@ using namespace gui;
 namespace {
 
 // A stand-in for zenity on the PATH: it writes its arguments and display to a log and answers
-// with $ZENITY_ANSWER, or cancels (exit 1) when that is empty.
+// with $ZENITY_ANSWER, or cancels (exit 1) when that is empty; a question is answered yes only
+// when $ZENITY_REPLACE is 0.
 const char* const cFakeZenity = R"(#!/bin/sh
 for argument in "$@"; do printf '%s\n' "$argument"; done > "$ZENITY_LOG"
 printf 'DISPLAY=%s\n' "$DISPLAY" >> "$ZENITY_LOG"
+if [ "$1" = "--question" ]; then exit "${ZENITY_REPLACE:-1}"; fi
 if [ -n "$ZENITY_ANSWER" ]; then printf '%s\n' "$ZENITY_ANSWER"; exit 0; fi
 exit 1
 )";
@@ -84,6 +86,26 @@ TEST_F(X11DialogsTest, TheSaveDialogAsksZenityAndAppliesTheExtension) {
     EXPECT_EQ(save->filePath.get(), presets + "/Lead.qmp");
     EXPECT_EQ(zenityArguments(),
               std::vector<std::string>({"--file-selection", "--save", displayLine()}));
+}
+
+TEST_F(X11DialogsTest, SavingOverAnExistingFileAsksFirst) {
+    installZenity();
+    writeTextFile(presets + "/Lead.qmp", "old");
+    std::unique_ptr<SaveDialog> save(ui->createSaveDialog());
+    save->extension = "qmp";
+    save->folder = presets;
+    answerWith(presets + "/Lead"); // the typed name has no extension; the file it names exists
+    EXPECT_FALSE(save->execute());
+    EXPECT_EQ(save->filePath.get(), "");
+    EXPECT_EQ(zenityArguments(),
+              std::vector<std::string>(
+                  {"--question",
+                   "--text=A file named \"Lead.qmp\" already exists. Do you want to replace it?",
+                   displayLine()}));
+    scratch.setVariable("ZENITY_REPLACE", "0");
+    ASSERT_TRUE(save->execute());
+    EXPECT_EQ(save->filePath.get(), presets + "/Lead.qmp");
+    EXPECT_EQ(readTextFile(presets + "/Lead.qmp"), "old"); // the dialog writes nothing
 }
 
 TEST_F(X11DialogsTest, TheFolderDialogShowsItsTitleOrTheDefault) {

@@ -1,0 +1,97 @@
+// The MIDI menu's connections and actions, and MIDI learn from the editor's switch to the map.
+
+#include "editor/support/EditorFixture.h"
+
+#include "gui/Menu.h"
+#include "plugin/MidiMessage.h"
+#include "plugin/midi/ControllerMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace editor_test {
+namespace {
+
+class MidiMenu : public EditorTest {
+protected:
+    void SetUp() override {
+        GenericPlugin::sControllerMapping->reset();
+        openEditor();
+    }
+    // The texts of the menu's "Clear" submenu after an opening.
+    std::vector<std::string> clearItems() {
+        ui->dismissMenu();
+        editor->getMidiMenu()->popup(gui::Rect(0, 0, 10, 10));
+        std::vector<std::string> texts;
+        gui::MenuItem* clear = editor->getMidiMenu()->getItem(0);
+        for (int i = 0; i < clear->getCount(); ++i)
+            texts.push_back(clear->getItem(i)->isDivider() ? "-" : clear->getItem(i)->text.get());
+        return texts;
+    }
+    void moveController(int controller, int value) {
+        engine->receiveMidiMessage(MidiMessage{0xB0, uint8_t(controller), uint8_t(value), 0});
+        engine->process(nullptr, 0, nullptr, 0, 64);
+    }
+    ControllerMapping& map() { return *GenericPlugin::sControllerMapping; }
+    // One edit of a knob while learning is armed.
+    void edit(gui::Knob* knob) {
+        knob->startChange();
+        int p = knob->position.get();
+        knob->adjustPosition(p >= 100 ? p - 100 : p + 100);
+        knob->endChange();
+    }
+};
+
+TEST_F(MidiMenu, ConnectionsInParameterOrderThenTheFixedItems) {
+    map().setConnection(1, 4);
+    map().setConnection(74, 2);
+    map().setConnection(7, 0);
+    EXPECT_EQ(
+        (std::vector<std::string>{"7: Dry Level", "74: Feedback", "1: Spare", "-", "Clear All"}),
+        clearItems());
+    gui::PopupMenu* menu = editor->getMidiMenu();
+    ASSERT_EQ(3, menu->getCount()); // no "Load Factory Settings" for an effect
+    EXPECT_EQ("Clear", menu->getItem(0)->text.get());
+    EXPECT_TRUE(menu->getItem(0)->enabled.get());
+    EXPECT_EQ("Revert", menu->getItem(1)->text.get());
+    EXPECT_EQ("Save", menu->getItem(2)->text.get());
+    // One connection removed, the others kept.
+    ui->answerMenuByText({"Clear", "74: Feedback"});
+    menu->popup(gui::Rect(0, 0, 10, 10));
+    EXPECT_EQ(-1, map().getControllerNumber(2));
+    EXPECT_EQ(7, map().getControllerNumber(0));
+    ui->answerMenuByText({"Clear", "Clear All"});
+    menu->popup(gui::Rect(0, 0, 10, 10));
+    EXPECT_EQ(std::vector<std::string>{}, clearItems());
+    EXPECT_FALSE(menu->getItem(0)->enabled.get());
+}
+
+TEST_F(MidiMenu, LearnConnectsTheLastEditedControl) {
+    editor->midiLearnActive = true;
+    edit(editor->dryKnob);
+    edit(editor->wetKnob);
+    moveController(21, 64);
+    EXPECT_EQ(21, map().getControllerNumber(1));
+    EXPECT_EQ(-1, map().getControllerNumber(0));
+}
+
+TEST_F(MidiMenu, SwitchingLearnOffDisarms) {
+    editor->midiLearnActive = true;
+    edit(editor->dryKnob);
+    editor->midiLearnActive = false;
+    moveController(21, 64);
+    EXPECT_EQ(-1, map().getControllerNumber(0));
+}
+
+TEST_F(MidiMenu, ClosingTheEditorDisarms) {
+    editor->midiLearnActive = true;
+    edit(editor->dryKnob);
+    editor.reset();
+    moveController(21, 64);
+    EXPECT_EQ(-1, map().getControllerNumber(0));
+}
+
+} // namespace
+} // namespace editor_test
