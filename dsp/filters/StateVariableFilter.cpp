@@ -93,6 +93,7 @@ void StateVariableFilter::initialize() {
     bandStates = stateBlock.getData();
     lowStates = stateBlock.getData() + cMaxStages * cMaxLanes;
     cachedSampleRate = 0.0f;
+    coefficientKeyValid = false;
     resetState();
 }
 
@@ -122,6 +123,7 @@ void StateVariableFilter::prepareBlock(VectorFilterResponse& filterResponse, int
 
 void StateVariableFilter::computeCoefficients(float freq, float peak, int stages, int entry,
                                               int gainEntry, float inputScale) {
+    coefficientKeyValid = false;
     float resonance = 0.0f, saturation = 0.0f, clipGain = 0.1f;
     customize(freq, peak, resonance, saturation, clipGain);
     clipGain = limited(clipGain, cMinClipGain, cMaxClipGain);

@@ -102,6 +102,15 @@ public:
     virtual void customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128& resonance,
                                 __m128& saturation, __m128& clipGain);
     virtual float getInputScale() { return 1.0f; }
+    // What customize reads besides its arguments. A filter that can state it (returns true) has
+    // its coefficients kept from block to block while these and the controls stay the same.
+    struct CustomizationStamp {
+        uint64_t source = 0;
+        uint64_t version = 0;
+        float values[3] = {};
+        int32_t flag = 0;
+    };
+    virtual bool getCustomizationStamp(CustomizationStamp&) const { return false; }
 
     void prepareBlock(VectorFilterResponse& response, int& stages);
 
@@ -155,6 +164,20 @@ private:
     wave::Block clipGainBlock;
     wave::Block frameBlock; // the lanes interleaved, 4 × maximum block size
     std::vector<int32_t> runs;
+    // What run 0's coefficient entries were last computed from; no padding, compared bytewise.
+    struct CoefficientKey {
+        float freq[cMaxLanes];
+        float peak[cMaxLanes];
+        int32_t laneMask;
+        int32_t stages;
+        int32_t maxBlock;
+        float inputScale;
+        float log2SampleRate;
+        int32_t unused;
+        CustomizationStamp stamp;
+    };
+    CoefficientKey coefficientKey{};
+    bool coefficientKeyValid = false;
     int runCount = 0;
     float cachedSampleRate = 0.0f;
 };

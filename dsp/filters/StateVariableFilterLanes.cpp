@@ -4,6 +4,7 @@
 
 #include "dsp/FunctionTableLanes.h"
 
+#include <cstring>
 #include <emmintrin.h>
 
 using functiontable::limitLanes;
@@ -40,6 +41,25 @@ void StateVariableFilter::customizeLanes(__m128 freq, __m128 peak, int laneMask,
 void StateVariableFilter::computeCoefficientsLanes(const float* freq, const float* peak,
                                                    int laneMask, int stages, int run,
                                                    float inputScale) {
+    if (run == 0) {
+        // The same inputs give the same entries, bit for bit: keep them.
+        CoefficientKey key{};
+        if (getCustomizationStamp(key.stamp)) {
+            std::memcpy(key.freq, freq, sizeof key.freq);
+            std::memcpy(key.peak, peak, sizeof key.peak);
+            key.laneMask = laneMask;
+            key.stages = stages;
+            key.maxBlock = environment->getMaxBlockSize();
+            key.inputScale = inputScale;
+            key.log2SampleRate = log2SampleRate;
+            if (coefficientKeyValid && std::memcmp(&key, &coefficientKey, sizeof key) == 0)
+                return;
+            coefficientKey = key;
+            coefficientKeyValid = true;
+        } else {
+            coefficientKeyValid = false;
+        }
+    }
     const __m128 zero = _mm_setzero_ps();
     const __m128 f = _mm_loadu_ps(freq);
     const __m128 p = _mm_loadu_ps(peak);
