@@ -146,6 +146,8 @@ public:
 
 private:
     static void initializeTables();
+    // The entries of run from, in the lanes of laneMask, to run to.
+    void copyEntriesLanes(int from, int to, int laneMask, int stages);
     void clipOutput(float* buffer, const float* clipGains, const float* outputGains,
                     float maxClipGain, int n);
     // The output clip of the active lanes (non-null peaks) on interleaved frames.
@@ -178,6 +180,8 @@ private:
     };
     CoefficientKey coefficientKey{};
     bool coefficientKeyValid = false;
+    CoefficientKey previousKey{}; // of the entries of run previousRun, the last computed
+    int previousRun = -1;
     int runCount = 0;
     float cachedSampleRate = 0.0f;
 };

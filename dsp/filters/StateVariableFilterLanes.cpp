@@ -41,23 +41,37 @@ void StateVariableFilter::customizeLanes(__m128 freq, __m128 peak, int laneMask,
 void StateVariableFilter::computeCoefficientsLanes(const float* freq, const float* peak,
                                                    int laneMask, int stages, int run,
                                                    float inputScale) {
+    // The same inputs give the same entries, bit for bit: run 0 keeps its entries from the last
+    // block, and a run takes the previous run's.
+    CoefficientKey key{};
+    const bool keyed = getCustomizationStamp(key.stamp);
+    if (keyed) {
+        std::memcpy(key.freq, freq, sizeof key.freq);
+        std::memcpy(key.peak, peak, sizeof key.peak);
+        key.laneMask = laneMask;
+        key.stages = stages;
+        key.maxBlock = environment->getMaxBlockSize();
+        key.inputScale = inputScale;
+        key.log2SampleRate = log2SampleRate;
+    }
+    auto same = [&key](const CoefficientKey& other) {
+        return std::memcmp(&key, &other, sizeof key) == 0;
+    };
+    const int lastRun = previousRun;
+    previousRun = keyed ? run : -1;
     if (run == 0) {
-        // The same inputs give the same entries, bit for bit: keep them.
-        CoefficientKey key{};
-        if (getCustomizationStamp(key.stamp)) {
-            std::memcpy(key.freq, freq, sizeof key.freq);
-            std::memcpy(key.peak, peak, sizeof key.peak);
-            key.laneMask = laneMask;
-            key.stages = stages;
-            key.maxBlock = environment->getMaxBlockSize();
-            key.inputScale = inputScale;
-            key.log2SampleRate = log2SampleRate;
-            if (coefficientKeyValid && std::memcmp(&key, &coefficientKey, sizeof key) == 0)
-                return;
-            coefficientKey = key;
-            coefficientKeyValid = true;
-        } else {
-            coefficientKeyValid = false;
+        const bool kept = keyed && coefficientKeyValid && same(coefficientKey);
+        coefficientKey = key;
+        coefficientKeyValid = keyed;
+        previousKey = key;
+        if (kept)
+            return;
+    } else {
+        const bool follows = keyed && lastRun == run - 1 && same(previousKey);
+        previousKey = key;
+        if (follows) {
+            copyEntriesLanes(run - 1, run, laneMask, stages);
+            return;
         }
     }
     const __m128 zero = _mm_setzero_ps();
@@ -96,6 +110,22 @@ void StateVariableFilter::computeCoefficientsLanes(const float* freq, const floa
         store(damp + s * row,
               _mm_min_ps(limit, lookupLanes(sDampTable, limitLanes(x, zero, maxResonance))));
     }
+}
+
+void StateVariableFilter::copyEntriesLanes(int from, int to, int laneMask, int stages) {
+    const __m128 selected = laneSelection(laneMask);
+    auto copy = [selected, from, to](float* entries) {
+        float* at = entries + 4 * to;
+        _mm_store_ps(at, _mm_or_ps(_mm_and_ps(selected, _mm_load_ps(entries + 4 * from)),
+                                   _mm_andnot_ps(selected, _mm_load_ps(at))));
+    };
+    copy(saturationBlock.getData());
+    copy(clipGainBlock.getData());
+    copy(outputGainBlock.getData());
+    copy(freqBlock.getData());
+    const int row = 4 * environment->getMaxBlockSize();
+    for (int s = 0; s < stages; ++s)
+        copy(dampBlock.getData() + s * row);
 }
 
 StateVariableFilter::Coefficients StateVariableFilter::getCoefficients(int entry,

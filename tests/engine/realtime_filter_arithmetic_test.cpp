@@ -383,6 +383,38 @@ TEST(RealtimeCoefficientLanes, KeptEntriesFollowEveryCharacteristicChange) {
     }
 }
 
+// A run whose inputs are the previous run's takes that run's entries in its own lanes; lanes
+// outside the mask keep theirs.
+TEST(RealtimeCoefficientLanes, ARepeatedRunTakesThePreviousEntries) {
+    wave::Environment env(256);
+    env.setSampleRate(48000.0f);
+    DesignFilter::Style style("", 0.8f);
+    shapeStyle(style);
+    const float f[4] = {9.0f, 11.5f, 7.25f, 13.0f}, p[4] = {0.3f, 0.75f, 1.0f, 0.5f};
+    DesignFilter copied(&env, &style), computed(&env, &style);
+    VectorFilterResponse response;
+    int stages = 0;
+    for (DesignFilter* filter : {&copied, &computed}) {
+        filter->slope = GenericFilter::Slope(3);
+        filter->prepareBlock(response, stages);
+        for (int k = 0; k < 4; ++k)
+            filter->computeCoefficients(2.0f + float(k), 0.1f, stages, 4 + k, 4 + k, 1.1f);
+    }
+    copied.computeCoefficientsLanes(f, p, 0x6, stages, 0, 1.1f);
+    copied.computeCoefficientsLanes(f, p, 0x6, stages, 1, 1.1f);
+    computed.computeCoefficientsLanes(f, p, 0x6, stages, 1, 1.1f);
+    for (int k = 4; k < 8; ++k) {
+        StateVariableFilter::Coefficients a = copied.getCoefficients(k, k);
+        StateVariableFilter::Coefficients b = computed.getCoefficients(k, k);
+        EXPECT_EQ(bits(a.frequency), bits(b.frequency)) << k;
+        for (int s = 0; s < stages; ++s)
+            EXPECT_EQ(bits(a.damping[s]), bits(b.damping[s])) << k << " " << s;
+        EXPECT_EQ(bits(a.saturation), bits(b.saturation)) << k;
+        EXPECT_EQ(bits(a.clipGain), bits(b.clipGain)) << k;
+        EXPECT_EQ(bits(a.outputGain), bits(b.outputGain)) << k;
+    }
+}
+
 // The render call runs with flush-to-zero and hands the host's mode back: a loop of gain 0.9
 // decays to exact silence instead of sticking at the smallest denormal, and the thread's control
 // register is as the host left it.
