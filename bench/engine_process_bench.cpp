@@ -1,7 +1,7 @@
 // The delay engine's cost through GenericPlugin::process, in nanoseconds per stereo frame:
-// settings a .. d (engine_bench_settings.h) at 44.1 and 96 kHz in host blocks of 64, 256 and 1024;
-// e, a decaying tail timed block by block over a minute; f, sixteen instances side by side;
-// g, a 256-sample block that carries a MIDI program change against one that does not, in
+// settings a .. d (tests/support/EngineBenchSettings.h) at 44.1 and 96 kHz in host blocks of 64,
+// 256 and 1024; e, a decaying tail timed block by block over a minute; f, sixteen instances side by
+// side; g, a 256-sample block that carries a MIDI program change against one that does not, in
 // nanoseconds per block.
 //
 // With --callgrind=SETTING (a .. f) the program instead runs that setting once for
@@ -9,15 +9,15 @@
 // it warms up, zeroes the counts and dumps them once per measured phase, printing
 // "phase NAME FRAMES" for each dump.
 #include "bench/BenchHome.h"
-#include "bench/engine_bench_settings.h"
-#include "dsp/filters/DesignFilter.h"
 #include "dsp/graph/WaveEnvironment.h"
 #include "engine/DuskvalePlugin.h"
-#include "foundation/System.h"
 #include "plugin/midi/ControllerMapping.h"
 #include "plugin/presets/ParameterCollection.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"
+#include "support/EngineBenchSettings.h"
+#include "support/NeutralCharacteristics.h"
+#include "support/Sandbox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,17 +52,11 @@ constexpr int cMidiPerBlock = 64;
 // A bundle with neutral characteristics and an empty MIDI map in the temporary home, registered
 // for the life of the process.
 struct BenchBundle {
-    BenchBundle() : path(benchHome() + "/Bench.bundle") {
-        const std::string resources = path + "/Contents/Resources/";
-        fs::create_directories(resources);
-        DesignFilter::Style neutral("", 1.0f);
-        for (const char* name : {"Lumo", "Gentle", "Raw", "Tube", "Metal", "EasyGoing"})
-            neutral.saveToFile(resources + name + ".fil");
-        ControllerMapping().saveToFile(resources + "MidiControllerMap.qmm");
-        registerModuleInstance(path.data());
+    BenchBundle() : bundle(benchHome() + "/Bench.bundle") {
+        writeNeutralCharacteristics(bundle.resources());
+        ControllerMapping().saveToFile(bundle.resource("MidiControllerMap.qmm"));
     }
-    ~BenchBundle() { registerModuleInstance(nullptr); }
-    std::string path;
+    TemporaryBundle bundle;
 };
 
 void useBenchBundle() {

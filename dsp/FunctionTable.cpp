@@ -34,4 +34,15 @@ void FunctionTable<T>::initialize(int size, const FunctionTableFunction& f, floa
     mSamples[n] = last;
 }
 
+template <typename T>
+void FunctionTable<T>::initializeAtLookupPositions(int size, const FunctionTableFunction& f,
+                                                   float a, float b) {
+    initialize(size, f, a, b);
+    if (mInverseStep == 0.0f)
+        return;
+    for (int i = 0; i < mSize; ++i)
+        mSamples[std::size_t(i)] = T(f((double(i) + mOffset) / double(mInverseStep)));
+    mSamples[std::size_t(mSize)] = mSamples[std::size_t(mSize - 1)];
+}
+
 template class FunctionTable<float>;

@@ -28,6 +28,10 @@ inline int truncateToInt(double value) {
 template <typename T> class FunctionTable {
 public:
     void initialize(int size, const FunctionTableFunction& f, float a, float b);
+    // The same layout, but sample i holds f where the lookup reads it exactly: at the input whose
+    // position is i, (i + offset) / inverse step. The accumulated steps of initialize miss those
+    // inputs by a little, so a lookup there is then no longer exact.
+    void initializeAtLookupPositions(int size, const FunctionTableFunction& f, float a, float b);
 
     // Inside the range: linear interpolation, exact at the sample points. Outside it the index
     // wraps.
@@ -48,6 +52,9 @@ public:
     int getSize() const { return mSize; }
     unsigned int getMask() const { return unsigned(mSize - 1); }
     const T* getSamples() const { return mSamples.data(); }
+    // For a builder that adjusts single samples after initializing; the guard sample stays a copy
+    // of sample size - 1.
+    T* editSamples() { return mSamples.data(); }
 
 private:
     float mInverseStep = 0.0f;

@@ -4,6 +4,7 @@
 // a whole file, the user's standard folders, and installing a folder tree from the bundle.
 // Implemented in platform/posix. Paths are absolute POSIX paths in UTF-8.
 
+#include <cstddef>
 #include <string>
 
 // Lists one folder. Entries whose names start with "." never match; symbolic links and special
@@ -34,6 +35,13 @@ bool createFolder(const std::string& path);
 // it, so that no reader ever finds half a file; on failure the old file is left as it was and
 // false is returned.
 bool writeFileReplacing(const std::string& path, const std::string& contents);
+
+// Creates a new hidden file beside `path`, open for writing, exclusively and without following a
+// link at its name (the name holds the writer's pid); -1 on failure.
+int createTemporaryFileBeside(const std::string& path, std::string& temporaryPath);
+
+// Writes every byte and retries short writes; false on any error.
+bool writeAllBytes(int fd, const char* data, size_t size);
 
 // The standard folders, read from the environment at each call (XDG); never created here.
 std::string getDocumentsFolder();       // ${XDG_DOCUMENTS_DIR:-~/Documents}

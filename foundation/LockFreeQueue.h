@@ -67,7 +67,8 @@ public:
     MemoryManager& operator=(const MemoryManager&) = delete;
 
     // Grows the pool to n nodes (0: double it) and returns a node for the caller, or 0 when the
-    // pool is at its cap and no node is free.
+    // pool is at its cap and no node is free. n is clamped: the pool never shrinks (a smaller
+    // count would hand out nodes twice) and never passes the cap the chunk table holds.
     int allocateNewNodes(int n) {
         CriticalSectionLock guard(*lock);
         int count = nodeCount.load();
@@ -78,7 +79,7 @@ public:
             if (int index = popFreeNode())
                 return index;
         }
-        int size = n != 0 ? n : std::min(2 * count, kMaxNodes);
+        int size = n != 0 ? std::clamp(n, count + 1, kMaxNodes) : std::min(2 * count, kMaxNodes);
         for (int k = chunkOf(uint32_t(count)); k <= chunkOf(uint32_t(size - 1)); ++k) {
             if (!storage[k]) {
                 storage[k] = std::make_unique<_Node<T>[]>(chunkSize(k));

@@ -178,6 +178,9 @@ void Control::deleteChildren() {
         delete child;
     }
     deleting = false;
+    // removeControl left the hover alone while the children went; it would still name one.
+    if (mouseControl && mouseControl != this)
+        mouseControl = this;
     invalidate();
 }
 

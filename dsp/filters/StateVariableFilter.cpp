@@ -3,6 +3,7 @@
 #include "dsp/Curves.h"
 #include "dsp/kernels/SvfKernelsFrames.h"
 #include "dsp/kernels/VectorKernels.h"
+#include "dsp/kernels/VectorKernelsTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,9 +148,10 @@ void StateVariableFilter::computeCoefficients(float freq, float peak, int stages
 }
 
 void StateVariableFilter::clipOutput(float* buffer, const float* clipGains,
-                                     const float* outputGains, float maxClipGain, int n) {
-    const float bound = cClipInputLimit / maxClipGain;
-    vectorLimitFast(buffer, -bound, bound, buffer, n);
+                                     const float* outputGains, int n) {
+    // Each sample is bounded by the gain its own run applies, so that the scaled value stays
+    // inside the table without holding a quiet run back to the bound of a loud one.
+    vectorLimitScaledRunsFast(buffer, cClipInputLimit, clipGains, runs.data(), buffer, n);
     clipTable.clip(buffer, clipGains, outputGains, runs.data(), n);
 }
 
@@ -172,12 +174,10 @@ void StateVariableFilter::filter(const float* in, float* out, const float* freq,
     }
 
     const float inputScale = getInputScale();
-    float maxClipGain = 0.0f;
     int start = 0;
     for (int r = 0; r < runCount; ++r) {
         const float p = peakMute ? peak[start] * peakMute[start] : peak[start];
         computeCoefficients(freq[start], p, stages, r, r, inputScale);
-        maxClipGain = std::max(maxClipGain, clipGainBlock.getData()[r]);
         start += runs[size_t(r)];
     }
 
@@ -189,7 +189,7 @@ void StateVariableFilter::filter(const float* in, float* out, const float* freq,
     for (int s = 1; s < stages; ++s)
         vectorFilterCpp(out, out, n, f, q + s * row, runs.data(), lowStates[s], bandStates[s],
                         filterResponse);
-    clipOutput(out, clipGainBlock.getData(), outputGainBlock.getData(), maxClipGain, n);
+    clipOutput(out, clipGainBlock.getData(), outputGainBlock.getData(), n);
 }
 
 void StateVariableFilter::filterParallel(int n) {
@@ -234,7 +234,6 @@ void StateVariableFilter::filterParallel(int n) {
     prepareBlock(filterResponse, stages);
 
     const float inputScale = getInputScale();
-    float maxClipGain[cMaxLanes] = {};
     int start = 0;
     int laneMask = 0;
     for (int l = 0; l < cMaxLanes; ++l)
@@ -248,9 +247,6 @@ void StateVariableFilter::filterParallel(int n) {
             runPeaks[l] = peakMutes[l] ? peaks[l][start] * peakMutes[l][start] : peaks[l][start];
         }
         computeCoefficientsLanes(runFreqs, runPeaks, laneMask, stages, r, inputScale);
-        for (int l = 0; l < cMaxLanes; ++l)
-            if (peaks[l])
-                maxClipGain[l] = std::max(maxClipGain[l], clipGainBlock.getData()[r * 4 + l]);
         start += runs[size_t(r)];
     }
 
@@ -271,28 +267,24 @@ void StateVariableFilter::filterParallel(int n) {
     for (int s = 1; s < stages; ++s)
         vectorFilterFramesFast(frames, frames, n, f, q + s * row, runs.data(), lowStates + 4 * s,
                                bandStates + 4 * s, filterResponse);
-    clipFrames(frames, peaks, maxClipGain, n);
+    clipFrames(frames, peaks, n);
     deinterleaveFrames(frames, outs, n);
 
     for (int l = 0; l < cMaxLanes; ++l)
         storeFilterOutput(l, inputs[l], laneBlocks[l], n);
 }
 
-void StateVariableFilter::clipFrames(float* frames, const float* const* peaks,
-                                     const float* maxClipGain, int n) {
+void StateVariableFilter::clipFrames(float* frames, const float* const* peaks, int n) {
     int laneMask = 0;
-    float bounds[cMaxLanes];
-    for (int l = 0; l < cMaxLanes; ++l) {
-        bounds[l] = peaks[l] ? cClipInputLimit / maxClipGain[l] : 0.0f;
+    for (int l = 0; l < cMaxLanes; ++l)
         laneMask |= peaks[l] ? 1 << l : 0;
-    }
     const FunctionTable<float>& table = clipTable.getTable();
     const float* clipGains = clipGainBlock.getData();
     const float* outputGains = outputGainBlock.getData();
     if (table.getSize() != 0) {
-        clipFramesFast(frames, n, laneMask, bounds, table.getSamples(), table.getOffsetFraction(),
-                       table.getOffsetInteger(), table.getInverseStep(), table.getMask(), clipGains,
-                       outputGains, runs.data());
+        clipFramesFast(frames, n, laneMask, cClipInputLimit, table.getSamples(),
+                       table.getOffsetFraction(), table.getOffsetInteger(), table.getInverseStep(),
+                       table.getMask(), clipGains, outputGains, runs.data());
         return;
     }
     // Never built: no curve to apply, only the limits and the gains.
@@ -303,7 +295,8 @@ void StateVariableFilter::clipFrames(float* frames, const float* const* peaks,
         for (int r = 0; i < n; ++r)
             for (int end = i + std::min(runs[size_t(r)], n - i); i < end; ++i) {
                 float& x = frames[4 * i + l];
-                x = std::min(bounds[l], std::max(-bounds[l], x));
+                const float bound = cClipInputLimit / clipGains[4 * r + l];
+                x = std::min(bound, std::max(-bound, x));
                 x *= clipGains[4 * r + l] * outputGains[4 * r + l];
             }
     }

@@ -148,10 +148,9 @@ private:
     static void initializeTables();
     // The entries of run from, in the lanes of laneMask, to run to.
     void copyEntriesLanes(int from, int to, int laneMask, int stages);
-    void clipOutput(float* buffer, const float* clipGains, const float* outputGains,
-                    float maxClipGain, int n);
+    void clipOutput(float* buffer, const float* clipGains, const float* outputGains, int n);
     // The output clip of the active lanes (non-null peaks) on interleaved frames.
-    void clipFrames(float* frames, const float* const* peaks, const float* maxClipGain, int n);
+    void clipFrames(float* frames, const float* const* peaks, int n);
 
     float* bandStates = nullptr; // 16: stage × 4 + lane, or stage
     float* lowStates = nullptr;

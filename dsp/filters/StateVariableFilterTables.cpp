@@ -27,7 +27,20 @@ void StateVariableFilter::ClipTable::setClipBalance(float balance) {
     if (!(std::fabs(clipBalance - balance) > FLT_EPSILON))
         return;
     clipBalance = balance;
-    table.initialize(cSize, ClipFunction(balance), -cRange, cRange);
+    table.initializeAtLookupPositions(cSize, ClipFunction(balance), -cRange, cRange);
+    // Silence must come out as silence. The lookup of 0 falls halfway between the two samples at
+    // -h and +h (the range is symmetric, the size even); the curve's two halves differ there, so
+    // the two samples get the curve's odd part, one the negative of the other, which interpolates
+    // to exactly 0. The even part they give up, about h^3 (1 - b^2) / 6, is far below the
+    // table's interpolation error.
+    const double zero = -table.getOffset();
+    const int below = int(std::floor(zero));
+    if (zero - below == 0.5 && below >= 0 && below + 2 < table.getSize()) {
+        float* samples = table.editSamples();
+        const float odd = (samples[below + 1] - samples[below]) * 0.5f;
+        samples[below] = -odd;
+        samples[below + 1] = odd;
+    }
 }
 
 void StateVariableFilter::ClipTable::clip(float* buffer, const float* inGains,

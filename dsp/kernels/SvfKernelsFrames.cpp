@@ -91,11 +91,10 @@ inline __m128i floorToInt(__m128 x) {
 }
 
 template <bool AllLanes>
-void clipFrames(float* frames, int n, int laneMask, const float* bounds, const float* table,
-                float frac, int offset, float invStep, unsigned int mask, const float* scales,
+void clipFrames(float* frames, int n, int laneMask, float limit, const float* table, float frac,
+                int offset, float invStep, unsigned int mask, const float* scales,
                 const float* gains, const int* runs) {
-    const __m128 hi = _mm_loadu_ps(bounds);
-    const __m128 lo = _mm_sub_ps(_mm_setzero_ps(), hi);
+    const __m128 vLimit = _mm_set1_ps(limit);
     const __m128 vInvStep = _mm_set1_ps(invStep), vFrac = _mm_set1_ps(frac);
     const __m128i vOffset = _mm_set1_epi32(offset), vMask = _mm_set1_epi32(int(mask));
     const __m128i laneBits = _mm_set_epi32(8, 4, 2, 1);
@@ -108,6 +107,9 @@ void clipFrames(float* frames, int n, int laneMask, const float* bounds, const f
             runEnd += runs[++run];
         const __m128 scale = _mm_load_ps(scales + 4 * run);
         const __m128 gain = _mm_load_ps(gains + 4 * run);
+        // Each run's own bound: a run with a small gain may swing further than one with a large.
+        const __m128 hi = _mm_div_ps(vLimit, scale);
+        const __m128 lo = _mm_sub_ps(_mm_setzero_ps(), hi);
         for (int i = g, end = std::min(g + 4, n); i < end; ++i) {
             const __m128 raw = _mm_load_ps(frames + 4 * i);
             __m128 x = _mm_min_ps(hi, _mm_max_ps(lo, raw));
@@ -183,15 +185,15 @@ void vectorFilterDriveFramesFast(const float* in, float* out, int n, const float
     dispatch<true>(in, out, n, f, q, d, runs, lows, bands, gain, response);
 }
 
-void clipFramesFast(float* frames, int n, int laneMask, const float* bounds, const float* table,
-                    float frac, int offset, float invStep, unsigned int mask, const float* scales,
+void clipFramesFast(float* frames, int n, int laneMask, float limit, const float* table, float frac,
+                    int offset, float invStep, unsigned int mask, const float* scales,
                     const float* gains, const int* runs) {
     if (n <= 0 || (laneMask & 0xF) == 0)
         return;
     if ((laneMask & 0xF) == 0xF)
-        clipFrames<true>(frames, n, laneMask, bounds, table, frac, offset, invStep, mask, scales,
+        clipFrames<true>(frames, n, laneMask, limit, table, frac, offset, invStep, mask, scales,
                          gains, runs);
     else
-        clipFrames<false>(frames, n, laneMask, bounds, table, frac, offset, invStep, mask, scales,
+        clipFrames<false>(frames, n, laneMask, limit, table, frac, offset, invStep, mask, scales,
                           gains, runs);
 }

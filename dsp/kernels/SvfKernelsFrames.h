@@ -22,12 +22,12 @@ void vectorFilterDriveFramesFast(const float* in, float* out, int n, const float
                                  const float* d, const int* runs, float* lows, float* bands,
                                  float gain, VectorFilterResponse response);
 
-// The table clip of vectorConvertBlockScaledRunsFast after vectorLimitFast, per lane, in place:
-// for the lanes whose bit is set in laneMask,
+// The table clip of vectorConvertBlockScaledRunsFast after vectorLimitScaledRunsFast, per lane, in
+// place: for the lanes whose bit is set in laneMask,
 //   frame = T(min(bound, max(-bound, frame)) scale) gain,
-// with bound = bounds[k], scale = scales[4 r + k] and gain = gains[4 r + k], and T the table read
+// with scale = scales[4 r + k], gain = gains[4 r + k], bound = limit / scale, and T the table read
 // as that kernel reads it (table, frac, offset, invStep, mask). Like that kernel, each group of
 // four samples takes run r of its first sample. Other lanes keep their values.
-void clipFramesFast(float* frames, int n, int laneMask, const float* bounds, const float* table,
-                    float frac, int offset, float invStep, unsigned int mask, const float* scales,
+void clipFramesFast(float* frames, int n, int laneMask, float limit, const float* table, float frac,
+                    int offset, float invStep, unsigned int mask, const float* scales,
                     const float* gains, const int* runs);

@@ -20,6 +20,12 @@ void vectorConvertBlockScaledRunsFast(const float* table, float frac, int offset
                                       unsigned int mask, const float* in, const float* scales,
                                       const float* gains, const int* runs, float* out, int n);
 
+// out = min(bound, max(-bound, in)) with bound = limit / scales[r], r the run that
+// vectorConvertBlockScaledRunsFast takes for the sample's group of four: after that kernel's
+// scaling no sample lies beyond +-limit. Writes n rounded up to four samples.
+void vectorLimitScaledRunsFast(const float* in, float limit, const float* scales, const int* runs,
+                               float* out, int n);
+
 // Plays table entries 0 .. last from position at speed (positions per sample, in the table's
 // units starting at start); once the end is reached the rest of the block holds the end value.
 // Advances position and returns true when the end of the table has been reached.

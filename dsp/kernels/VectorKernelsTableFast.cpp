@@ -70,3 +70,15 @@ void vectorConvertBlockScaledRunsFast(const float* table, float frac, int offset
         }
     }
 }
+
+void vectorLimitScaledRunsFast(const float* in, float limit, const float* scales, const int* runs,
+                               float* out, int n) {
+    int run = 0, runEnd = n > 0 ? runs[0] : 0;
+    for (int s = 0; s < n; s += 4) {
+        while (s >= runEnd)
+            runEnd += runs[++run];
+        const __m128 hi = _mm_set1_ps(limit / scales[run]);
+        const __m128 lo = _mm_sub_ps(_mm_setzero_ps(), hi);
+        _mm_store_ps(out + s, _mm_min_ps(hi, _mm_max_ps(lo, _mm_load_ps(in + s))));
+    }
+}

@@ -54,7 +54,8 @@ bool ControllerMapping::saveToFile(const std::string& path) const {
 }
 
 bool ControllerMapping::loadFromBinaryData(BinaryDataReader* reader) {
-    if (!reader->headerValid(cFileTag))
+    // A map of another version may lay its entries out differently: refused like a wrong tag.
+    if (!reader->headerValid(cFileTag) || reader->getVersion() != cFileVersion)
         return false;
     int loaded[cNumControllers];
     for (int& entry : loaded)

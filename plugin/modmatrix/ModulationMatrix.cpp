@@ -95,6 +95,8 @@ void ModulationMatrix::setTargetClass(int target, int targetClass) {
         new GlobalAudioProducer(environment, &t, &globalSourceInputs, &modulationProducers);
     delete producer;
     producer = replacement;
+    if (wave::Producer* controller = globalTargetControllers[static_cast<size_t>(target)])
+        static_cast<GlobalTargetController*>(controller)->producerReplaced();
 }
 
 void ModulationMatrix::setGlobalSourceInput(int source, wave::Producer* input) {

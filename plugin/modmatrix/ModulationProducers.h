@@ -51,6 +51,8 @@ public:
                            int targetIndex);
     // A mute call changes nothing: the current block stays that of the last slice.
     void produce(wave::Block* block, int n, int flags) override;
+    // The producer was replaced: the last slice's block went with it and is not shown again.
+    void producerReplaced() { previousBlock = nullptr; }
 
 private:
     const std::vector<wave::Producer*>* modulationProducers;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "tests/support/Sandbox.h"
 
 // While it lives, the process's home, settings and data folders and its plug-in bundle lie in a
 // temporary folder of their own, so that a plug-in instance made at build time reads and writes
@@ -9,11 +9,8 @@
 class GeneratorSandbox {
 public:
     GeneratorSandbox();
-    ~GeneratorSandbox();
-    GeneratorSandbox(const GeneratorSandbox&) = delete;
-    GeneratorSandbox& operator=(const GeneratorSandbox&) = delete;
 
 private:
-    std::string root;
-    std::string bundle;
+    TemporaryHome home{"duskvale-factory"};
+    TemporaryBundle bundle{home.path("Sandbox.bundle")};
 };

@@ -1,7 +1,8 @@
 #include "dsp/filters/MultiDesignFilter.h"
-#include "dsp/support/filter_test_files.h"
 #include "dsp/support/filter_test_support.h"
 #include "foundation/BinaryData.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 #include "dsp/filters/DesignFilter.h"
-#include "dsp/support/filter_test_files.h"
 #include "foundation/BinaryData.h"
 #include "resources/characteristics/CharacteristicDescriptions.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 #include <functional>
 #include <limits>
 #include <sstream>
-
-using filter_test::TemporaryBundle;
 
 namespace {
 

@@ -1,8 +1,9 @@
 #include "dsp/filters/FilterAnalyzer.h"
 #include "dsp/filters/MultiDesignFilter.h"
-#include "dsp/support/filter_test_files.h"
 #include "dsp/support/filter_test_support.h"
 #include "resources/characteristics/CharacteristicDescriptions.h"
+#include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 

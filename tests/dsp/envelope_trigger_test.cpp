@@ -9,17 +9,11 @@
 
 using envelope_test::setTimes;
 using envelope_test::Times;
+using signal_test::levels;
 using signal_test::render;
 using signal_test::TableSource;
 
 namespace {
-
-std::vector<float> levels(std::initializer_list<std::pair<float, int>> runs) {
-    std::vector<float> out;
-    for (auto [value, count] : runs)
-        out.insert(out.end(), size_t(count), value);
-    return out;
-}
 
 class EnvelopeTrigger : public ::testing::Test {
 protected:

@@ -9,26 +9,13 @@
 #include <vector>
 
 using signal_test::ConstantSource;
+using signal_test::pullOnce;
+using signal_test::ramp;
 using signal_test::TableSource;
 
 namespace {
 
 constexpr int N = 64;
-
-std::vector<float> ramp(float from, float to) {
-    std::vector<float> out;
-    for (int i = 0; i < N; ++i)
-        out.push_back(from + (to - from) * float(i) / float(N - 1));
-    return out;
-}
-
-// One slice: pulls the producer and returns its current block.
-const wave::Block* pullOnce(wave::Environment& env, wave::Producer& producer) {
-    env.beginBlock();
-    const wave::Block* block = producer.pull(N, wave::cNormalPull);
-    env.endBlock(N);
-    return block;
-}
 
 struct ModeCase {
     int mode;
@@ -43,7 +30,7 @@ class MixerModes : public ::testing::TestWithParam<ModeCase> {};
 TEST_P(MixerModes, CombinesItsInputs) {
     const ModeCase c = GetParam();
     wave::Environment env(256);
-    TableSource a(&env, ramp(-1.0f, 1.0f));
+    TableSource a(&env, ramp(-1.0f, 1.0f, N));
     ConstantSource b(&env, -0.25f);
     ConstantSource third(&env, 3.0f);
     Mixer mixer(&env, c.inputs);
@@ -56,7 +43,7 @@ TEST_P(MixerModes, CombinesItsInputs) {
                                                          0.0f); // 0 .. 1 from the start value
         mixer.getInput(i)->gain.getParameter() = gains[i];
     }
-    const float* out = pullOnce(env, mixer)->getData();
+    const float* out = pullOnce(env, mixer, N)->getData();
     for (int i = 0; i < N; ++i)
         ASSERT_NEAR(out[i], c.expected(a.samples[size_t(i)], -0.25f, 3.0f), 1e-6f)
             << c.name << " sample " << i;
@@ -99,7 +86,7 @@ TEST(Mixer, TheRatioIsZeroWhereTheDivisorIs) {
     mixer.mode = Mixer::cRatio;
     mixer.getInput(0)->input = &a;
     mixer.getInput(1)->input = &b;
-    const float* out = pullOnce(env, mixer)->getData();
+    const float* out = pullOnce(env, mixer, N)->getData();
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_EQ(out[1], 0.5f);
     EXPECT_EQ(out[2], 0.0f);
@@ -108,22 +95,22 @@ TEST(Mixer, TheRatioIsZeroWhereTheDivisorIs) {
 
 TEST(Mixer, ASingleUnityInputIsPassedOnAsItsBlock) {
     wave::Environment env(256);
-    TableSource a(&env, ramp(0.0f, 1.0f));
+    TableSource a(&env, ramp(0.0f, 1.0f, N));
     Mixer mixer(&env, 2);
     mixer.getInput(0)->input = &a; // the second input has no producer
-    const wave::Block* out = pullOnce(env, mixer);
+    const wave::Block* out = pullOnce(env, mixer, N);
     EXPECT_EQ(out, a.getCurrentBlock());
     EXPECT_EQ(out, a.getOwnBlock());
 }
 
 TEST(Mixer, TwoUnityInputsAreSummed) {
     wave::Environment env(256);
-    TableSource a(&env, ramp(0.0f, 1.0f));
+    TableSource a(&env, ramp(0.0f, 1.0f, N));
     ConstantSource b(&env, 0.5f);
     Mixer mixer(&env, 2);
     mixer.getInput(0)->input = &a;
     mixer.getInput(1)->input = &b;
-    const wave::Block* out = pullOnce(env, mixer);
+    const wave::Block* out = pullOnce(env, mixer, N);
     EXPECT_EQ(out, mixer.getOwnBlock());
     for (int i = 0; i < N; ++i)
         ASSERT_FLOAT_EQ(out->getData()[i], a.samples[size_t(i)] + 0.5f);
@@ -138,27 +125,27 @@ TEST(Mixer, SilentGainsOrNoInputsGiveTheSilentBlockWithoutPulling) {
     mixer.getInput(1)->input = &b;
     mixer.getInput(0)->gain.getParameter() = 0.0f;
     mixer.getInput(1)->gain.getParameter() = 0.0f;
-    EXPECT_EQ(pullOnce(env, mixer), env.getSilentBlock());
+    EXPECT_EQ(pullOnce(env, mixer, N), env.getSilentBlock());
     EXPECT_TRUE(mixer.isConstant());
     EXPECT_EQ(a.produceCount + b.produceCount, 0);
 
     Mixer empty(&env, 0);
-    EXPECT_EQ(pullOnce(env, empty), env.getSilentBlock());
+    EXPECT_EQ(pullOnce(env, empty, N), env.getSilentBlock());
     Mixer unconnected(&env, 3);
-    EXPECT_EQ(pullOnce(env, unconnected), env.getSilentBlock());
+    EXPECT_EQ(pullOnce(env, unconnected, N), env.getSilentBlock());
 }
 
 TEST(Mixer, AVaryingGainWeighsEverySample) {
     wave::Environment env(256);
     ConstantSource a(&env, 2.0f);
     ConstantSource b(&env, 1.0f);
-    TableSource gain(&env, ramp(0.0f, 1.0f));
+    TableSource gain(&env, ramp(0.0f, 1.0f, N));
     Mixer mixer(&env, 2);
     mixer.getInput(0)->input = &a;
     mixer.getInput(0)->gain.setController(&gain);
     mixer.getInput(1)->input = &b;
     mixer.getInput(1)->gain.getParameter() = 0.5f;
-    const float* out = pullOnce(env, mixer)->getData();
+    const float* out = pullOnce(env, mixer, N)->getData();
     for (int i = 0; i < N; ++i)
         ASSERT_FLOAT_EQ(out[i], 2.0f * gain.samples[size_t(i)] + 0.5f);
 }
@@ -192,42 +179,42 @@ TEST(Mixer, ChangingTheNumberOfInputsKeepsTheFirstOnes) {
     EXPECT_EQ(mixer.getInput(0), first);
     EXPECT_EQ(mixer.getInput(3)->input, nullptr);
     EXPECT_EQ(mixer.getInput(3)->gain.getParameter().getTarget(), 1.0f);
-    EXPECT_FLOAT_EQ(pullOnce(env, mixer)->getData()[0], 0.25f);
+    EXPECT_FLOAT_EQ(pullOnce(env, mixer, N)->getData()[0], 0.25f);
 }
 
 TEST(StaticMixer, AveragesTwoInputsAtHalfGain) {
     wave::Environment env(256);
-    TableSource a(&env, ramp(-1.0f, 1.0f));
+    TableSource a(&env, ramp(-1.0f, 1.0f, N));
     ConstantSource b(&env, 0.5f);
     StaticMixer mixer(&env, 2);
     mixer.setInput(0, &a, 0.5f);
     mixer.setInput(1, &b, 0.5f);
     mixer.setInput(2, &b, 1.0f); // beyond the count: ignored
-    const float* out = pullOnce(env, mixer)->getData();
+    const float* out = pullOnce(env, mixer, N)->getData();
     for (int i = 0; i < N; ++i)
         ASSERT_FLOAT_EQ(out[i], 0.5f * a.samples[size_t(i)] + 0.25f);
 }
 
 TEST(StaticMixer, PassesASingleUnityInputOnAndStillTakesAZeroGain) {
     wave::Environment env(256);
-    TableSource a(&env, ramp(-1.0f, 1.0f));
+    TableSource a(&env, ramp(-1.0f, 1.0f, N));
     ConstantSource b(&env, 0.5f);
     StaticMixer single(&env, 2);
     single.setInput(1, &a, 1.0f);
-    const wave::Block* passed = pullOnce(env, single);
+    const wave::Block* passed = pullOnce(env, single, N);
     EXPECT_EQ(passed, a.getOwnBlock());
 
     StaticMixer zero(&env, 1);
     zero.setInput(0, &b, 0.0f);
-    const wave::Block* out = pullOnce(env, zero);
+    const wave::Block* out = pullOnce(env, zero, N);
     EXPECT_EQ(out, zero.getOwnBlock());
     EXPECT_EQ(b.produceCount, 1);
     EXPECT_EQ(out->getData()[0], 0.0f);
 
     StaticMixer none(&env, 0);
-    EXPECT_EQ(pullOnce(env, none), env.getSilentBlock());
+    EXPECT_EQ(pullOnce(env, none, N), env.getSilentBlock());
     StaticMixer unconnected(&env, 2);
-    EXPECT_EQ(pullOnce(env, unconnected), env.getSilentBlock());
+    EXPECT_EQ(pullOnce(env, unconnected, N), env.getSilentBlock());
 }
 
 TEST(StaticMixer, AMuteCallDoesNothing) {
@@ -252,11 +239,11 @@ class EffectMix : public ::testing::TestWithParam<MixCase> {};
 TEST_P(EffectMix, CrossfadesTheTwoInputs) {
     const MixCase c = GetParam();
     wave::Environment env(256);
-    TableSource a(&env, ramp(-1.0f, 1.0f));
+    TableSource a(&env, ramp(-1.0f, 1.0f, N));
     ConstantSource b(&env, 0.75f);
     EffectMixer mixer(&env, &a, &b);
     mixer.mix.getParameter() = c.mix;
-    const float* out = pullOnce(env, mixer)->getData();
+    const float* out = pullOnce(env, mixer, N)->getData();
     for (int i = 0; i < N; ++i)
         ASSERT_NEAR(out[i], c.first * a.samples[size_t(i)] + c.second * 0.75f, 1e-6f)
             << "mix " << c.mix;
@@ -270,10 +257,10 @@ INSTANTIATE_TEST_SUITE_P(Mixes, EffectMix,
 TEST(EffectMixer, FollowsAVaryingMixAndReadsAMissingInputAsSilence) {
     wave::Environment env(256);
     ConstantSource a(&env, 1.0f);
-    TableSource mix(&env, ramp(-1.0f, 1.0f));
+    TableSource mix(&env, ramp(-1.0f, 1.0f, N));
     EffectMixer mixer(&env, &a, nullptr);
     mixer.mix.setController(&mix);
-    const float* out = pullOnce(env, mixer)->getData();
+    const float* out = pullOnce(env, mixer, N)->getData();
     for (int i = 0; i < N; ++i) {
         float m = mix.samples[size_t(i)];
         ASSERT_FLOAT_EQ(out[i], m >= 0.0f ? 1.0f - m : 1.0f);

@@ -8,25 +8,13 @@
 #include <vector>
 
 using signal_test::ConstantSource;
+using signal_test::pullOnce;
+using signal_test::ramp;
 using signal_test::TableSource;
 
 namespace {
 
 constexpr int N = 64;
-
-std::vector<float> ramp(float from, float to) {
-    std::vector<float> out;
-    for (int i = 0; i < N; ++i)
-        out.push_back(from + (to - from) * float(i) / float(N - 1));
-    return out;
-}
-
-const wave::Block* pullOnce(wave::Environment& env, wave::Producer& producer) {
-    env.beginBlock();
-    const wave::Block* block = producer.pull(N, wave::cNormalPull);
-    env.endBlock(N);
-    return block;
-}
 
 struct FakeMuteController : wave::MuteController {
     bool isMute() override { return mute; }
@@ -35,18 +23,18 @@ struct FakeMuteController : wave::MuteController {
 
 TEST(VolumeFilter, ScalesByTheVolumeAndTheEnvelope) {
     wave::Environment env(256);
-    TableSource in(&env, ramp(-1.0f, 1.0f));
+    TableSource in(&env, ramp(-1.0f, 1.0f, N));
     VolumeFilter volume(&env);
     volume.setInput(&in);
     volume.volume.getParameter() = 0.5f;
-    const float* out = pullOnce(env, volume)->getData();
+    const float* out = pullOnce(env, volume, N)->getData();
     for (int i = 0; i < N; ++i)
         ASSERT_FLOAT_EQ(out[i], 0.5f * in.samples[size_t(i)]);
 
     in.position = 0;
-    TableSource envelope(&env, ramp(0.0f, 1.0f));
+    TableSource envelope(&env, ramp(0.0f, 1.0f, N));
     volume.setEnvelopeModulator(&envelope);
-    out = pullOnce(env, volume)->getData();
+    out = pullOnce(env, volume, N)->getData();
     for (int i = 0; i < N; ++i)
         ASSERT_FLOAT_EQ(out[i], in.samples[size_t(i)] * 0.5f * envelope.samples[size_t(i)]);
 }
@@ -58,20 +46,20 @@ TEST(VolumeFilter, IsSilentWithoutPullingItsInputWhileMuted) {
     VolumeFilter volume(&env);
     volume.setInput(&in);
     volume.setMuteController(&controller);
-    EXPECT_EQ(pullOnce(env, volume)->getData()[N - 1], 1.0f);
+    EXPECT_EQ(pullOnce(env, volume, N)->getData()[N - 1], 1.0f);
     controller.mute = true;
-    const float* out = pullOnce(env, volume)->getData();
+    const float* out = pullOnce(env, volume, N)->getData();
     EXPECT_EQ(in.produceCount, 1);
     for (int i = 0; i < N; ++i)
         ASSERT_EQ(out[i], 0.0f);
     controller.mute = false;
-    EXPECT_EQ(pullOnce(env, volume)->getData()[0], 1.0f);
+    EXPECT_EQ(pullOnce(env, volume, N)->getData()[0], 1.0f);
     EXPECT_EQ(in.produceCount, 2);
 }
 
 TEST(ParameterController, AddsItsSourcesToTheBaseValueWithinItsLimits) {
     wave::Environment env(256);
-    TableSource lfo(&env, ramp(-1.0f, 1.0f));
+    TableSource lfo(&env, ramp(-1.0f, 1.0f, N));
     ConstantSource velocity(&env, 0.6f);
     ParameterController controller(&env);
     controller.baseValue = 0.2f; // limits 0 .. 1
@@ -86,7 +74,7 @@ TEST(ParameterController, AddsItsSourcesToTheBaseValueWithinItsLimits) {
     first->depth = 0.5f;
     second->depth = 0.25f;
     second->offset = -0.2f;
-    const float* out = pullOnce(env, controller)->getData();
+    const float* out = pullOnce(env, controller, N)->getData();
     for (int i = 0; i < N; ++i) {
         float expected = 0.3f + 0.5f * lfo.samples[size_t(i)] + (0.6f - 0.2f) * 0.25f;
         ASSERT_NEAR(out[i], std::clamp(expected, 0.0f, 1.0f), 1e-6f) << i;

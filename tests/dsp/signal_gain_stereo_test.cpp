@@ -8,18 +8,12 @@
 #include <vector>
 
 using signal_test::ConstantSource;
+using signal_test::ramp;
 using signal_test::TableSource;
 
 namespace {
 
 constexpr int N = 64;
-
-std::vector<float> ramp(float from, float to) {
-    std::vector<float> out;
-    for (int i = 0; i < N; ++i)
-        out.push_back(from + (to - from) * float(i) / float(N - 1));
-    return out;
-}
 
 struct GainCase {
     float a;
@@ -33,7 +27,7 @@ class GainAdjusterRatio : public ::testing::TestWithParam<GainCase> {};
 TEST_P(GainAdjusterRatio, ScalesByTheLimitedRatioAndTheGain) {
     const GainCase c = GetParam();
     wave::Environment env(256);
-    TableSource in(&env, ramp(-1.0f, 1.0f));
+    TableSource in(&env, ramp(-1.0f, 1.0f, N));
     ConstantSource a(&env, c.a);
     ConstantSource b(&env, c.b);
     GainAdjuster adjuster(&env);
@@ -59,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GainAdjuster, WithoutBothLevelsCopiesItsInput) {
     wave::Environment env(256);
-    TableSource in(&env, ramp(-1.0f, 1.0f));
+    TableSource in(&env, ramp(-1.0f, 1.0f, N));
     ConstantSource a(&env, 0.5f);
     GainAdjuster adjuster(&env);
     adjuster.setInput(&in);
@@ -83,7 +77,7 @@ class StereoSpreadWidth : public ::testing::TestWithParam<SpreadCase> {};
 TEST_P(StereoSpreadWidth, WeighsMidAndSide) {
     const SpreadCase c = GetParam();
     wave::Environment env(256);
-    TableSource left(&env, ramp(-1.0f, 1.0f));
+    TableSource left(&env, ramp(-1.0f, 1.0f, N));
     ConstantSource right(&env, 0.3f);
     StereoSpread spread(&env);
     spread.setInputs(&left, &right);
@@ -109,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Widths, StereoSpreadWidth,
 
 TEST(MidSideConverter, TurnsLeftRightIntoMidSideAndBack) {
     wave::Environment env(256);
-    TableSource left(&env, ramp(-1.0f, 1.0f));
-    TableSource right(&env, ramp(0.5f, -0.25f));
+    TableSource left(&env, ramp(-1.0f, 1.0f, N));
+    TableSource right(&env, ramp(0.5f, -0.25f, N));
     MidSideConverter encode(&env);
     encode.mode = 1;
     encode.firstInput = &left;
@@ -135,7 +129,7 @@ TEST(MidSideConverter, TurnsLeftRightIntoMidSideAndBack) {
 
 TEST(MidSideConverter, ModeZeroHandsTheInputBlocksOn) {
     wave::Environment env(256);
-    TableSource left(&env, ramp(-1.0f, 1.0f));
+    TableSource left(&env, ramp(-1.0f, 1.0f, N));
     ConstantSource right(&env, 0.5f);
     MidSideConverter pass(&env);
     pass.firstInput = &left;
@@ -175,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Pans, LevelPan,
 TEST(LevelPanConverter, AtACentrePanBothOutputsAreTheLevelsBlock) {
     wave::Environment env(256);
     LevelPanConverter converter(&env);
-    TableSource level(&env, ramp(0.0f, 1.0f));
+    TableSource level(&env, ramp(0.0f, 1.0f, N));
     level.markConstant = false;
     converter.level.setController(&level);
     env.beginBlock();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -221,6 +222,32 @@ TEST(SvfFilter, ClipBalanceWithinEpsilonDoesNotRebuild) {
     EXPECT_EQ(table.getClipBalance(), 0.6f);
 }
 
+// Silence through the clip stays silence for every balance, in the scalar lookup and in the clip
+// kernel, while every other input reads the curve within the table's interpolation error.
+TEST(SvfFilter, ClipTableMapsZeroToZeroAndFollowsTheCurve) {
+    for (float balance : {1.0f, 0.3f, 0.6f, 0.9f, 1.7f}) {
+        StateVariableFilter::ClipTable table;
+        table.setClipBalance(balance);
+        EXPECT_EQ(table.getTable().lookup(0.0f), 0.0f) << balance;
+        EXPECT_EQ(table.getTable().lookup(-0.0f), 0.0f) << balance;
+        alignas(16) float buffer[8] = {};
+        const float inGains[2] = {0.1f, 10.0f}, outGains[2] = {10.0f, 0.1f};
+        const int runs[2] = {4, 4};
+        table.clip(buffer, inGains, outGains, runs, 8);
+        for (float y : buffer)
+            EXPECT_EQ(y, 0.0f) << balance;
+
+        const StateVariableFilter::ClipTable::ClipFunction f(balance);
+        double worst = 0.0;
+        for (int i = -400000; i <= 400000; ++i) {
+            const float x = float(i) * 0.0000999f;
+            worst = std::max(worst, std::fabs(double(table.getTable().lookup(x)) - f(x)));
+        }
+        // The interpolation error of the curve (its bend grows with the balance) plus rounding.
+        EXPECT_LT(worst, 1.1e-5 * std::max(1.0f, balance)) << balance;
+    }
+}
+
 TEST(SvfFilter, HugeHighPassOutputSaturatesInsteadOfWrappingAroundTheClipTable) {
     SingleFilter f(1000.0f);
     f.filter.response = GenericFilter::cHighPass;
@@ -229,6 +256,70 @@ TEST(SvfFilter, HugeHighPassOutputSaturatesInsteadOfWrappingAroundTheClipTable) 
     // The first samples of a step through a high-pass are the step itself, far beyond the table.
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR(y[size_t(i)], std::atan(40.0) / 0.1, 0.1) << i;
+}
+
+// A loud run (clip gain 10) beside quiet ones (clip gain 0.1): every sample is bounded by the
+// gain of its own run, so the quiet runs keep their headroom. Single and four-lane filtering.
+TEST(SvfFilter, EachRunIsBoundedByItsOwnClipGain) {
+    class TwoGainFilter : public StateVariableFilter {
+    public:
+        using StateVariableFilter::StateVariableFilter;
+        void customize(float, float peak, float& resonance, float& saturation,
+                       float& clipGain) override {
+            resonance = 0.0f;
+            saturation = 0.0f;
+            clipGain = peak < 0.5f ? 10.0f : 0.1f;
+        }
+    };
+    for (bool parallel : {false, true}) {
+        wave::Environment env(256);
+        ConstantSource input(&env, 8.0f);
+        SequenceSource peak(&env, [](int i) { return i < 32 ? 0.0f : 1.0f; });
+        TwoGainFilter unit(&env);
+        GenericFilter filter(&env);
+        if (parallel)
+            filter.setParallelFilter(&unit);
+        else
+            filter.setFilter(&unit);
+        filter.setInput(&input);
+        setControls(filter, 15000.0, 0.0f, GenericFilter::cLowPass, GenericFilter::cSlope12dB);
+        filter.peak.setController(&peak);
+        std::vector<float> y = render(env, filter, 2048);
+        const size_t block = 2048 - 256;
+        ASSERT_EQ(runsOf(unit).front(), 32);
+        // Run 0: 8 x 10 lies beyond the table and is held just inside it.
+        EXPECT_NEAR(y[block + 10], std::atan(40.0) / 10.0, 1e-3) << parallel;
+        // The later runs: atan(0.8) / 0.1 = 6.75, not held back to the bound of run 0.
+        for (size_t i : {32u, 100u, 255u})
+            EXPECT_NEAR(y[block + i], std::atan(0.8) / 0.1, 1e-3) << parallel << " " << i;
+    }
+}
+
+// The further stages take 0.105, 0.07 and 0.035 of the effective peak, each damping read from
+// the damping table and held under the stability limit; single and four-lane coefficients alike.
+TEST(SvfFilter, FurtherStagesDampWithTheirShareOfThePeak) {
+    wave::Environment env(256);
+    StateVariableFilter filter(&env);
+    VectorFilterResponse response;
+    int stages = 0;
+    filter.prepareBlock(response, stages);
+    const float freq = freqToExpFreq(1000.0f), peak = 0.8f;
+    filter.computeCoefficients(freq, peak, 4, 0, 0, 1.0f);
+    const float freqs[4] = {freq, freq, freq, freq}, peaks[4] = {peak, peak, peak, peak};
+    filter.computeCoefficientsLanes(freqs, peaks, 0xF, 4, 1, 1.0f);
+    const double shares[4] = {0.0, 0.105, 0.07, 0.035};
+    for (int entry : {0, 4, 5, 6, 7}) {
+        const StateVariableFilter::Coefficients c = filter.getCoefficients(entry, entry);
+        const float limit = StateVariableFilter::sDampLimitTable.lookup(c.frequency);
+        ASSERT_EQ(limit, 2.0f); // at 1 kHz the limit does not bind
+        for (int s = 1; s < 4; ++s) {
+            const double r = shares[s] * peak;
+            EXPECT_NEAR(c.damping[s], StateVariableFilter::sDampTable.lookup(float(r)), 1e-6)
+                << "entry " << entry << " stage " << s;
+            EXPECT_NEAR(c.damping[s], 2.0 * (1.0 - std::pow(r, 0.25)), 1e-3)
+                << "entry " << entry << " stage " << s;
+        }
+    }
 }
 
 TEST(SvfFilterParallel, TwoFiltersUseLanesZeroAndOne) {

@@ -7,17 +7,10 @@
 #include <limits>
 #include <vector>
 
+using signal_test::levels;
 using signal_test::TableSource;
 
 namespace {
-
-// A level held for `count` samples each.
-std::vector<float> levels(std::initializer_list<std::pair<float, int>> runs) {
-    std::vector<float> out;
-    for (auto [value, count] : runs)
-        out.insert(out.end(), size_t(count), value);
-    return out;
-}
 
 // Evaluates the trigger over total samples in slices of 256; returns the events with their offsets
 // counted from the first sample.

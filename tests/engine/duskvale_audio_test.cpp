@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -288,6 +289,30 @@ TEST(DuskvaleAudioTest, LfoAtFullLevelMovesTheDelayTimeByItsClassRange) {
 
 // The audio thread never allocates: parameter changes, routing and link switches, MIDI and
 // both read styles included.
+// Silence in gives exact silence out with both filters on, whatever their characteristic: no
+// constant offset from the clip curve, at either rate.
+TEST(DuskvaleAudioTest, SilenceThroughTheFiltersStaysExactlySilent) {
+    const char* const names[] = {"Lumo", "Gentle", "Raw", "Tube", "Metal", "EasyGoing"};
+    for (float rate : {44100.0f, 96000.0f}) {
+        for (int characteristic = 0; characteristic < 6; ++characteristic) {
+            DuskvaleRig rig(rate);
+            for (FilterParameterSet* filter : {&rig->filter1, &rig->filter2}) {
+                rig.set(filter->enabled, 1.0f);
+                rig.set(filter->characteristic, float(characteristic));
+            }
+            const StereoBuffer out = rig.silence(int(rate) / 2);
+            for (const std::vector<float>* channel : {&out.left, &out.right}) {
+                // NaN counts as sound too.
+                auto sound = std::find_if(channel->begin(), channel->end(),
+                                          [](float x) { return !(x == 0.0f); });
+                EXPECT_TRUE(sound == channel->end())
+                    << names[characteristic] << " at " << rate << ": sample "
+                    << (sound - channel->begin()) << " is " << *sound;
+            }
+        }
+    }
+}
+
 TEST(DuskvaleAudioTest, ProcessAllocatesNothing) {
     allocation_counter::start();
     int* volatile probe = new int(1);

@@ -9,7 +9,6 @@
 // on to the C library's. File system calls are counted the same way, by this program's own open,
 // stat, read and their relatives (the C library's calls among its own functions do not come
 // through here, so fopen and fread are counted themselves).
-#include "bench/engine_bench_settings.h"
 #include "engine/support/DuskvaleRig.h"
 #include "foundation/System.h"
 #include "plugin/midi/ControllerMapping.h"
@@ -17,6 +16,7 @@
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"
 #include "support/AllocationCounter.h"
+#include "support/EngineBenchSettings.h"
 #include "support/FileContents.h"
 
 #include <gtest/gtest.h>

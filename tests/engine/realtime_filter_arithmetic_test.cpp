@@ -2,7 +2,6 @@
 // compute the coefficients of a run for four lanes at once. Each test runs the plain form (the
 // parallel kernels, the block clip, the scalar lookups and coefficients) beside the fast one and
 // wants the same results to the bit. The render call's flush-to-zero closes the file.
-#include "bench/engine_bench_settings.h"
 #include "dsp/FunctionTableLanes.h"
 #include "dsp/filters/DesignFilter.h"
 #include "dsp/filters/FilterSettingTable.h"
@@ -12,6 +11,7 @@
 #include "dsp/kernels/VectorKernels.h"
 #include "dsp/kernels/VectorKernelsTable.h"
 #include "engine/support/DuskvaleRig.h"
+#include "support/EngineBenchSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -138,8 +138,8 @@ struct ClipCase {
 
 class RealtimeFrameClip : public ::testing::TestWithParam<ClipCase> {};
 
-// The clip on frames against vectorLimitFast and vectorConvertBlockScaledRunsFast per lane, with
-// samples past the bounds and NaN among them.
+// The clip on frames against vectorLimitScaledRunsFast and vectorConvertBlockScaledRunsFast per
+// lane, with samples past the bounds and NaN among them.
 TEST_P(RealtimeFrameClip, MatchesTheBlockClipOfEachLane) {
     const ClipCase c = GetParam();
     DesignFilter::Style style("", 1.0f); // builds the clip table
@@ -149,22 +149,19 @@ TEST_P(RealtimeFrameClip, MatchesTheBlockClipOfEachLane) {
     std::uniform_real_distribution<float> signal(-30.0f, 30.0f), gain(0.1f, 10.0f);
     std::vector<int> runs = oddRuns(c.n, random);
     alignas(16) float scales[4 * cMax], gains[4 * cMax];
-    float bounds[4], maxScale[4] = {};
+    constexpr float limit = 39.99f;
     for (size_t r = 0; r < runs.size(); ++r)
         for (int k = 0; k < 4; ++k) {
             scales[4 * r + k] = gain(random);
             gains[4 * r + k] = 1.0f / gain(random);
-            maxScale[k] = std::max(maxScale[k], scales[4 * r + k]);
         }
-    for (int k = 0; k < 4; ++k)
-        bounds[k] = 39.99f / maxScale[k];
     Lanes plain, fast;
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i < c.n; ++i)
             plain.lane[k][i] = signal(random);
     plain.lane[2][1] = cNaN;
     interleaveFrames(plain.in, fast.frames, c.n);
-    clipFramesFast(fast.frames, c.n, c.laneMask, bounds, table.getSamples(),
+    clipFramesFast(fast.frames, c.n, c.laneMask, limit, table.getSamples(),
                    table.getOffsetFraction(), table.getOffsetInteger(), table.getInverseStep(),
                    table.getMask(), scales, gains, runs.data());
     deinterleaveFrames(fast.frames, fast.out, c.n);
@@ -176,7 +173,8 @@ TEST_P(RealtimeFrameClip, MatchesTheBlockClipOfEachLane) {
             laneGains.push_back(gains[4 * r + size_t(k)]);
         }
         if (c.laneMask & (1 << k)) {
-            vectorLimitFast(plain.lane[k], -bounds[k], bounds[k], plain.lane[k], c.n);
+            vectorLimitScaledRunsFast(plain.lane[k], limit, laneScales.data(), runs.data(),
+                                      plain.lane[k], c.n);
             vectorConvertBlockScaledRunsFast(table.getSamples(), table.getOffsetFraction(),
                                              table.getOffsetInteger(), table.getInverseStep(),
                                              table.getMask(), plain.lane[k], laneScales.data(),

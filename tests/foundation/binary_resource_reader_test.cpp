@@ -1,32 +1,12 @@
 #include "foundation/BinaryData.h"
-#include "foundation/System.h"
 #include "support/FileContents.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
-
-// A bundle in a temporary folder, registered as the module for the test's length.
-class TemporaryBundle {
-public:
-    TemporaryBundle() : root(home.path("Test.bundle")), previous(getModuleInstance()) {
-        std::filesystem::create_directories(root + "/Contents/Resources");
-        registerModuleInstance(const_cast<char*>(root.c_str()));
-    }
-    ~TemporaryBundle() { registerModuleInstance(previous); }
-    std::string resource(const std::string& name) const {
-        return root + "/Contents/Resources/" + name;
-    }
-
-private:
-    TemporaryHome home;
-    std::string root;
-    void* previous;
-};
 
 std::string resourceError(const std::string& name) {
     try {

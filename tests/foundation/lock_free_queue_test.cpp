@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <vector>
 
 namespace {
 
@@ -162,6 +164,43 @@ TEST(LockFreeMemoryManager, GrowingKeepsNodesInPlace) {
     first->load(record);
     EXPECT_EQ(record.index, 42);
     EXPECT_EQ(record.value, 4.5f);
+}
+
+// A requested size beyond the cap or below the current size is clamped: the pool grows to the
+// cap at most and never shrinks, so no node is handed out twice.
+TEST(LockFreeMemoryManager, RequestedSizeIsClamped) {
+    struct Case {
+        int initial;
+        int requested;
+        int count;
+    };
+    const Case cases[] = {
+        {4, lockfree::kMaxNodes + 1, lockfree::kMaxNodes},
+        {4, 1 << 20, lockfree::kMaxNodes},
+        {16, 2, 17},
+        {16, -5, 17},
+        {16, 16, 17},
+        {16, 40, 40},
+    };
+    for (const Case& c : cases) {
+        lockfree::MemoryManager<Record> pool(c.initial);
+        std::vector<int> taken;
+        while (int index = pool.popFreeNode())
+            taken.push_back(index);
+        const int index = pool.allocateNewNodes(c.requested);
+        EXPECT_EQ(pool.getNodeCount(), c.count) << c.requested;
+        EXPECT_EQ(index, c.initial) << c.requested;
+        taken.push_back(index);
+        while (int more = pool.popFreeNode())
+            taken.push_back(more);
+        // Every node but node 0 handed out exactly once, and each one readable.
+        std::sort(taken.begin(), taken.end());
+        EXPECT_EQ(int(taken.size()), c.count - 1) << c.requested;
+        for (size_t i = 0; i < taken.size(); ++i) {
+            ASSERT_EQ(taken[i], int(i) + 1) << c.requested;
+            pool.node(uint32_t(taken[i])).store(Record{taken[i], 0.0f});
+        }
+    }
 }
 
 } // namespace

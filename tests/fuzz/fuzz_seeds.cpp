@@ -173,6 +173,9 @@ void midiSeeds() {
 
 } // namespace
 
+// plughost's readers (plughost_fuzz_seeds.cpp).
+void plughostSeeds(const std::string& root);
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
@@ -184,5 +187,6 @@ int main(int argc, char** argv) {
     characteristicSeeds();
     preferencesSeeds();
     midiSeeds();
+    plughostSeeds(root);
     return 0;
 }

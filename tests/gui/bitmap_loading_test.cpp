@@ -116,12 +116,8 @@ TEST(BitmapLoading, LoadsFromAFileAndAMissingFileIsUnknown) {
 }
 
 TEST(BitmapLoading, LoadsFromABundleResource) {
-    TemporaryHome home;
-    const std::string bundle = home.path("Test.bundle");
-    writeTextFile(bundle + "/Contents/Resources/knob.png",
-                  pngtest::build(pngtest::pattern(5, 2, true)));
-    void* previous = getModuleInstance();
-    registerModuleInstance(const_cast<char*>(bundle.c_str()));
+    TemporaryBundle bundle;
+    writeTextFile(bundle.resource("knob.png"), pngtest::build(pngtest::pattern(5, 2, true)));
     gui::OffscreenBitmap bitmap;
     bitmap.loadFromResource("knob.png");
     EXPECT_EQ(bitmap.getWidth(), 5);
@@ -135,5 +131,4 @@ TEST(BitmapLoading, LoadsFromABundleResource) {
             }
         },
         EResource);
-    registerModuleInstance(previous);
 }

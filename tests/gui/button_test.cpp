@@ -10,13 +10,15 @@
 #include "gui/Text.h"
 #include "gui/ToggleButton.h"
 #include "gui/offscreen/OffscreenInterface.h"
+#include "support/EditRecorder.h"
 #include "support/SkinBitmaps.h"
 #include "support/SkinBundle.h"
 
 using namespace gui;
+using guitest::Log;
 using guitest::paintSolid;
+using guitest::Recorder;
 using guitest::shownAt;
-using Log = std::vector<std::string>;
 
 namespace {
 
@@ -28,28 +30,6 @@ const Color cOverlayOn(200, 200, 0, 255);
 const Point cAt(10, 10); // where the tests place their button
 // Inside the overlay as the style places it by default: left-aligned, centred vertically.
 const Point cOverlaySpot = cAt + Point(2, 8);
-
-// Records events of buttons and value editors.
-struct Recorder {
-    Log log;
-    ValueEditor* editor = nullptr;
-
-    void clicked(void*) { log.push_back("click"); }
-    void changed(void*) { log.push_back("change " + std::to_string(editor->position)); }
-    void started(void*) { log.push_back("start " + std::to_string(editor->position)); }
-    void ended(void*) { log.push_back("end " + std::to_string(editor->position)); }
-    void listen(ValueEditor* e) {
-        editor = e;
-        e->onChange = makeHandler(this, &Recorder::changed);
-        e->onStartChange = makeHandler(this, &Recorder::started);
-        e->onEndChange = makeHandler(this, &Recorder::ended);
-    }
-    Log take() {
-        Log taken;
-        taken.swap(log);
-        return taken;
-    }
-};
 
 class ButtonTest : public ::testing::Test {
 protected:

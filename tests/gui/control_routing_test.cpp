@@ -291,6 +291,41 @@ TEST_F(RoutingTest, ReparentingAHoveredControlMakesTheNewParentPointAtIt) {
     EXPECT_EQ(takeLog(), Log()); // no enter or leave
 }
 
+// A container that stays while its children go: neither its hover nor the capture may still
+// name one of them, or the next pointer event reaches freed memory.
+TEST_F(RoutingTest, DeletingTheChildrenOfAHoveredContainerForgetsThem) {
+    for (bool pressed : {false, true}) {
+        ProbeControl* a = probe("A", root, Rect(0, 0, 100, 100));
+        ProbeControl* c = probe("C", a, Rect(10, 10, 80, 80));
+        ProbeControl* inner = probe("inner", c, Rect(10, 10, 50, 50));
+        ProbeControl* b = probe("B", root, Rect(100, 0, 200, 100));
+        a->logMoves = c->logMoves = inner->logMoves = b->logMoves = false;
+        ui.hoverTo(Point(30, 30));
+        if (pressed)
+            ui.injectMouseDown(Point(30, 30));
+        ASSERT_EQ(a->getMouseControl(), c);
+        ASSERT_EQ(c->getMouseControl(), inner);
+        takeLog();
+
+        a->deleteChildren();
+        EXPECT_TRUE(a->getChildren().empty());
+        EXPECT_EQ(a->getMouseControl(), a) << pressed;
+        EXPECT_EQ(ui.getRootControl()->getCaptureTarget(), root) << pressed;
+
+        if (pressed) {
+            ui.injectMouseDrag(Point(150, 50));
+            ui.injectMouseUp(Point(150, 50));
+        } else {
+            ui.hoverTo(Point(150, 50));
+        }
+        EXPECT_EQ(root->getMouseControl(), b) << pressed;
+        EXPECT_EQ(takeActions(), Log()) << pressed;
+        takeLog();
+        delete a;
+        delete b;
+    }
+}
+
 TEST_F(RoutingTest, PopupOpensBelowTheControlInWindowCoordinates) {
     ProbeControl* container = probe("container", root, Rect(5, 5, 100, 100));
     ProbeControl* button = probe("button", container, Rect(10, 15, 40, 35));

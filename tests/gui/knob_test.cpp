@@ -12,14 +12,16 @@
 #include "gui/Knob.h"
 #include "gui/ShiftStateMapping.h"
 #include "gui/offscreen/OffscreenInterface.h"
+#include "support/EditRecorder.h"
 #include "support/SkinBitmaps.h"
 #include "support/SkinBundle.h"
 
 using namespace gui;
+using guitest::Log;
 using guitest::paintDisc;
 using guitest::paintSpot;
+using guitest::Recorder;
 using guitest::shownAt;
-using Log = std::vector<std::string>;
 
 namespace {
 
@@ -59,27 +61,6 @@ double turnDistance(double a, double b) {
     double d = std::fmod(std::fabs(a - b), 1.0);
     return std::min(d, 1.0 - d);
 }
-
-struct Recorder {
-    Log log;
-    ValueEditor* editor = nullptr;
-    void changed(void*) { log.push_back("change " + std::to_string(editor->position)); }
-    void linked(void*) { log.push_back("linked"); }
-    void started(void*) { log.push_back("start " + std::to_string(editor->position)); }
-    void ended(void*) { log.push_back("end " + std::to_string(editor->position)); }
-    void listen(ValueEditor* e) {
-        editor = e;
-        e->onChange = makeHandler(this, &Recorder::changed);
-        e->onLinkedChange = makeHandler(this, &Recorder::linked);
-        e->onStartChange = makeHandler(this, &Recorder::started);
-        e->onEndChange = makeHandler(this, &Recorder::ended);
-    }
-    Log take() {
-        Log taken;
-        taken.swap(log);
-        return taken;
-    }
-};
 
 class KnobTest : public ::testing::Test {
 protected:

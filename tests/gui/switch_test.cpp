@@ -7,13 +7,15 @@
 #include "foundation/BinaryData.h"
 #include "gui/Switch.h"
 #include "gui/offscreen/OffscreenInterface.h"
+#include "support/EditRecorder.h"
 #include "support/SkinBitmaps.h"
 #include "support/SkinBundle.h"
 
 using namespace gui;
+using guitest::Log;
 using guitest::paintSolid;
+using guitest::Recorder;
 using guitest::shownAt;
-using Log = std::vector<std::string>;
 
 namespace {
 
@@ -21,27 +23,6 @@ const Color cTrack(90, 90, 90, 255);
 const Color cButton(240, 240, 240, 255);
 const Color cButtonActive(240, 240, 0, 255);
 const Point cAt(20, 20);
-
-struct Recorder {
-    Log log;
-    ValueEditor* editor = nullptr;
-    void changed(void*) { log.push_back("change " + std::to_string(editor->position)); }
-    void linked(void*) { log.push_back("linked"); }
-    void started(void*) { log.push_back("start " + std::to_string(editor->position)); }
-    void ended(void*) { log.push_back("end " + std::to_string(editor->position)); }
-    void listen(ValueEditor* e) {
-        editor = e;
-        e->onChange = makeHandler(this, &Recorder::changed);
-        e->onLinkedChange = makeHandler(this, &Recorder::linked);
-        e->onStartChange = makeHandler(this, &Recorder::started);
-        e->onEndChange = makeHandler(this, &Recorder::ended);
-    }
-    Log take() {
-        Log taken;
-        taken.swap(log);
-        return taken;
-    }
-};
 
 class SwitchTest : public ::testing::Test {
 protected:

@@ -124,16 +124,12 @@ class ResourceInstall : public FolderCopy {
 protected:
     void SetUp() override {
         FolderCopy::SetUp();
-        bundle = home.path("Test.bundle");
-        std::string resources = bundle + "/Contents/Resources";
-        createFolder(resources + "/FactoryPresets/Bank");
-        writeTextFile(resources + "/FactoryPresets/Default.qmp", "default");
-        writeTextFile(resources + "/FactoryPresets/Bank/b.qmp", "bank b");
-        writeTextFile(resources + "/plain.png", "not a folder");
-        registerModuleInstance(const_cast<char*>(bundle.c_str()));
+        createFolder(bundle.resource("FactoryPresets/Bank"));
+        writeTextFile(bundle.resource("FactoryPresets/Default.qmp"), "default");
+        writeTextFile(bundle.resource("FactoryPresets/Bank/b.qmp"), "bank b");
+        writeTextFile(bundle.resource("plain.png"), "not a folder");
     }
-    void TearDown() override { registerModuleInstance(nullptr); }
-    std::string bundle;
+    TemporaryBundle bundle{home.path("Test.bundle")};
 };
 
 TEST_F(ResourceInstall, CopiesTheBundlesFolderWithoutOverwriting) {

@@ -23,12 +23,8 @@ protected:
         chmod(opener.c_str(), 0755);
         home.setVariable("PATH", (home.path("bin") + ":/usr/bin:/bin").c_str());
 
-        bundle = home.path("Duskvale.bundle");
-        fs::create_directories(bundle + "/Contents/Resources/Duskvale Help");
-        writeTextFile(bundle + "/Contents/Resources/Duskvale Help/index.html", "<html></html>");
-        registerModuleInstance(const_cast<char*>(bundle.c_str()));
+        writeTextFile(bundle.resource("Duskvale Help/index.html"), "<html></html>");
     }
-    void TearDown() override { registerModuleInstance(nullptr); }
 
     std::string log() const { return home.path("opened.log"); }
 
@@ -51,7 +47,7 @@ protected:
     }
 
     TemporaryHome home;
-    std::string bundle;
+    TemporaryBundle bundle{home.path("Duskvale.bundle")};
 };
 
 TEST_F(Launch, WebAddressGoesToXdgOpenAsOneArgument) {
@@ -84,7 +80,7 @@ TEST_F(Launch, HelpFileIsTheBooksStartPageInsideTheBundle) {
         openHelpFile(book);
     openHelpFile("Duskvale Help");
     expectNoChildren();
-    std::string page = "1|" + bundle + "/Contents/Resources/Duskvale Help/index.html";
+    std::string page = "1|" + bundle.resources() + "/Duskvale Help/index.html";
     EXPECT_EQ(waitForLog(page), page + "\n");
 }
 

@@ -80,7 +80,6 @@ TEST(ControllerMappingFile, WhatEachFileChanges) {
     };
     const Case cases[] = {
         {"a whole map", mapBytes({{10, 1}, {11, 2}}), true, {{10, 1}, {11, 2}}},
-        {"another version is read all the same", mapBytes({{10, 1}}, 7), true, {{10, 1}}},
         {"an empty map", mapBytes({}), true, {}},
         {"entries below -1 read as unconnected", mapBytes({{10, -7}, {11, 2}}), true, {{11, 2}}},
         {"a second controller for one parameter is dropped",
@@ -88,6 +87,9 @@ TEST(ControllerMappingFile, WhatEachFileChanges) {
          true,
          {{9, 4}}},
         {"wrong tag", Bytes().tag("QMCX").i32(1).i32(5), false, before},
+        {"version 2", mapBytes({{10, 1}}, 2), false, before},
+        {"version 0", mapBytes({{10, 1}}, 0), false, before},
+        {"version -1", mapBytes({{10, 1}}, -1), false, before},
         {"cut short", mapBytes({{10, 1}}).cut(4), false, before},
         {"header only", Bytes().tag("QMCM").i32(1), false, before},
         {"empty", Bytes(), false, before},

@@ -360,6 +360,30 @@ TEST(ModMatrixSignal, AudioClassReplacesTheProducerUnderItsController) {
     expectAll(block, 64, 1.75f, "summed without limits or static value");
 }
 
+// The replaced producer took its block with it: a mute call that follows must not show it.
+TEST(ModMatrixSignal, MuteCallAfterTheProducerWasReplacedShowsNoFreedBlock) {
+    Rig rig;
+    const int peak = 12;
+    rig.connect(0, cLfo1, peak, 0.5f);
+    wave::Producer* controller = rig.matrix.getGlobalTargetController(peak);
+    controller->enableAutomaticMuteCalls(wave::cMuteCallsLast);
+    const wave::Block* old = pullSlice(rig.environment, controller, 64);
+    ASSERT_EQ(old, rig.matrix.getGlobalModulationProducer(peak)->getCurrentBlock());
+    rig.matrix.getTargetClass(4)->setKind(ModulationMatrix::TargetClass::cKindAudio);
+    rig.matrix.setTargetClass(peak, 4);
+
+    rig.environment.beginBlock();
+    rig.environment.endBlock(64); // nobody pulled it: a mute call
+    const wave::Block* shown = controller->getCurrentBlock();
+    EXPECT_NE(old, shown);
+    float sum = 0.0f;
+    for (int i = 0; i < 64; ++i)
+        sum += shown->getData()[i]; // read as a consumer would
+    (void)sum;
+
+    expectAll(pullSlice(rig.environment, controller, 64), 64, 0.5f, "the new producer's sum");
+}
+
 TEST(ModMatrixSignal, VoicesGiveTheLoudestVoicesValue) {
     Rig rig;
     const int aftertouch = 6;

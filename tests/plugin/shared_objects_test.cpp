@@ -27,6 +27,7 @@ using preset_test::PresetTestPlugin;
 namespace {
 
 const char* const cApplicationID = "com.quellmark.Test.1";
+const char* const cBundleIdentifier = "com.quellmark.Duskvale.Digi.1";
 
 // A map file with the given connections, every other controller unconnected.
 Bytes mapFile(const std::map<int, int>& connections) {
@@ -70,12 +71,13 @@ int storedInt(const std::string& key) {
 class SharedObjects : public ::testing::Test {
 protected:
     SharedObjects() : bundle(home.path("Duskvale.bundle")) {
+        bundle.writeInfo("1.00", cBundleIdentifier, "Duskvale Help");
         writeFileBytes(bundle.resource("MidiControllerMap.qmm"), mapFile({{1, 0}, {7, 2}}).data());
     }
     std::string userMap() const { return preset_test::dataFolder() + "/MidiControllerMap.qmm"; }
 
     TemporaryHome home;
-    preset_test::TestBundle bundle;
+    TemporaryBundle bundle;
 };
 
 TEST_F(SharedObjects, FirstStartWithNothingStored) {
@@ -173,7 +175,7 @@ TEST_F(SharedObjects, FactoryContentIsInstalledOncePerVersion) {
         EXPECT_EQ(nullptr, GenericPlugin::sPresetManager->findPresetByName("Factory"));
         EXPECT_FALSE(GenericPlugin::sSettings->showWelcomeHint.get());
     }
-    bundle.setInfo("1.10", "Duskvale Help");
+    bundle.writeInfo("1.10", cBundleIdentifier, "Duskvale Help");
     {
         PresetTestPlugin plugin; // a new version
         EXPECT_TRUE(std::filesystem::exists(installed));

@@ -32,7 +32,7 @@ const std::map<std::string, std::vector<std::string>> layers = {
     {"hostsdk", {"foundation"}},
     {"host/rtas", {"hostsdk", "editor", "engine", "gui/offscreen", "gui/x11"}},
     {"tools/plughost", {"hostsdk"}},            // the bundle only through the host library
-    {"resources", {"engine", "gui/offscreen"}}, // the generators of the bundle's data and skins
+    {"resources", {"engine", "gui/offscreen"}}, // the bundle's data generators
 };
 
 // The layer a path belongs to: the longest layer folder it lies in, or "" for none.
@@ -94,6 +94,9 @@ std::vector<std::string> wrongIncludes(const std::string& file, const std::strin
     for (int number = 1; std::getline(lines, line); ++number) {
         std::string target = quotedInclude(line);
         if (target.empty())
+            continue;
+        // The generators make their sandbox with the tests' own.
+        if (from == "resources" && target.rfind("tests/support/", 0) == 0)
             continue;
         std::string to = layerOf(target);
         if (!to.empty() && allowed.count(to))

@@ -1,4 +1,4 @@
-#include "support/TemporaryHome.h"
+#include "support/Sandbox.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,8 +20,8 @@ void makeRemovable(const fs::path& folder) {
 
 } // namespace
 
-TemporaryHome::TemporaryHome() {
-    std::string pattern = (fs::temp_directory_path() / "duskvale-home-XXXXXX").string();
+TemporaryHome::TemporaryHome(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder");
     rootPath = pattern;

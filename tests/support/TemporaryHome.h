@@ -1,36 +1,14 @@
 #pragma once
 
+#include "support/Sandbox.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
-// A fresh folder tree for one test, removed afterwards. While it lives, HOME and every XDG
-// folder the system reads point inside it, so no test reads or writes the real home:
-//   HOME              root()/home (made at once)
-//   XDG_CONFIG_HOME   root()/config      XDG_DATA_HOME      root()/data
-//   XDG_CACHE_HOME    root()/cache       XDG_MUSIC_DIR      root()/home/Music
-//   XDG_DOCUMENTS_DIR root()/home/Documents
-// Only the home folder exists at first, so a test sees every folder the code makes.
-class TemporaryHome {
-public:
-    TemporaryHome();
-    ~TemporaryHome();
-    TemporaryHome(const TemporaryHome&) = delete;
-    TemporaryHome& operator=(const TemporaryHome&) = delete;
-
-    const std::string& root() const { return rootPath; }
-    std::string path(const std::string& relative) const { return rootPath + "/" + relative; }
-    // Sets (or, with null, unsets) a variable of the environment until the home goes.
-    void setVariable(const char* name, const char* value);
-
-private:
-    std::string rootPath;
-    std::vector<std::pair<std::string, std::string>> saved;
-    std::vector<std::string> unset;
-};
+// TemporaryHome and TemporaryBundle (support/Sandbox.h) for test programs.
 
 // One TemporaryHome for a whole test program, from before its first test until after its last.
 // A program registers it once:
@@ -43,4 +21,30 @@ public:
 
 protected:
     std::unique_ptr<TemporaryHome> home;
+};
+
+// A TemporaryHome for a whole test program with a bundle in it, registered as the module: named
+// bundleName, with an Info.plist of version 1.0.0 and what fill() puts into it.
+class TemporaryBundleForAllTests : public TemporaryHomeForAllTests {
+public:
+    explicit TemporaryBundleForAllTests(std::string bundleName) : name(std::move(bundleName)) {}
+    void SetUp() override {
+        TemporaryHomeForAllTests::SetUp();
+        bundle = std::make_unique<TemporaryBundle>(home->path(name));
+        bundle->writeInfo("1.0.0");
+        fill(*bundle);
+    }
+    void TearDown() override {
+        bundle.reset();
+        TemporaryHomeForAllTests::TearDown();
+    }
+    const std::string& root() const { return home->root(); }
+    std::string resources() const { return bundle->resources(); }
+
+protected:
+    virtual void fill(TemporaryBundle& filled) = 0;
+
+private:
+    std::string name;
+    std::unique_ptr<TemporaryBundle> bundle;
 };

@@ -1,9 +1,11 @@
 #include "support/TemporaryHome.h"
 #include "tools/support/Plughost.h"
+#include "tools/support/SmfBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 using namespace tools_test;
@@ -82,7 +84,7 @@ TEST_F(PlughostRender, AnImpulseReturnsAsOneSampleAfterTheDelayAtEveryBlockSize)
 TEST_F(PlughostRender, TheBypassPassesTheInputThroughBitForBit) {
     Audio input = noise(2, 3 * 44100, 7);
     writeAudio(path("noise.wav"), input);
-    Audio whole = render({"--bypass", "0-10", "--tail", "0", path("noise.wav")}, "whole.wav");
+    Audio whole = render({"--bypass", "0-3", "--tail", "0", path("noise.wav")}, "whole.wav");
     EXPECT_EQ(whole.channels, input.channels);
 
     // A stretch of bypass inside a render: exactly its frames are the input's.
@@ -92,7 +94,12 @@ TEST_F(PlughostRender, TheBypassPassesTheInputThroughBitForBit) {
         for (size_t i = 44100; i < 2 * 44100; ++i)
             ASSERT_EQ(part.channels[c][i], input.channels[c][i]) << c << " " << i;
         EXPECT_NE(part.channels[c][44099], input.channels[c][44099]);
-        EXPECT_NE(part.channels[c][2 * 44100], input.channels[c][2 * 44100]);
+        // Processing resumes after the stretch. Its first frames may equal the input: the dry
+        // signal passes unchanged while the filtered wet path is still exactly silent.
+        bool processed = false;
+        for (size_t i = 2 * 44100; i < 3 * 44100 && !processed; ++i)
+            processed = part.channels[c][i] != input.channels[c][i];
+        EXPECT_TRUE(processed) << c;
     }
 }
 
@@ -148,7 +155,9 @@ TEST_F(PlughostRender, AProgramChangeSelectsAFactoryPreset) {
     EXPECT_NE(other.channels, plain.channels);
 }
 
-// A Standard MIDI File's program change at its start does what --program does.
+// A Standard MIDI File's program change at its start selects the preset --program selects;
+// --program makes its change before frame 0, so only the parameters' first glides (well within
+// a quarter of a second) differ.
 TEST_F(PlughostRender, MidiFromAFileReachesThePlugin) {
     const unsigned char smf[] = {'M', 'T', 'h',  'd',  0,    0,    0,    6,    0,   0,
                                  0,   1,   0x01, 0xE0, 'M',  'T',  'r',  'k',  0,   0,
@@ -161,8 +170,63 @@ TEST_F(PlughostRender, MidiFromAFileReachesThePlugin) {
     Audio fromOption = render(std::vector<std::string>{"--program", "1"} + signal, "program.wav");
     Audio plain = render(signal, "plain.wav");
     ASSERT_FALSE(fromFile.channels.empty());
-    EXPECT_EQ(fromFile.channels, fromOption.channels);
+    ASSERT_EQ(fromFile.frames(), fromOption.frames());
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 44100 / 4; i < fromFile.frames(); ++i)
+            ASSERT_EQ(fromFile.channels[c][i], fromOption.channels[c][i]) << i;
     EXPECT_NE(fromFile.channels, plain.channels);
+}
+
+// Events far beyond the render (a delta of 2^28 - 1 ticks at the slowest tempo) are left out,
+// not wrapped round to its start.
+TEST_F(PlughostRender, MidiEventsAtExtremeTimesLieBeyondTheRender) {
+    writeBytes(path("far.mid"),
+               smf(0, 1, {{0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF,
+                           0xFF, 0xFF, 0xFF, 0x7F, 0xC0, 0x01, 0x00, 0xFF, 0x2F, 0x00}}));
+    const std::vector<std::string> signal = {"--length", "1", "--tail", "0", "clicks"};
+    Audio far = render(std::vector<std::string>{"--midi", path("far.mid")} + signal, "far.wav");
+    Audio plain = render(signal, "plain.wav");
+    ASSERT_FALSE(far.channels.empty());
+    EXPECT_EQ(far.channels, plain.channels);
+}
+
+// The program is selected before frame 0, so --set applies on top of it: with the wet level at
+// 0 only the dry impulse is heard, none of the preset's echoes.
+TEST_F(PlughostRender, SettingsApplyOnTopOfTheProgram) {
+    Audio preset = render({"--program", "3", "--tail", "1", "impulse"}, "preset.wav");
+    Audio dry =
+        render({"--program", "3", "--set", "Wet Level=0", "--tail", "1", "impulse"}, "dry.wav");
+    for (size_t c = 0; c < 2; ++c) {
+        EXPECT_GT(nonZeroFrames(preset.channels[c], preset.frames()).size(), 1000u);
+        EXPECT_EQ(nonZeroFrames(dry.channels[c], dry.frames()), std::vector<size_t>{cImpulseFrame});
+    }
+}
+
+TEST_F(PlughostRender, AListValueIsGivenByNameOrByIndex) {
+    const std::vector<std::string> signal = {"--length", "1", "--tail", "0", "noise"};
+    Audio byName =
+        render(std::vector<std::string>{"--set", "Filter 1 Slope=48dB"} + signal, "name.wav");
+    Audio byIndex =
+        render(std::vector<std::string>{"--set", "Filter 1 Slope=2"} + signal, "index.wav");
+    Audio plain = render(signal, "plain.wav");
+    ASSERT_FALSE(byName.channels.empty());
+    EXPECT_EQ(byIndex.channels, byName.channels);
+    EXPECT_NE(plain.channels, byName.channels);
+}
+
+// Links planted at the names a writer might use for its temporary files are never followed:
+// their targets keep their contents, and the outputs are files of their own.
+TEST_F(PlughostRender, OutputsAreNeverWrittenThroughALink) {
+    std::ofstream(path("victim")) << "precious";
+    for (const char* name : {"out.wav.plughost-part", "state.plughost-part", "out.wav", "state"})
+        std::filesystem::create_symlink(path("victim"), path(name));
+    RunResult result = run({"render", "--length", "0.1", "--tail", "0", "--state-out",
+                            path("state"), "noise", path("out.wav")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readText(path("victim")), "precious");
+    for (const char* name : {"out.wav", "state"})
+        EXPECT_FALSE(std::filesystem::is_symlink(path(name))) << name;
+    EXPECT_EQ(readAudio(path("out.wav")).frames(), size_t(4410));
 }
 
 // Automation lands at its time: the dry signal is heard until 2 s and, once its level has
@@ -193,10 +257,12 @@ TEST_F(PlughostRender, TheSummaryNamesPeakRmsAndSpeed) {
 TEST_F(PlughostRender, InfoListsTheGroupTheTypesAndEveryControl) {
     RunResult result = run({"info", "--bundle", builtBundle()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    for (const char* text : {"names: Quellmark Duskvale|Duskvale", "manufacturer: Quellmark (Quel)",
-                             "QDsk  stereo in, stereo out", "QDs1  mono in, stereo out",
-                             "   1    -  Master Bypass  on/off  off, on  default off",
-                             " 181  179  Dry Enabled  list  Disabled, Enabled"})
+    for (const char* text :
+         {"names: Quellmark Duskvale|Duskvale", "manufacturer: Quellmark (Quel)",
+          "QDsk  stereo in, stereo out", "QDs1  mono in, stereo out",
+          "   1    -  Master Bypass  on/off  off, on  default off",
+          " 181  179  Dry Enabled  list  Disabled, Enabled",
+          "   3  (0/3)      Dub/Filtered Dub Delay", "  17  (0/17)     Default Setting"})
         EXPECT_NE(result.out.find(text), std::string::npos) << text;
 }
 

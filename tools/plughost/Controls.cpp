@@ -19,6 +19,14 @@ hostsdk::ControlInfo infoOf(hostsdk::HostProcess* host, int32_t control) {
     return info;
 }
 
+// A whole number that is the whole text.
+bool parseIndex(const std::string& text, long& index) {
+    char* end = nullptr;
+    errno = 0;
+    index = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && *end == '\0' && errno == 0;
+}
+
 } // namespace
 
 std::string formatNumber(double value) {
@@ -41,13 +49,12 @@ std::string Controls::name(int32_t control) const {
 
 int32_t Controls::findParameter(const std::string& nameOrIndex) const {
     int32_t count = host->GetNumControls();
-    char* end = nullptr;
-    errno = 0;
-    long index = std::strtol(nameOrIndex.c_str(), &end, 10);
-    if (!nameOrIndex.empty() && *end == '\0' && errno == 0) {
-        if (index < 0 || index > long(count - cFirstParameterControl))
+    long index = 0;
+    if (parseIndex(nameOrIndex, index)) {
+        long last = long(count - cFirstParameterControl);
+        if (index < 0 || index > last)
             throw HostError("no parameter with index " + nameOrIndex + " (0 to " +
-                            std::to_string(count - cFirstParameterControl - 1) + ")");
+                            std::to_string(last) + ")");
         return int32_t(index) + cFirstParameterControl;
     }
     for (int32_t control = cFirstParameterControl; control <= count; ++control)
@@ -80,6 +87,7 @@ int32_t Controls::controlValue(int32_t control, const std::string& value) const 
         host->ContinuousToControl(control, number, &result);
         return result;
     }
+    // A value's name, or else its place in the list.
     std::vector<std::string> names = valueNames(control);
     std::string list;
     for (size_t i = 0; i < names.size(); ++i) {
@@ -89,8 +97,13 @@ int32_t Controls::controlValue(int32_t control, const std::string& value) const 
         }
         list += (i ? ", " : "") + names[i];
     }
-    throw HostError("value \"" + value + "\" of " + name(control) + " is out of range (" + list +
-                    ")");
+    long index = 0;
+    if (parseIndex(value, index) && index >= 0 && size_t(index) < names.size()) {
+        host->DiscreteToControl(control, int32_t(index), &result);
+        return result;
+    }
+    throw HostError("value \"" + value + "\" of " + name(control) + " is out of range: one of (" +
+                    list + ") or an index from 0 to " + std::to_string(long(names.size()) - 1));
 }
 
 int32_t Controls::bypassControl() const {

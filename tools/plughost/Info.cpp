@@ -1,22 +1,15 @@
 #include "hostsdk/HostBundle.h"
 #include "tools/plughost/Controls.h"
 #include "tools/plughost/HostError.h"
+#include "tools/plughost/Programs.h"
 #include "tools/plughost/Render.h"
+#include "tools/plughost/readers/StateFile.h"
 
 #include <cstdio>
 #include <string>
 
 namespace plughost {
 namespace {
-
-std::string fourChars(uint32_t id) {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        char c = char((id >> shift) & 0xff);
-        text += c >= 32 && c < 127 ? c : '?';
-    }
-    return text;
-}
 
 std::string oneLine(const char* names) {
     std::string text = names ? names : "";
@@ -55,6 +48,14 @@ void printControls(hostsdk::HostProcess* process) {
     }
 }
 
+void printPrograms(const std::string& bundlePath) {
+    std::vector<Program> programs = factoryPrograms(bundlePath);
+    std::printf("programs of a fresh home (number, bank/program, folder/name):\n");
+    for (size_t i = 0; i < programs.size(); ++i)
+        std::printf("%4zu  %-9s  %s%s\n", i, bankAndProgram(int(i)).c_str(),
+                    programs[i].folder.c_str(), programs[i].name.c_str());
+}
+
 } // namespace
 
 void printInfo(const std::string& bundlePath) {
@@ -83,6 +84,7 @@ void printInfo(const std::string& bundlePath) {
         throw HostError(std::string("the bundle made no process: ") + module->GetLastError());
     printControls(process);
     process->Release();
+    printPrograms(bundlePath);
 }
 
 } // namespace plughost

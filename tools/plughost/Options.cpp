@@ -1,6 +1,7 @@
 #include "tools/plughost/Options.h"
 
 #include "tools/plughost/HostError.h"
+#include "tools/plughost/readers/Limits.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,8 +10,6 @@ namespace plughost {
 namespace {
 
 constexpr int cMaxBlock = 8192;
-constexpr int cMaxRate = 384000;
-constexpr int cMinRate = 8000;
 
 int parseInteger(const std::string& text, const std::string& what, long minimum, long maximum) {
     char* end = nullptr;
@@ -114,11 +113,11 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
             options.bypass.push_back(parseBypass(value));
         else if (option == "--length") {
             options.length = parseNumber(value, "--length");
-            if (options.length <= 0.0 || options.length > 3600.0)
+            if (options.length <= 0.0 || options.length > cMaxRenderSeconds)
                 throw UsageError("--length must be more than 0 and at most 3600 seconds");
         } else if (option == "--tail") {
             options.tail = parseNumber(value, "--tail");
-            if (options.tail < 0.0 || options.tail > 3600.0)
+            if (options.tail < 0.0 || options.tail > cMaxRenderSeconds)
                 throw UsageError("--tail must be from 0 to 3600 seconds");
         } else if (option == "--state-in")
             options.stateIn = value;

@@ -3,10 +3,12 @@
 #include "hostsdk/HostBundle.h"
 #include "tools/plughost/Controls.h"
 #include "tools/plughost/HostError.h"
-#include "tools/plughost/MidiEvents.h"
+#include "tools/plughost/OutputFile.h"
+#include "tools/plughost/Programs.h"
 #include "tools/plughost/Signal.h"
-#include "tools/plughost/StateFile.h"
 #include "tools/plughost/Transport.h"
+#include "tools/plughost/readers/MidiFile.h"
+#include "tools/plughost/readers/StateFile.h"
 
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 
 namespace plughost {
@@ -88,15 +91,41 @@ double decibels(double level) {
     return level > 0.0 ? 20.0 * std::log10(level) : -INFINITY;
 }
 
-void printChannel(const char* name, const std::vector<float>& samples) {
-    double peak = 0.0, sum = 0.0;
-    for (float v : samples) {
-        peak = std::max(peak, double(std::fabs(v)));
-        sum += double(v) * double(v);
+// Peak and RMS of one output channel, gathered block by block.
+struct Level {
+    double peak = 0.0;
+    double sum = 0.0;
+    void add(const float* samples, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            peak = std::max(peak, double(std::fabs(samples[i])));
+            sum += double(samples[i]) * double(samples[i]);
+        }
     }
-    double rms = samples.empty() ? 0.0 : std::sqrt(sum / double(samples.size()));
-    std::fprintf(stderr, "%-6s peak %.6f (%.1f dBFS)  RMS %.6f (%.1f dBFS)\n", name, peak,
-                 decibels(peak), rms, decibels(rms));
+    void print(const char* name, long long frames) const {
+        double rms = frames > 0 ? std::sqrt(sum / double(frames)) : 0.0;
+        std::fprintf(stderr, "%-6s peak %.6f (%.1f dBFS)  RMS %.6f (%.1f dBFS)\n", name, peak,
+                     decibels(peak), rms, decibels(rms));
+    }
+};
+
+// The frame of a time given on the command line, which must lie within the render: a time
+// beyond it would silently do nothing.
+long long frameWithin(double seconds, int rate, long long total, bool endAllowed,
+                      const std::string& what) {
+    double frame = std::round(seconds * rate);
+    if (frame > double(total) || (!endAllowed && frame >= double(total)))
+        throw HostError(what + " " + formatNumber(seconds) +
+                        " s lies beyond the end of the render (" +
+                        formatNumber(double(total) / rate) + " s of input and tail)");
+    return (long long)frame;
+}
+
+SMIDIBufferedPacket packetOf(const TimedMidiEvent& event, long long blockStart) {
+    SMIDIBufferedPacket packet{};
+    packet.fTime = uint32_t(std::max(0LL, event.frame - blockStart));
+    packet.fLength = event.length;
+    std::copy_n(event.bytes, 3, packet.fData);
+    return packet;
 }
 
 std::string programDirectory() {
@@ -112,24 +141,60 @@ std::string programDirectory() {
 } // namespace
 
 void render(const RenderOptions& options, const std::string& defaultBundle) {
-    Signal signal;
-    if (!makeBuiltInSignal(options.input, options.rate, options.length, options.tempo, signal))
-        signal = readAudioFile(options.input);
-    const int rate = signal.rate;
-    std::vector<TimedMidiEvent> midi;
-    if (options.program >= 0)
-        midi = programChangeEvents(options.program);
-    if (!options.midiFile.empty()) {
-        std::vector<TimedMidiEvent> fromFile = readMidiFile(options.midiFile, rate);
-        midi.insert(midi.end(), fromFile.begin(), fromFile.end());
-    }
+    std::unique_ptr<Signal> signal =
+        makeBuiltInSignal(options.input, options.rate, options.length, options.tempo);
+    if (!signal)
+        signal = openAudioFile(options.input);
+    const int rate = signal->rate();
+    const long long inputFrames = signal->frames();
+    const long long total = inputFrames + std::llround(options.tail * rate);
+    if (double(total) > cMaxRenderSeconds * rate)
+        throw HostError("the render would last " + formatNumber(double(total) / rate) +
+                        " s of input and tail; plughost renders at most one hour (3600 s)");
 
-    Session session(options.bundle.empty() ? defaultBundle : options.bundle, options.type);
+    const std::string bundlePath = options.bundle.empty() ? defaultBundle : options.bundle;
+    std::vector<TimedMidiEvent> programChange;
+    if (options.program >= 0) {
+        std::vector<Program> programs = factoryPrograms(bundlePath);
+        if (size_t(options.program) >= programs.size())
+            throw HostError("--program " + std::to_string(options.program) + " " +
+                            bankAndProgram(options.program) + ": the plug-in has " +
+                            std::to_string(programs.size()) + " programs" +
+                            (programs.empty() ? std::string()
+                                              : ", 0 to " + std::to_string(programs.size() - 1)) +
+                            " (plughost info lists them)");
+        programChange = programChangeEvents(options.program);
+    }
+    std::vector<TimedMidiEvent> midi;
+    if (!options.midiFile.empty())
+        midi = readMidiFile(options.midiFile, rate, total);
+
+    Session session(bundlePath, options.type);
     hostsdk::HostProcess* process = session.process;
     Controls controls(process);
     check(process, process->SetSampleRate(rate), "the plug-in refused the sample rate");
     if (!options.stateIn.empty())
-        restoreState(process, options.stateIn);
+        restoreStateFile(process, options.stateIn);
+
+    std::vector<float> buffers[4];
+    for (std::vector<float>& buffer : buffers)
+        buffer.assign(AudioFileReader::cMaxReadFrames, 0.0f);
+    float* in[2] = {buffers[0].data(), buffers[1].data()};
+    float* out[2] = {buffers[2].data(), buffers[3].data()};
+    std::vector<SMIDIBufferedPacket> blockPackets;
+
+    // The program comes first, as when a session opens on a preset: its change is rendered
+    // before frame 0, so that the settings and the automation below apply on top of it.
+    if (!programChange.empty()) {
+        for (const TimedMidiEvent& event : programChange)
+            blockPackets.push_back(packetOf(event, 0));
+        hostsdk::TransportState transport =
+            transportAt(0, rate, options.tempo, options.meterNumerator, options.meterDenominator);
+        check(process,
+              process->Render(in, out, 0, blockPackets.data(), int32_t(blockPackets.size()),
+                              &transport),
+              "the program change failed");
+    }
     for (const ControlSetting& setting : options.settings) {
         int32_t control = controls.findParameter(setting.name);
         check(process,
@@ -139,14 +204,14 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
     std::vector<ControlEvent> events;
     for (const ControlSetting& setting : options.automation) {
         int32_t control = controls.findParameter(setting.name);
-        events.push_back({std::llround(setting.seconds * rate), control,
-                          controls.controlValue(control, setting.value)});
+        events.push_back({frameWithin(setting.seconds, rate, total, false, "--automate time"),
+                          control, controls.controlValue(control, setting.value)});
     }
     for (const BypassRange& range : options.bypass) {
-        events.push_back({std::llround(range.from * rate), controls.bypassControl(),
-                          controls.bypassValue(true)});
-        events.push_back(
-            {std::llround(range.to * rate), controls.bypassControl(), controls.bypassValue(false)});
+        events.push_back({frameWithin(range.from, rate, total, false, "--bypass start"),
+                          controls.bypassControl(), controls.bypassValue(true)});
+        events.push_back({frameWithin(range.to, rate, total, true, "--bypass end"),
+                          controls.bypassControl(), controls.bypassValue(false)});
     }
     std::stable_sort(
         events.begin(), events.end(),
@@ -159,35 +224,10 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
             break;
     const bool monoInput = typeInfo.inputStem == 0;
 
-    const long long total = (long long)signal.frames() + std::llround(options.tail * rate);
-    std::vector<float> input[2];
-    if (monoInput) {
-        // A mono insert hears both channels of the source.
-        input[0].resize(size_t(total));
-        for (size_t i = 0; i < signal.frames(); ++i)
-            input[0][i] = (signal.channels[0][i] + signal.channels[1][i]) * 0.5f;
-    } else {
-        for (int c = 0; c < 2; ++c) {
-            input[c] = std::move(signal.channels[c]);
-            input[c].resize(size_t(total));
-        }
-    }
-    std::vector<float> output[2] = {std::vector<float>(size_t(total)),
-                                    std::vector<float>(size_t(total))};
-
+    WavWriter wav(options.output, rate);
+    Level levels[2];
     std::mt19937 random(cBlockSeed);
     std::uniform_int_distribution<int> randomBlock(1, cMaxRandomBlock);
-    std::vector<SMIDIBufferedPacket> packets;
-    packets.reserve(midi.size());
-    for (const TimedMidiEvent& event : midi) {
-        SMIDIBufferedPacket packet{};
-        packet.fLength = event.length;
-        std::copy_n(event.bytes, 3, packet.fData);
-        packets.push_back(packet);
-    }
-    std::vector<SMIDIBufferedPacket> blockPackets;
-    blockPackets.reserve(packets.size());
-
     Progress progress(total);
     std::chrono::steady_clock::duration busy{};
     size_t nextEvent = 0, nextMidi = 0;
@@ -203,40 +243,63 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
         if (nextEvent < events.size())
             frames = std::min(frames, events[nextEvent].frame - position);
         blockPackets.clear();
-        while (nextMidi < midi.size() && midi[nextMidi].frame < position + frames) {
-            SMIDIBufferedPacket packet = packets[nextMidi];
-            packet.fTime = uint32_t(std::max(0LL, midi[nextMidi].frame - position));
-            blockPackets.push_back(packet);
-            ++nextMidi;
-        }
+        while (nextMidi < midi.size() && midi[nextMidi].frame < position + frames)
+            blockPackets.push_back(packetOf(midi[nextMidi++], position));
+
+        // The input, then silence for the tail.
+        size_t count = size_t(frames);
+        size_t fromInput = size_t(std::clamp(inputFrames - position, 0LL, frames));
+        if (fromInput > 0)
+            signal->read(in[0], in[1], fromInput);
+        std::fill(in[0] + fromInput, in[0] + count, 0.0f);
+        std::fill(in[1] + fromInput, in[1] + count, 0.0f);
+        if (monoInput) // a mono insert hears both channels of the source
+            for (size_t i = 0; i < fromInput; ++i)
+                in[0][i] = (in[0][i] + in[1][i]) * 0.5f;
+
         hostsdk::TransportState transport = transportAt(
             position, rate, options.tempo, options.meterNumerator, options.meterDenominator);
-        const float* in[2] = {input[0].data() + position,
-                              monoInput ? nullptr : input[1].data() + position};
-        float* out[2] = {output[0].data() + position, output[1].data() + position};
+        const float* input[2] = {in[0], monoInput ? nullptr : in[1]};
         auto start = std::chrono::steady_clock::now();
-        int32_t result = process->Render(in, out, int32_t(frames), blockPackets.data(),
+        int32_t result = process->Render(input, out, int32_t(frames), blockPackets.data(),
                                          int32_t(blockPackets.size()), &transport);
         busy += std::chrono::steady_clock::now() - start;
         if (result != 0) {
             progress.finish();
             throw HostError(std::string("rendering failed: ") + process->GetLastError());
         }
+        wav.write(out[0], out[1], count);
+        levels[0].add(out[0], count);
+        levels[1].add(out[1], count);
         position += frames;
         progress.update(position);
     }
     progress.finish();
 
-    if (!options.stateOut.empty())
-        saveState(process, options.stateOut);
-    writeWavFile(options.output, rate, output[0], output[1]);
+    // Both files are complete before either takes its name; a failure leaves neither.
+    wav.finish();
+    std::unique_ptr<OutputFile> state;
+    if (!options.stateOut.empty()) {
+        std::vector<uint8_t> bytes = saveState(process);
+        state = std::make_unique<OutputFile>(options.stateOut, "state file");
+        state->write(bytes);
+        state->finish();
+        state->commit();
+    }
+    try {
+        wav.output().commit();
+    } catch (const HostError&) {
+        if (state)
+            state->withdraw();
+        throw;
+    }
 
     double seconds = double(total) / rate;
     double busySeconds = std::chrono::duration<double>(busy).count();
     std::fprintf(stderr, "%s: %.3f s at %d Hz through %s\n", options.output.c_str(), seconds, rate,
                  options.type.c_str());
-    printChannel("left", output[0]);
-    printChannel("right", output[1]);
+    levels[0].print("left", total);
+    levels[1].print("right", total);
     std::fprintf(stderr, "speed  %.1f x real time\n",
                  busySeconds > 0.0 ? seconds / busySeconds : INFINITY);
 }

@@ -15,20 +15,37 @@ namespace {
 const char cUsage[] =
     "usage: plughost info [--bundle DIR]\n"
     "       plughost render [options] INPUT OUTPUT\n"
-    "INPUT: an audio file, or impulse[:SECONDS], clicks, sine:HZ, noise, silence\n"
-    "OUTPUT: a stereo 32-bit float WAV file\n"
+    "       plughost help [render|info]\n"
+    "INPUT: a mono or stereo audio file (8 to 384 kHz), or impulse[:SECONDS], clicks,\n"
+    "       sine:HZ, noise, silence (--length SECONDS at --rate HZ)\n"
+    "OUTPUT: a stereo 32-bit float WAV file; input and tail last at most one hour\n"
     "options: --bundle DIR  --type QDsk|QDs1  --rate HZ  --block N|random  --tempo BPM\n"
     "         --meter N/D  --program N  --set NAME=VALUE  --automate NAME@SECONDS=VALUE\n"
     "         --midi FILE.mid  --bypass FROM-TO  --length SECONDS  --tail SECONDS\n"
-    "         --state-in FILE  --state-out FILE\n";
+    "         --state-in FILE  --state-out FILE\n"
+    "The program (numbered as plughost info lists them) is selected first, then --set\n"
+    "applies; NAME is a parameter's name or index, a list VALUE a value's name or index.\n";
+
+bool asksForHelp(const std::vector<std::string>& arguments) {
+    if (arguments[0] == "help")
+        return true;
+    for (const std::string& argument : arguments)
+        if (argument == "--help" || argument == "-h")
+            return true;
+    return false;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.empty() || arguments[0] == "--help" || arguments[0] == "-h") {
-        std::fputs(cUsage, arguments.empty() ? stderr : stdout);
-        return arguments.empty() ? 2 : 0;
+    if (arguments.empty()) {
+        std::fputs(cUsage, stderr);
+        return 2;
+    }
+    if (asksForHelp(arguments)) {
+        std::fputs(cUsage, stdout);
+        return 0;
     }
     std::string command = arguments[0];
     arguments.erase(arguments.begin());

@@ -3,6 +3,8 @@
 #include "dsp/graph/WaveProducer.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 // Sources and a render loop for the tests of the modulation and signal nodes.
@@ -44,6 +46,30 @@ public:
         : TableSource(environment, {value}) {}
     void set(float value) { samples.assign(1, value); }
 };
+
+// A level held for `count` samples each.
+inline std::vector<float> levels(std::initializer_list<std::pair<float, int>> runs) {
+    std::vector<float> out;
+    for (auto [value, count] : runs)
+        out.insert(out.end(), size_t(count), value);
+    return out;
+}
+
+// count samples from `from` to `to` in equal steps, both ends included.
+inline std::vector<float> ramp(float from, float to, int count) {
+    std::vector<float> out;
+    for (int i = 0; i < count; ++i)
+        out.push_back(from + (to - from) * float(i) / float(count - 1));
+    return out;
+}
+
+// One slice of n samples: pulls the producer and returns its current block.
+inline const wave::Block* pullOnce(wave::Environment& env, wave::Producer& producer, int n) {
+    env.beginBlock();
+    const wave::Block* block = producer.pull(n, wave::cNormalPull);
+    env.endBlock(n);
+    return block;
+}
 
 // Pulls the producer for total samples in slices of at most slice samples, as the engine does,
 // and returns what it output. before(sample) runs before each slice, at its first sample.

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "dsp/graph/WaveProducer.h"
+#include "dsp/support/signal_test_nodes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 // Sources and a render loop for the delay engine's node tests.
@@ -48,24 +48,8 @@ public:
     float value;
 };
 
-// Pulls the producer for total samples in slices of at most slice samples, as the engine does.
-// before(done) runs before each slice.
-inline std::vector<float> render(wave::Environment& env, wave::Producer& producer, int total,
-                                 int slice, const std::function<void(int)>& before = {}) {
-    std::vector<float> out;
-    out.reserve(size_t(total));
-    for (int done = 0; done < total;) {
-        int n = std::min(slice, total - done);
-        if (before)
-            before(done);
-        env.beginBlock();
-        const float* data = producer.pull(n, wave::cNormalPull)->getData();
-        out.insert(out.end(), data, data + n);
-        env.endBlock(n);
-        done += n;
-    }
-    return out;
-}
+// The render loop of the signal node tests.
+using signal_test::render;
 
 // Indices of the samples whose magnitude exceeds threshold.
 inline std::vector<size_t> nonZeroIndices(const std::vector<float>& x, float threshold = 0.0f) {

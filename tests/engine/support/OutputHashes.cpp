@@ -1,6 +1,5 @@
 #include "engine/support/OutputHashes.h"
 
-#include "bench/engine_bench_settings.h"
 #include "dsp/graph/WaveEnvironment.h"
 #include "engine/DuskvalePlugin.h"
 #include "engine/support/EngineTestHome.h"
@@ -8,6 +7,7 @@
 #include "plugin/presets/ParameterCollection.h"
 #include "resources/characteristics/CharacteristicDescriptions.h"
 #include "resources/factory/FactorySource.h"
+#include "support/EngineBenchSettings.h"
 #include "support/FileContents.h"
 
 #include <algorithm>

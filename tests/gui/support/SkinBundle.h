@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "foundation/System.h"
 #include "gui/support/png_builder.h"
 #include "support/FileContents.h"
 #include "support/TemporaryHome.h"
@@ -14,26 +13,17 @@ namespace guitest {
 
 class SkinBundle {
 public:
-    SkinBundle() : bundle(home.path("Skins.bundle")), previous(getModuleInstance()) {
-        registerModuleInstance(const_cast<char*>(bundle.c_str()));
-    }
-    ~SkinBundle() { registerModuleInstance(previous); }
-    SkinBundle(const SkinBundle&) = delete;
-    SkinBundle& operator=(const SkinBundle&) = delete;
-
     // A w x h opaque PNG of one grey level.
     void add(const std::string& name, int w, int h, uint8_t grey = 128) {
         pngtest::Image image;
         image.width = w;
         image.height = h;
         image.data.assign(size_t(w) * size_t(h) * 3, grey);
-        writeTextFile(bundle + "/Contents/Resources/" + name, pngtest::build(image));
+        writeTextFile(bundle.resource(name), pngtest::build(image));
     }
 
 private:
-    TemporaryHome home;
-    std::string bundle;
-    void* previous;
+    TemporaryBundle bundle;
 };
 
 } // namespace guitest

@@ -1,13 +1,10 @@
 #include "plugin/support/PresetTestSupport.h"
 
 #include "foundation/Files.h"
-#include "foundation/System.h"
 #include "foundation/VersionInfo.h"
 
 #include <bit>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace preset_test {
 
@@ -65,33 +62,6 @@ void PresetTestPlugin::setValues(const std::vector<float>& values) {
 
 void PresetTestPlugin::runBlock(int sampleCount) {
     process(nullptr, 0, nullptr, 0, sampleCount);
-}
-
-TestBundle::TestBundle(const std::string& bundleRoot, const std::string& version,
-                       const std::string& helpBook)
-    : root(bundleRoot), previous(getModuleInstance()) {
-    std::filesystem::create_directories(root + "/Contents/Resources");
-    setInfo(version, helpBook);
-    registerModuleInstance(const_cast<char*>(root.c_str()));
-}
-
-TestBundle::~TestBundle() {
-    registerModuleInstance(previous);
-}
-
-void TestBundle::setInfo(const std::string& version, const std::string& helpBook) {
-    std::ofstream out(root + "/Contents/Info.plist", std::ios::trunc);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
-        << "<key>CFBundleIdentifier</key><string>com.quellmark.Duskvale.Digi.1</string>\n"
-        << "<key>CFBundleShortVersionString</key><string>" << version << "</string>\n"
-        << "<key>CFBundleHelpBookName</key><string>" << helpBook << "</string>\n"
-        << "</dict></plist>\n";
-}
-
-std::string TestBundle::resource(const std::string& relative) const {
-    std::string path = root + "/Contents/Resources/" + relative;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    return path;
 }
 
 std::string presetFolder() {

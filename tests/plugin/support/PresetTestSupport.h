@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// Engines, bundles and file bytes for the preset, MIDI map and shared-object tests.
+// Engines, folders and file bytes for the preset, MIDI map and shared-object tests.
 namespace preset_test {
 
 // Little-endian file contents built word by word.
@@ -41,24 +41,6 @@ public:
     void runBlock(int sampleCount = 64);
 
     std::vector<std::unique_ptr<FloatPluginParameter>> parameters;
-};
-
-// A plug-in bundle in a temporary folder, registered as the module while it lives. Info.plist
-// holds the identifier, the version and the help book name given.
-class TestBundle {
-public:
-    explicit TestBundle(const std::string& root, const std::string& version = "1.00",
-                        const std::string& helpBook = "Duskvale Help");
-    ~TestBundle();
-    TestBundle(const TestBundle&) = delete;
-    TestBundle& operator=(const TestBundle&) = delete;
-
-    void setInfo(const std::string& version, const std::string& helpBook);
-    std::string resource(const std::string& relative) const; // creates the parent folders
-
-private:
-    std::string root;
-    void* previous;
 };
 
 // The folders the engine uses below a temporary home.

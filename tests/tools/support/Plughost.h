@@ -7,8 +7,9 @@ namespace tools_test {
 
 struct RunResult {
     int exitCode = -1;
-    std::string out; // standard output
-    std::string err; // standard error
+    std::string out;        // standard output
+    std::string err;        // standard error
+    long peakKilobytes = 0; // the program's peak resident size
 };
 
 // Runs the built plughost with these arguments; its output goes to files in `scratch`.
@@ -31,5 +32,9 @@ void writeAudio(const std::string& path, const Audio& audio);
 Audio noise(int channels, size_t frames, unsigned seed);
 
 bool fileExists(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> folderEntries(const std::string& folder);
+void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+std::string readText(const std::string& path);
 
 } // namespace tools_test

@@ -1,0 +1,89 @@
+#include "tools/plughost/OutputFile.h"
+
+#include "foundation/Files.h"
+#include "tools/plughost/HostError.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace plughost {
+
+OutputFile::OutputFile(const std::string& path, const std::string& what) : path(path), what(what) {
+    fd = createTemporaryFileBeside(path, temporary);
+    if (fd < 0)
+        fail(std::strerror(errno));
+}
+
+OutputFile::~OutputFile() {
+    if (fd >= 0)
+        close(fd);
+    if (!committed && !temporary.empty())
+        unlink(temporary.c_str());
+}
+
+void OutputFile::fail(const std::string& reason) const {
+    throw HostError("cannot write " + (what.empty() ? "" : what + " ") + path + ": " + reason);
+}
+
+void OutputFile::write(const std::vector<uint8_t>& bytes) {
+    if (!writeAllBytes(fd, reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+        fail(std::strerror(errno));
+}
+
+void OutputFile::finish() {
+    int descriptor = fd;
+    fd = -1;
+    bool synced = fsync(descriptor) == 0;
+    if (close(descriptor) != 0 || !synced)
+        fail(std::strerror(errno));
+}
+
+void OutputFile::commit() {
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+        fail(std::strerror(errno));
+    committed = true;
+}
+
+void OutputFile::withdraw() {
+    if (committed)
+        unlink(path.c_str());
+}
+
+WavWriter::WavWriter(const std::string& path, int rate) : out(path, "") {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    // A plain WAV file while it fits in 4 GB, RF64 beyond.
+    info.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
+    file = sf_open_fd(out.descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (!file)
+        out.fail(sf_strerror(nullptr));
+    sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+}
+
+WavWriter::~WavWriter() {
+    if (file)
+        sf_close(file);
+}
+
+void WavWriter::write(const float* left, const float* right, size_t frames) {
+    interleaved.resize(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        interleaved[2 * i] = left[i];
+        interleaved[2 * i + 1] = right[i];
+    }
+    if (sf_writef_float(file, interleaved.data(), sf_count_t(frames)) != sf_count_t(frames))
+        out.fail(sf_strerror(file));
+}
+
+void WavWriter::finish() {
+    int result = sf_close(file);
+    file = nullptr;
+    if (result != 0)
+        out.fail(sf_error_number(result));
+    out.finish();
+}
+
+} // namespace plughost

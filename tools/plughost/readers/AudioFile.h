@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tools/plughost/readers/Limits.h"
+
+#include <sndfile.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace plughost {
+
+// An audio file read a block at a time: a mono file is heard on both channels. Its header is
+// checked before anything is allocated: a rate from cMinRate to cMaxRate, one or two channels,
+// at most cMaxRenderSeconds of audio.
+class AudioFileReader {
+public:
+    // Throws HostError naming the file.
+    explicit AudioFileReader(const std::string& path);
+    // The same through libsndfile's virtual I/O (`name` only for messages).
+    AudioFileReader(SF_VIRTUAL_IO* io, void* user, const std::string& name);
+    ~AudioFileReader();
+    AudioFileReader(const AudioFileReader&) = delete;
+    AudioFileReader& operator=(const AudioFileReader&) = delete;
+
+    int rate() const { return info.samplerate; }
+    long long frames() const { return info.frames; }
+    int channels() const { return info.channels; }
+
+    // The next `count` frames (at most cMaxReadFrames) into left and right; throws HostError
+    // when the file ends or fails before the frames its header promised.
+    void read(float* left, float* right, size_t count);
+
+    static constexpr size_t cMaxReadFrames = 8192;
+
+private:
+    void check();
+
+    std::string name;
+    SF_INFO info{};
+    SNDFILE* file = nullptr;
+    std::vector<float> interleaved;
+    long long done = 0;
+};
+
+} // namespace plughost
