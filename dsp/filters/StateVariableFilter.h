@@ -174,7 +174,7 @@ private:
         int32_t maxBlock;
         float inputScale;
         float log2SampleRate;
-        int32_t unused;
+        int32_t stamped; // 1 when stamp holds the customization's stamp
         CustomizationStamp stamp;
     };
     CoefficientKey coefficientKey{};

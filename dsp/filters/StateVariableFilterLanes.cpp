@@ -4,6 +4,7 @@
 
 #include "dsp/FunctionTableLanes.h"
 
+#include <cstddef>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -44,35 +45,29 @@ void StateVariableFilter::computeCoefficientsLanes(const float* freq, const floa
     // The same inputs give the same entries, bit for bit: run 0 keeps its entries from the last
     // block, and a run takes the previous run's.
     CoefficientKey key{};
-    const bool keyed = getCustomizationStamp(key.stamp);
-    if (keyed) {
-        std::memcpy(key.freq, freq, sizeof key.freq);
-        std::memcpy(key.peak, peak, sizeof key.peak);
-        key.laneMask = laneMask;
-        key.stages = stages;
-        key.maxBlock = environment->getMaxBlockSize();
-        key.inputScale = inputScale;
-        key.log2SampleRate = log2SampleRate;
-    }
-    auto same = [&key](const CoefficientKey& other) {
-        return std::memcmp(&key, &other, sizeof key) == 0;
-    };
-    const int lastRun = previousRun;
-    previousRun = keyed ? run : -1;
+    std::memcpy(key.freq, freq, sizeof key.freq);
+    std::memcpy(key.peak, peak, sizeof key.peak);
+    key.laneMask = laneMask;
+    key.stages = stages;
+    key.maxBlock = environment->getMaxBlockSize();
+    key.inputScale = inputScale;
+    key.log2SampleRate = log2SampleRate;
+    const CoefficientKey* earlier = run == 0 ? (coefficientKeyValid ? &coefficientKey : nullptr)
+                                             : (previousRun == run - 1 ? &previousKey : nullptr);
+    // Moving controls differ at once; only repeated ones ask for the customization's stamp.
+    if (earlier && std::memcmp(&key, earlier, offsetof(CoefficientKey, stamped)) == 0)
+        key.stamped = getCustomizationStamp(key.stamp) ? 1 : 0;
+    const bool repeated = key.stamped && std::memcmp(&key, earlier, sizeof key) == 0;
     if (run == 0) {
-        const bool kept = keyed && coefficientKeyValid && same(coefficientKey);
         coefficientKey = key;
-        coefficientKeyValid = keyed;
-        previousKey = key;
-        if (kept)
-            return;
-    } else {
-        const bool follows = keyed && lastRun == run - 1 && same(previousKey);
-        previousKey = key;
-        if (follows) {
+        coefficientKeyValid = true;
+    }
+    previousKey = key;
+    previousRun = run;
+    if (repeated) {
+        if (run > 0)
             copyEntriesLanes(run - 1, run, laneMask, stages);
-            return;
-        }
+        return;
     }
     const __m128 zero = _mm_setzero_ps();
     const __m128 f = _mm_loadu_ps(freq);

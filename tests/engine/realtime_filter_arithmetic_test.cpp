@@ -398,6 +398,8 @@ TEST(RealtimeCoefficientLanes, ARepeatedRunTakesThePreviousEntries) {
         for (int k = 0; k < 4; ++k)
             filter->computeCoefficients(2.0f + float(k), 0.1f, stages, 4 + k, 4 + k, 1.1f);
     }
+    // Two blocks' first runs: the second knows its inputs whole.
+    copied.computeCoefficientsLanes(f, p, 0x6, stages, 0, 1.1f);
     copied.computeCoefficientsLanes(f, p, 0x6, stages, 0, 1.1f);
     copied.computeCoefficientsLanes(f, p, 0x6, stages, 1, 1.1f);
     computed.computeCoefficientsLanes(f, p, 0x6, stages, 1, 1.1f);
