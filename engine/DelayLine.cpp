@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
@@ -46,6 +47,23 @@ bool allFinite(const float* x, int n) {
     return sum == 0.0f && lanes[0] == 0.0f && lanes[1] == 0.0f && lanes[2] == 0.0f &&
            lanes[3] == 0.0f;
 }
+// Every sample of x has the bits of x[0].
+bool allSame(const float* x, int n) {
+    const __m128i first = _mm_set1_epi32(_mm_cvtsi128_si32(_mm_castps_si128(_mm_load_ss(x))));
+    __m128i differ = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        differ = _mm_or_si128(
+            differ, _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)), first));
+    bool same = _mm_movemask_epi8(_mm_cmpeq_epi32(differ, _mm_setzero_si128())) == 0xFFFF;
+    for (; i < n && same; ++i)
+        same = std::memcmp(x + i, x, sizeof(float)) == 0;
+    return same;
+}
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
 } // namespace
 
 void filterSimple(const float* in, float* out, float f, float q, double& low, double& band, int n) {
@@ -53,6 +71,16 @@ void filterSimple(const float* in, float* out, float f, float q, double& low, do
     double b = band;
     const double fd = f;
     const double qd = q;
+    if (n > 0 && std::isfinite(in[0])) {
+        // Settled: a step that leaves both states' bits as they are leaves them so for as long
+        // as the input holds, so the rest of the block is that one value.
+        double l1 = l + fd * b;
+        double b1 = b + fd * (double(in[0]) - qd * b - l1);
+        if (sameBits(l1, l) && sameBits(b1, b) && allSame(in, n)) {
+            std::fill(out, out + n, float(l));
+            return;
+        }
+    }
     if (allFinite(in, n)) {
         for (int i = 0; i < n; ++i) {
             l = l + fd * b;

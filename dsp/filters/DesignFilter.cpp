@@ -42,6 +42,16 @@ void DesignFilter::customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128
     lastPeak = peaks[last];
 }
 
+bool DesignFilter::getCustomizationStamp(CustomizationStamp& stamp) const {
+    stamp.source = reinterpret_cast<uintptr_t>(style);
+    stamp.version = style ? style->getVersion() : 0;
+    stamp.values[0] = fixedClipGain.get();
+    stamp.values[1] = fixedSaturation.get();
+    stamp.values[2] = fixedResonance.get();
+    stamp.flag = useStyle.get() ? 1 : 0;
+    return true;
+}
+
 float DesignFilter::getInputScale() {
     return style ? style->getInputGain() : 1.0f;
 }

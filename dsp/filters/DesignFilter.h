@@ -4,6 +4,8 @@
 #include "dsp/filters/StateVariableFilter.h"
 #include "foundation/Property.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -60,6 +62,8 @@ public:
         float getInputGain() const { return inputGain; }
         float getFrequencyScale() const { return frequencyScale; }
         StateVariableFilter::ClipTable& getClipTable() { return clipTable; }
+        // Changes with every edit of the tables or the bounds; no two styles share a version.
+        uint64_t getVersion() const { return version.load(std::memory_order_relaxed); }
         const FilterSettingTable& getClipGainTable() const { return *clipGainTable; }
         const FilterSettingTable& getSaturationTable() const { return *saturationTable; }
         const FilterSettingTable& getResonanceTable() const { return *resonanceTable; }
@@ -71,6 +75,7 @@ public:
 
     private:
         void updateFrequencyScale();
+        void changed();
 
         float frequencyScale;
         StateVariableFilter::ClipTable clipTable;
@@ -78,6 +83,7 @@ public:
         std::unique_ptr<FilterSettingTable> saturationTable;
         float inputGain;
         std::unique_ptr<FilterSettingTable> resonanceTable;
+        std::atomic<uint64_t> version;
     };
 
     // A null style runs the plain state-variable filter on the default clip table.
@@ -91,6 +97,7 @@ public:
     void customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128& resonance,
                         __m128& saturation, __m128& clipGain) override;
     float getInputScale() override;
+    bool getCustomizationStamp(CustomizationStamp& stamp) const override;
     void propertyChange(const AbstractProperty* property) override;
 
     float getLastFrequency() const { return lastFrequency; }

@@ -71,4 +71,5 @@ void DesignFilter::Style::initializeBuiltIn() {
             clipGainTable->setValue(column, row, cBuiltInClipGain[row][column]);
         }
     }
+    changed();
 }

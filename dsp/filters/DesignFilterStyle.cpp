@@ -9,6 +9,10 @@ namespace {
 
 constexpr float cMinClipGain = 0.1f;
 
+// Versions are drawn from one count, so that a style made where a deleted one lived never
+// repeats that one's version.
+std::atomic<uint64_t> sLastVersion{0};
+
 int nearestIndex(float position, int size) {
     if (!(position >= 0.0f))
         return 0;
@@ -26,7 +30,8 @@ DesignFilter::Style::Style(const std::string& name, float gain)
       tableSize(this, cTableSize), frequencyScale(0.0f),
       clipGainTable(std::make_unique<FilterSettingTable>()),
       saturationTable(std::make_unique<FilterSettingTable>()), inputGain(gain),
-      resonanceTable(std::make_unique<FilterSettingTable>()) {
+      resonanceTable(std::make_unique<FilterSettingTable>()),
+      version(sLastVersion.fetch_add(1, std::memory_order_relaxed) + 1) {
     clipTable.setClipBalance(clipBalance);
     updateFrequencyScale();
     if (name.empty()) {
@@ -45,7 +50,13 @@ void DesignFilter::Style::updateFrequencyScale() {
     frequencyScale = float(tableSize.get() - 1) / (upperBound.get() - lowerBound.get());
 }
 
+void DesignFilter::Style::changed() {
+    version.store(sLastVersion.fetch_add(1, std::memory_order_relaxed) + 1,
+                  std::memory_order_relaxed);
+}
+
 void DesignFilter::Style::propertyChange(const AbstractProperty* property) {
+    changed();
     if (property == &clipBalance) {
         clipTable.setClipBalance(clipBalance);
     } else if (property == &lowerBound || property == &upperBound) {
@@ -61,6 +72,7 @@ void DesignFilter::Style::propertyChange(const AbstractProperty* property) {
 }
 
 void DesignFilter::Style::initialize() {
+    changed();
     const int n = resonanceTable->size;
     for (int row = 0; row < n; ++row) {
         const float resonance = n > 1 ? std::min(float(row) / float(n - 1), 0.999f) : 0.0f;
@@ -132,6 +144,7 @@ void DesignFilter::Style::store(float freq, float peak, float clipGain, float sa
                                 float resonance) {
     const int column = columnOf(freq);
     const int row = rowOf(peak);
+    changed();
     clipGainTable->setValue(column, row, clipGain);
     saturationTable->setValue(column, row, saturation);
     resonanceTable->setValue(column, row, resonance);
@@ -140,12 +153,14 @@ void DesignFilter::Style::store(float freq, float peak, float clipGain, float sa
 void DesignFilter::Style::storeForAllCutOff(float peak, float clipGain, float saturation,
                                             float resonance) {
     const int row = rowOf(peak);
+    changed();
     clipGainTable->setValueForAllCutOff(row, clipGain);
     saturationTable->setValueForAllCutOff(row, saturation);
     resonanceTable->setValueForAllCutOff(row, resonance);
 }
 
 void DesignFilter::Style::interpolateArea(int rowA, int rowB) {
+    changed();
     resonanceTable->interpolateValues(rowA, rowB);
     saturationTable->interpolateValues(rowA, rowB);
     clipGainTable->interpolateValues(rowA, rowB);
@@ -174,6 +189,7 @@ bool DesignFilter::Style::loadFromBinaryData(BinaryDataReader* reader) {
     *clipGainTable = clipGains;
     *saturationTable = saturations;
     *resonanceTable = resonances;
+    changed();
     return true;
 }
 

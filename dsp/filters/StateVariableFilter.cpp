@@ -94,6 +94,8 @@ void StateVariableFilter::initialize() {
     bandStates = stateBlock.getData();
     lowStates = stateBlock.getData() + cMaxStages * cMaxLanes;
     cachedSampleRate = 0.0f;
+    coefficientKeyValid = false;
+    previousRun = -1;
     resetState();
 }
 
@@ -123,6 +125,8 @@ void StateVariableFilter::prepareBlock(VectorFilterResponse& filterResponse, int
 
 void StateVariableFilter::computeCoefficients(float freq, float peak, int stages, int entry,
                                               int gainEntry, float inputScale) {
+    coefficientKeyValid = false;
+    previousRun = -1;
     float resonance = 0.0f, saturation = 0.0f, clipGain = 0.1f;
     customize(freq, peak, resonance, saturation, clipGain);
     clipGain = limited(clipGain, cMinClipGain, cMaxClipGain);

@@ -102,6 +102,15 @@ public:
     virtual void customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128& resonance,
                                 __m128& saturation, __m128& clipGain);
     virtual float getInputScale() { return 1.0f; }
+    // What customize reads besides its arguments. A filter that can state it (returns true) has
+    // its coefficients kept from block to block while these and the controls stay the same.
+    struct CustomizationStamp {
+        uint64_t source = 0;
+        uint64_t version = 0;
+        float values[3] = {};
+        int32_t flag = 0;
+    };
+    virtual bool getCustomizationStamp(CustomizationStamp&) const { return false; }
 
     void prepareBlock(VectorFilterResponse& response, int& stages);
 
@@ -137,6 +146,8 @@ public:
 
 private:
     static void initializeTables();
+    // The entries of run from, in the lanes of laneMask, to run to.
+    void copyEntriesLanes(int from, int to, int laneMask, int stages);
     void clipOutput(float* buffer, const float* clipGains, const float* outputGains, int n);
     // The output clip of the active lanes (non-null peaks) on interleaved frames.
     void clipFrames(float* frames, const float* const* peaks, int n);
@@ -154,6 +165,22 @@ private:
     wave::Block clipGainBlock;
     wave::Block frameBlock; // the lanes interleaved, 4 × maximum block size
     std::vector<int32_t> runs;
+    // What run 0's coefficient entries were last computed from; no padding, compared bytewise.
+    struct CoefficientKey {
+        float freq[cMaxLanes];
+        float peak[cMaxLanes];
+        int32_t laneMask;
+        int32_t stages;
+        int32_t maxBlock;
+        float inputScale;
+        float log2SampleRate;
+        int32_t stamped; // 1 when stamp holds the customization's stamp
+        CustomizationStamp stamp;
+    };
+    CoefficientKey coefficientKey{};
+    bool coefficientKeyValid = false;
+    CoefficientKey previousKey{}; // of the entries of run previousRun, the last computed
+    int previousRun = -1;
     int runCount = 0;
     float cachedSampleRate = 0.0f;
 };

@@ -4,6 +4,8 @@
 
 #include "dsp/FunctionTableLanes.h"
 
+#include <cstddef>
+#include <cstring>
 #include <emmintrin.h>
 
 using functiontable::limitLanes;
@@ -40,6 +42,33 @@ void StateVariableFilter::customizeLanes(__m128 freq, __m128 peak, int laneMask,
 void StateVariableFilter::computeCoefficientsLanes(const float* freq, const float* peak,
                                                    int laneMask, int stages, int run,
                                                    float inputScale) {
+    // The same inputs give the same entries, bit for bit: run 0 keeps its entries from the last
+    // block, and a run takes the previous run's.
+    CoefficientKey key{};
+    std::memcpy(key.freq, freq, sizeof key.freq);
+    std::memcpy(key.peak, peak, sizeof key.peak);
+    key.laneMask = laneMask;
+    key.stages = stages;
+    key.maxBlock = environment->getMaxBlockSize();
+    key.inputScale = inputScale;
+    key.log2SampleRate = log2SampleRate;
+    const CoefficientKey* earlier = run == 0 ? (coefficientKeyValid ? &coefficientKey : nullptr)
+                                             : (previousRun == run - 1 ? &previousKey : nullptr);
+    // Moving controls differ at once; only repeated ones ask for the customization's stamp.
+    if (earlier && std::memcmp(&key, earlier, offsetof(CoefficientKey, stamped)) == 0)
+        key.stamped = getCustomizationStamp(key.stamp) ? 1 : 0;
+    const bool repeated = key.stamped && std::memcmp(&key, earlier, sizeof key) == 0;
+    if (run == 0) {
+        coefficientKey = key;
+        coefficientKeyValid = true;
+    }
+    previousKey = key;
+    previousRun = run;
+    if (repeated) {
+        if (run > 0)
+            copyEntriesLanes(run - 1, run, laneMask, stages);
+        return;
+    }
     const __m128 zero = _mm_setzero_ps();
     const __m128 f = _mm_loadu_ps(freq);
     const __m128 p = _mm_loadu_ps(peak);
@@ -76,6 +105,22 @@ void StateVariableFilter::computeCoefficientsLanes(const float* freq, const floa
         store(damp + s * row,
               _mm_min_ps(limit, lookupLanes(sDampTable, limitLanes(x, zero, maxResonance))));
     }
+}
+
+void StateVariableFilter::copyEntriesLanes(int from, int to, int laneMask, int stages) {
+    const __m128 selected = laneSelection(laneMask);
+    auto copy = [selected, from, to](float* entries) {
+        float* at = entries + 4 * to;
+        _mm_store_ps(at, _mm_or_ps(_mm_and_ps(selected, _mm_load_ps(entries + 4 * from)),
+                                   _mm_andnot_ps(selected, _mm_load_ps(at))));
+    };
+    copy(saturationBlock.getData());
+    copy(clipGainBlock.getData());
+    copy(outputGainBlock.getData());
+    copy(freqBlock.getData());
+    const int row = 4 * environment->getMaxBlockSize();
+    for (int s = 0; s < stages; ++s)
+        copy(dampBlock.getData() + s * row);
 }
 
 StateVariableFilter::Coefficients StateVariableFilter::getCoefficients(int entry,

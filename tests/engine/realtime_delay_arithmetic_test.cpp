@@ -39,6 +39,12 @@ uint32_t bits(float x) {
     return b;
 }
 
+uint64_t bits(double x) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
 // The index of the first sample that differs in any bit, or -1.
 long firstDifference(const std::vector<float>& a, const std::vector<float>& b) {
     if (a.size() != b.size())
@@ -251,6 +257,34 @@ TEST(RealtimeDelayLine, SmootherMatchesThePlainRecurrence) {
         EXPECT_EQ(low, plainLow);
         EXPECT_EQ(band, plainBand);
     }
+}
+
+// A held time brings the states to a point that a step no longer moves, and a settled block is
+// skipped; a time that moves again, even in a block's last sample only, takes the long way.
+TEST(RealtimeDelayLine, SettledSmootherMatchesThePlainRecurrence) {
+    const float f = 7.1238e-4f;
+    const int n = 256, blocks = 60 * 44100 / n;
+    double low = 0.0, band = 0.0, plainLow = 0.0, plainBand = 0.0;
+    std::vector<float> in(n), out(n), expected(n);
+    int settled = 0;
+    for (int k = 0; k < blocks; ++k) {
+        std::fill(in.begin(), in.end(), k < blocks / 2 ? 350.00006f : 1200.5f);
+        if (k == blocks / 2 - 1)
+            in[n - 1] = 351.0f;
+        filterSimple(in.data(), out.data(), f, 2.0f, low, band, n);
+        double before = plainBand;
+        for (int i = 0; i < n; ++i) {
+            plainLow = plainLow + double(f) * plainBand;
+            plainBand =
+                plainBand + double(f) * (double(in[size_t(i)]) - 2.0 * plainBand - plainLow);
+            expected[size_t(i)] = float(plainLow);
+        }
+        ASSERT_EQ(firstDifference(out, expected), -1) << k;
+        ASSERT_EQ(bits(low), bits(plainLow)) << k;
+        ASSERT_EQ(bits(band), bits(plainBand)) << k;
+        settled += bits(before) == bits(plainBand) && k != blocks / 2 - 1;
+    }
+    EXPECT_GT(settled, blocks / 4); // the shortcut was taken
 }
 
 TEST(RealtimeDelayPan, GainsFollowThePlainLaw) {

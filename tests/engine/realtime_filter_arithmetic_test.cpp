@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -323,6 +324,96 @@ INSTANTIATE_TEST_SUITE_P(Cases, RealtimeCoefficientLanes,
                                            CoefficientCase{true, 2, 0x8},
                                            CoefficientCase{false, 3, 0xF},
                                            CoefficientCase{false, 1, 0x1}));
+
+// Run 0's coefficients are kept while their inputs hold; every change that customize reads
+// between two calls with the same controls must still reach them.
+TEST(RealtimeCoefficientLanes, KeptEntriesFollowEveryCharacteristicChange) {
+    wave::Environment env(256);
+    env.setSampleRate(48000.0f);
+    DesignFilter::Style style("", 0.8f), other("", 0.8f);
+    shapeStyle(style);
+    const float f[4] = {9.0f, 11.5f, 7.25f, 13.0f}, p[4] = {0.3f, 0.75f, 1.0f, 0.5f};
+    struct Edit {
+        const char* name;
+        std::function<void(DesignFilter&)> apply;
+    };
+    const Edit edits[] = {
+        {"nothing", [](DesignFilter&) {}},
+        {"store", [&](DesignFilter&) { style.store(f[1], p[1], 3.0f, 0.4f, 2.5f); }},
+        {"store for all cut-offs",
+         [&](DesignFilter&) { style.storeForAllCutOff(p[2], 0.2f, 0.1f, 0.3f); }},
+        {"interpolate", [&](DesignFilter&) { style.interpolateArea(0, 10); }},
+        {"bound", [&](DesignFilter&) { style.upperBound = 15.0f; }},
+        {"built-in", [&](DesignFilter&) { style.initializeBuiltIn(); }},
+        {"other style", [&](DesignFilter& d) { d.setStyle(&other); }},
+        {"no style flag", [](DesignFilter& d) { d.useStyle = false; }},
+        {"fixed resonance", [](DesignFilter& d) { d.fixedResonance = 3.0f; }},
+        {"fixed saturation", [](DesignFilter& d) { d.fixedSaturation = 0.09f; }},
+        {"fixed clip gain", [](DesignFilter& d) { d.fixedClipGain = 5.0f; }},
+    };
+    DesignFilter kept(&env, &style);
+    kept.slope = GenericFilter::Slope(3);
+    VectorFilterResponse response;
+    int stages = 0;
+    for (const Edit& edit : edits) {
+        kept.prepareBlock(response, stages);
+        kept.computeCoefficientsLanes(f, p, 0xF, stages, 0, 1.1f);
+        edit.apply(kept);
+        kept.computeCoefficientsLanes(f, p, 0xF, stages, 0, 1.1f);
+        DesignFilter fresh(&env, kept.getStyle());
+        fresh.slope = GenericFilter::Slope(3);
+        fresh.useStyle = kept.useStyle.get();
+        fresh.fixedResonance = kept.fixedResonance.get();
+        fresh.fixedSaturation = kept.fixedSaturation.get();
+        fresh.fixedClipGain = kept.fixedClipGain.get();
+        fresh.prepareBlock(response, stages);
+        fresh.computeCoefficientsLanes(f, p, 0xF, stages, 0, 1.1f);
+        for (int k = 0; k < 4; ++k) {
+            StateVariableFilter::Coefficients a = kept.getCoefficients(k, k);
+            StateVariableFilter::Coefficients b = fresh.getCoefficients(k, k);
+            EXPECT_EQ(bits(a.frequency), bits(b.frequency)) << edit.name << " " << k;
+            for (int s = 0; s < stages; ++s)
+                EXPECT_EQ(bits(a.damping[s]), bits(b.damping[s])) << edit.name << " " << k;
+            EXPECT_EQ(bits(a.saturation), bits(b.saturation)) << edit.name << " " << k;
+            EXPECT_EQ(bits(a.clipGain), bits(b.clipGain)) << edit.name << " " << k;
+            EXPECT_EQ(bits(a.outputGain), bits(b.outputGain)) << edit.name << " " << k;
+        }
+    }
+}
+
+// A run whose inputs are the previous run's takes that run's entries in its own lanes; lanes
+// outside the mask keep theirs.
+TEST(RealtimeCoefficientLanes, ARepeatedRunTakesThePreviousEntries) {
+    wave::Environment env(256);
+    env.setSampleRate(48000.0f);
+    DesignFilter::Style style("", 0.8f);
+    shapeStyle(style);
+    const float f[4] = {9.0f, 11.5f, 7.25f, 13.0f}, p[4] = {0.3f, 0.75f, 1.0f, 0.5f};
+    DesignFilter copied(&env, &style), computed(&env, &style);
+    VectorFilterResponse response;
+    int stages = 0;
+    for (DesignFilter* filter : {&copied, &computed}) {
+        filter->slope = GenericFilter::Slope(3);
+        filter->prepareBlock(response, stages);
+        for (int k = 0; k < 4; ++k)
+            filter->computeCoefficients(2.0f + float(k), 0.1f, stages, 4 + k, 4 + k, 1.1f);
+    }
+    // Two blocks' first runs: the second knows its inputs whole.
+    copied.computeCoefficientsLanes(f, p, 0x6, stages, 0, 1.1f);
+    copied.computeCoefficientsLanes(f, p, 0x6, stages, 0, 1.1f);
+    copied.computeCoefficientsLanes(f, p, 0x6, stages, 1, 1.1f);
+    computed.computeCoefficientsLanes(f, p, 0x6, stages, 1, 1.1f);
+    for (int k = 4; k < 8; ++k) {
+        StateVariableFilter::Coefficients a = copied.getCoefficients(k, k);
+        StateVariableFilter::Coefficients b = computed.getCoefficients(k, k);
+        EXPECT_EQ(bits(a.frequency), bits(b.frequency)) << k;
+        for (int s = 0; s < stages; ++s)
+            EXPECT_EQ(bits(a.damping[s]), bits(b.damping[s])) << k << " " << s;
+        EXPECT_EQ(bits(a.saturation), bits(b.saturation)) << k;
+        EXPECT_EQ(bits(a.clipGain), bits(b.clipGain)) << k;
+        EXPECT_EQ(bits(a.outputGain), bits(b.outputGain)) << k;
+    }
+}
 
 // The render call runs with flush-to-zero and hands the host's mode back: a loop of gain 0.9
 // decays to exact silence instead of sticking at the smallest denormal, and the thread's control
