@@ -2,12 +2,18 @@
 
 #include "editor/support/EditorFixture.h"
 
+#include "foundation/VersionInfo.h"
 #include "gui/Menu.h"
 #include "plugin/MidiMessage.h"
 #include "plugin/midi/ControllerMapping.h"
+#include "support/FileContents.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +41,13 @@ protected:
         engine->process(nullptr, 0, nullptr, 0, 64);
     }
     ControllerMapping& map() { return *GenericPlugin::sControllerMapping; }
+    void pick(const std::vector<std::string>& path) {
+        ui->answerMenuByText(path);
+        editor->getMidiMenu()->popup(gui::Rect(0, 0, 10, 10));
+    }
+    std::string mapPath() {
+        return GenericPlugin::sVersionInfo->getDataFolder() + "/MidiControllerMap.qmm";
+    }
     // One edit of a knob while learning is armed.
     void edit(gui::Knob* knob) {
         knob->startChange();
@@ -91,6 +104,51 @@ TEST_F(MidiMenu, ClosingTheEditorDisarms) {
     editor.reset();
     moveController(21, 64);
     EXPECT_EQ(-1, map().getControllerNumber(0));
+}
+
+TEST_F(MidiMenu, SaveWritesTheMapAndRevertRestoresIt) {
+    map().setConnection(7, 0);
+    map().setConnection(74, 2);
+    pick({"Save"});
+    ASSERT_TRUE(std::filesystem::exists(mapPath()));
+    EXPECT_TRUE(ui->getMessages().empty());
+    pick({"Clear", "Clear All"});
+    EXPECT_EQ(std::vector<std::string>{}, clearItems());
+    pick({"Revert"});
+    EXPECT_EQ((std::vector<std::string>{"7: Dry Level", "74: Feedback", "-", "Clear All"}),
+              clearItems());
+    EXPECT_EQ(7, map().getControllerNumber(0));
+    EXPECT_EQ(74, map().getControllerNumber(2));
+}
+
+TEST_F(MidiMenu, ASaveThatCannotBeWrittenLeavesTheOldMapAndSaysSo) {
+    map().setConnection(7, 0);
+    pick({"Save"});
+    const std::vector<uint8_t> before = readFileBytes(mapPath());
+    ASSERT_FALSE(before.empty());
+    map().setConnection(74, 2);
+    map().setConnection(1, 4);
+    // No file may grow while the save runs: the new map cannot be written.
+    struct rlimit saved;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    struct rlimit none = saved;
+    none.rlim_cur = 0;
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &none));
+    pick({"Save"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(before, readFileBytes(mapPath()));
+    ASSERT_EQ(1u, ui->getMessages().size());
+    EXPECT_EQ("The file could not be saved. Check that the folder exists and that you may write "
+              "to it.",
+              ui->getMessages()[0]);
+    // The unsaved connections stay, and a revert brings back the stored map.
+    EXPECT_EQ(74, map().getControllerNumber(2));
+    pick({"Revert"});
+    EXPECT_EQ(7, map().getControllerNumber(0));
+    EXPECT_EQ(-1, map().getControllerNumber(2));
+    EXPECT_EQ(-1, map().getControllerNumber(4));
 }
 
 } // namespace
