@@ -151,5 +151,36 @@ TEST_F(MidiMenu, ASaveThatCannotBeWrittenLeavesTheOldMapAndSaysSo) {
     EXPECT_EQ(-1, map().getControllerNumber(4));
 }
 
+// From the mouse to the stored map and into the next instance's start.
+TEST_F(MidiMenu, ALearnedConnectionIsSavedAndLoadedByTheNextInstance) {
+    editor->midiLearnActive = true;
+    ui->injectMouseDown(gui::Point(120, 70)); // the dry knob
+    ui->injectMouseDrag(gui::Point(120, 40));
+    ui->injectMouseUp(gui::Point(120, 40));
+    moveController(21, 64);
+    EXPECT_EQ(21, map().getControllerNumber(0));
+    EXPECT_EQ((std::vector<std::string>{"21: Dry Level", "-", "Clear All"}), clearItems());
+    pick({"Save"});
+    ASSERT_TRUE(std::filesystem::exists(mapPath()));
+    // Learning off: a further edit and controller connect nothing.
+    editor->midiLearnActive = false;
+    ui->injectMouseDown(gui::Point(170, 70)); // the wet knob
+    ui->injectMouseDrag(gui::Point(170, 40));
+    ui->injectMouseUp(gui::Point(170, 40));
+    moveController(22, 64);
+    EXPECT_EQ(-1, map().getControllerNumber(1));
+
+    editor.reset();
+    engine.reset(); // the last instance: the shared map goes with it
+    engine = std::make_unique<EditorTestEngine>();
+    host.plugin = engine.get();
+    EXPECT_EQ(21, map().getControllerNumber(0));
+    EXPECT_EQ(-1, map().getControllerNumber(1));
+    moveController(21, 127);
+    EXPECT_FLOAT_EQ(1.0f, engine->dry.getValue());
+    openEditor();
+    EXPECT_EQ((std::vector<std::string>{"21: Dry Level", "-", "Clear All"}), clearItems());
+}
+
 } // namespace
 } // namespace editor_test
