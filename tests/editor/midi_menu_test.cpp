@@ -20,6 +20,12 @@
 namespace editor_test {
 namespace {
 
+// A plug-in without audio input.
+class InstrumentEngine : public EditorTestEngine {
+public:
+    int getType() const override { return 0; }
+};
+
 class MidiMenu : public EditorTest {
 protected:
     void SetUp() override {
@@ -148,6 +154,28 @@ TEST_F(MidiMenu, ASaveThatCannotBeWrittenLeavesTheOldMapAndSaysSo) {
     pick({"Revert"});
     EXPECT_EQ(7, map().getControllerNumber(0));
     EXPECT_EQ(-1, map().getControllerNumber(2));
+    EXPECT_EQ(-1, map().getControllerNumber(4));
+}
+
+TEST_F(MidiMenu, AnInstrumentOffersTheFactoryMap) {
+    ControllerMapping factory;
+    factory.setConnection(5, 2);
+    factory.setConnection(7, 0);
+    ASSERT_TRUE(factory.saveToFile(bundle.resource("MidiControllerMap.qmm")));
+    editor.reset();
+    engine.reset();
+    engine = std::make_unique<InstrumentEngine>();
+    host.plugin = engine.get();
+    openEditor();
+    map().reset();
+    map().setConnection(9, 4);
+    gui::PopupMenu* menu = editor->getMidiMenu();
+    menu->popup(gui::Rect(0, 0, 10, 10));
+    ASSERT_EQ(4, menu->getCount());
+    EXPECT_EQ("Load Factory Settings", menu->getItem(3)->text.get());
+    pick({"Load Factory Settings"});
+    EXPECT_EQ((std::vector<std::string>{"7: Dry Level", "5: Feedback", "-", "Clear All"}),
+              clearItems());
     EXPECT_EQ(-1, map().getControllerNumber(4));
 }
 
