@@ -10,9 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -135,15 +132,7 @@ TEST_F(MidiMenu, ASaveThatCannotBeWrittenLeavesTheOldMapAndSaysSo) {
     map().setConnection(74, 2);
     map().setConnection(1, 4);
     // No file may grow while the save runs: the new map cannot be written.
-    struct rlimit saved;
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-    struct rlimit none = saved;
-    none.rlim_cur = 0;
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &none));
-    pick({"Save"});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    runWithFileSizeLimit(0, [&] { pick({"Save"}); });
     EXPECT_EQ(before, readFileBytes(mapPath()));
     ASSERT_EQ(1u, ui->getMessages().size());
     EXPECT_EQ("The file could not be saved. Check that the folder exists and that you may write "
