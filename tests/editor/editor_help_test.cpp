@@ -84,6 +84,39 @@ TEST_F(EditorHelp, HoverHintsFollowTheSetting) {
     EXPECT_FALSE(editor->hintWindow->visible.get());
 }
 
+// Where the pointer is and for how long, with and without the hints setting.
+TEST_F(EditorHelp, HoverHintsShowAfterTheDelayAndHideOnLeaving) {
+    struct Case {
+        bool helpOn;
+        int waited;
+        bool shown;
+    };
+    const Case cases[] = {{true, 0, false},   {true, 1499, false},  {true, 1500, true},
+                          {true, 5000, true}, {false, 1500, false}, {false, 5000, false}};
+    openEditor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "help " << c.helpOn << " after " << c.waited);
+        GenericPlugin::sSettings->showInteractiveHelp = c.helpOn;
+        ui->hoverTo(gui::Point(600, 20)); // the background, which has no hint
+        ui->advanceTime(2000);
+        ASSERT_FALSE(editor->hintWindow->visible.get());
+        ui->hoverTo(gui::Point(120, 70)); // the dry knob
+        ui->advanceTime(c.waited);
+        EXPECT_EQ(c.shown, editor->hintWindow->visible.get());
+        ui->hoverTo(gui::Point(600, 20));
+        EXPECT_FALSE(editor->hintWindow->visible.get()); // at once, without time passing
+        ui->advanceTime(2000);
+        EXPECT_FALSE(editor->hintWindow->visible.get());
+    }
+    // Leaving the window hides it as well.
+    GenericPlugin::sSettings->showInteractiveHelp = true;
+    ui->hoverTo(gui::Point(120, 70));
+    ui->advanceTime(1500);
+    ASSERT_TRUE(editor->hintWindow->visible.get());
+    ui->leaveWindow();
+    EXPECT_FALSE(editor->hintWindow->visible.get());
+}
+
 TEST_F(EditorHelp, TheTooltipHangsCentredUnderTheHoveredKnob) {
     openEditor();
     ui->hoverTo(gui::Point(120, 70));

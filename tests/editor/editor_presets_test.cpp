@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -184,15 +181,7 @@ TEST_F(EditorPresets, ASaveThatCannotBeWrittenLeavesTheOldFile) {
     const std::vector<uint8_t> before = readFileBytes(root() + "a.qmp");
     engine->dry = 0.75f;
     // Files may grow to 8 bytes only while the save runs: the new contents cannot be written.
-    struct rlimit saved;
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-    struct rlimit small = saved;
-    small.rlim_cur = 8;
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
-    pick({"Save"});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    runWithFileSizeLimit(8, [&] { pick({"Save"}); });
     EXPECT_EQ(before, readFileBytes(root() + "a.qmp"));
     EXPECT_EQ((std::vector<std::string>{"a.qmp"}), listFolder(root()));
     ASSERT_EQ(1u, ui->getMessages().size());

@@ -12,11 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace editor_test {
+
+// Runs the action while no file may grow beyond the given size (and SIGXFSZ is ignored), so that
+// what it writes cannot be written in full.
+void runWithFileSizeLimit(unsigned long bytes, const std::function<void()>& action);
 
 // Gives a bundle the Info.plist and the pictures the test editors load.
 void fillEditorBundle(const TemporaryBundle& bundle);
