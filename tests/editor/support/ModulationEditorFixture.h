@@ -11,6 +11,7 @@
 #include "editor/support/EditorFixture.h"
 #include "engine/DuskvalePlugin.h"
 #include "plugin/modmatrix/ModulationMatrixController.h"
+#include "support/RecordingAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,6 @@ namespace editor_test {
 // A disc skin of that diameter: alpha 255 up to 3 pixels inside the rim, then a band of alpha
 // exactly 128, transparent outside. A hole leaves the inside transparent too (a ring).
 void drawDisc(gui::Bitmap* bitmap, int size, gui::Color color, int hole = 0);
-
-// Records what the engine tells its host adapter.
-class RecordingAdapter : public GenericPlugin::Adapter {
-public:
-    void pluginParameterChange(int index) override { changes.push_back(index); }
-    void pluginPresetChange() override { ++presetChanges; }
-    std::vector<int> changes;
-    int presetChanges = 0;
-};
 
 class ModulationTestEditor;
 
