@@ -72,6 +72,7 @@ public:
         last = preferredLast;
     }
     SlotOrderStage* getSlotOrderStage() override { return orderStage; }
+    gui::ImageLabel* getHintWindow() override { return hintWindow; }
     gui::Point getSlotSourcePos(int slot) override { return slotSource(slot); }
     gui::Point getSlotTargetPos(int slot) override { return slotTarget(slot); }
     void makeConnection(int slot, int source, int target) override {
@@ -94,6 +95,7 @@ public:
     std::vector<ModulationTargetKnob*> levelKnobs; // slots 0 .. 7, targets 27 .. 34
     std::vector<SlotOrderButton*> handles;         // slots 0 .. 7
     TestOrderStage* orderStage = nullptr;
+    gui::ImageLabel* hintWindow = nullptr; // where the welcome text shows
     int preferredFirst = 0;
     int preferredLast = 7;
     int sourcePresses = 0;
