@@ -62,6 +62,7 @@ void ModulationDragStage::initializeSourceFeedback(ModulationSourceButton* butto
     }
     timer->enabled = false;
     sourceButton = button;
+    mouseOpacityThreshold = cHitEverywhere; // the stage catches every press beside the button
     sourceCenter = dragPoint = button->getClientCenter() + button->getPosition();
     startView();
 }
