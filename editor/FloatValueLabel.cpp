@@ -60,7 +60,7 @@ void FloatValueLabel::mouseDown(gui::MouseButton button, const gui::Point& p,
     } else {
         const auto elapsed = static_cast<int32_t>(stopwatch->getElapsed());
         float value = transform->invertDisplayValue(static_cast<float>(elapsed));
-        if (value < parameter->getMin())
+        if (!(value >= parameter->getMin())) // a transform without an answer gives the minimum
             value = parameter->getMin();
         else if (value > parameter->getMax())
             value = parameter->getMax();
