@@ -138,6 +138,25 @@ TEST_F(FilterDisplayTest, TheProductSizeMapsPositionsToValuesAndBack) {
     EXPECT_EQ(cPeak1, shown(gui::Point(114, 32)));
 }
 
+// Positions map to values through 1 / width in float and back through a truncated product, so
+// at three columns (59, 118, 119) the dot lands one pixel left of where it was put.
+TEST_F(FilterDisplayTest, ADotPutOnAPixelIsDrawnThereOrOnePixelLeft) {
+    std::vector<int> shifted;
+    for (int x = 0; x <= 229; ++x) {
+        for (int y = 0; y <= 64; ++y) {
+            const gui::Point p(x, y);
+            display->frequency1 = display->positionToCutOff(p);
+            display->peak1 = display->positionToPeak(p);
+            ASSERT_EQ(y, centre1().y);
+            ASSERT_LE(x - centre1().x, 1);
+            ASSERT_GE(x - centre1().x, 0);
+            if (y == 0 && centre1().x != x)
+                shifted.push_back(x);
+        }
+    }
+    EXPECT_EQ((std::vector<int>{59, 118, 119}), shifted);
+}
+
 TEST_F(FilterDisplayTest, DotsAreHitInTheOrderDotOneDotTwoMiddle) {
     // Before the first paint nothing is hit.
     ProbeDisplay fresh(&ui);
