@@ -55,6 +55,14 @@ void loadToggle(gui::Button::Style* style, const std::string& kind) {
                             "ButtonToggle" + kind + "On.png");
 }
 
+// A window onto a control that lies mostly outside it: it takes the pointer only where that
+// control does, so the neighbours it overlaps keep theirs.
+class ChildWindow : public gui::Control {
+public:
+    using gui::Control::Control;
+    int getOpacityAt(const gui::Point& p) override { return controlAtPos(p) ? 255 : 0; }
+};
+
 } // namespace
 
 DuskvaleInterface::DuskvaleInterface(gui::UserInterface* ui, DuskvalePlugin* plugin,
@@ -261,7 +269,11 @@ void DuskvaleInterface::buildDelaySection() {
     const int windowY[2] = {54, 180};
     PropPluginParameter<DelaySync>* sync[2] = {&p.delayLeft.sync, &p.delayRight.sync};
     for (int line = 0; line < 2; ++line) {
-        setActiveContainer(createContainer(200, windowY[line], 44, 92));
+        // The window overlaps the delay knob's rim, which must stay reachable.
+        auto* window = new ChildWindow(getUserInterface());
+        window->parent = getUserInterface()->getWindow();
+        window->setBounds(200, windowY[line], 44, 92);
+        setActiveContainer(window);
         gui::Knob* wheel = createKnob(113, wheelY[line], syncKnobStyle);
         wheel->sweep = cSyncWheelSweep;
         wheel->offset = cSyncWheelOffset;

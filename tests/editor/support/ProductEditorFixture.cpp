@@ -73,9 +73,11 @@ ProductEditorTest::~ProductEditorTest() {
 }
 
 void ProductEditorTest::openEditor() {
-    ui = new gui::OffscreenInterface(gui::Rect(0, 0, 640, 513));
-    GenericPluginInterface* made = createPluginInterfaceInstance(ui, engine, adapter);
-    editor.reset(static_cast<DuskvaleInterface*>(made));
+    auto* made = new gui::OffscreenInterface(gui::Rect(0, 0, 640, 513));
+    // The editor owns the user interface from here on, also when it fails to open.
+    editor.reset(
+        static_cast<DuskvaleInterface*>(createPluginInterfaceInstance(made, engine, adapter)));
+    ui = made;
 }
 
 void ProductEditorTest::closeEditor() {
