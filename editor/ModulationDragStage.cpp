@@ -79,6 +79,7 @@ void ModulationDragStage::initializeTargetFeedback(ModulationTargetKnob* knob) {
         return;
     }
     timer->enabled = false;
+    sourceButton = nullptr; // a drop still on display shows no longer
     targetKnob = knob;
     startView();
     // The knob under the stage keeps the pointer.
