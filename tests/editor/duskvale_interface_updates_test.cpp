@@ -112,6 +112,20 @@ TEST_F(ProductEditorUpdates, TheDelayTimeLabelEditsInFreeModeOnlyAndShowsADashOt
         deliver();
         ui->render();
         EXPECT_EQ("351.0", label->text->text.get());
+        // A quick click arms tapping; a press 400 ms after it sets 400 ms.
+        ui->advanceTime(6000);
+        recorder.take();
+        click(at);
+        ui->render();
+        EXPECT_EQ("TAP", label->text->text.get());
+        ui->advanceTime(400);
+        click(at);
+        EXPECT_EQ(
+            (std::vector<std::string>{"T" + time, "R" + time, "T" + time, "C" + time, "R" + time}),
+            recorder.take());
+        deliver();
+        ui->render();
+        EXPECT_EQ("400.0", label->text->text.get());
     }
 }
 
