@@ -145,6 +145,18 @@ TEST_F(SourceButtonTest, ADoubleClickShowsTheConnectionsUntilAThirdPressOrLeavin
     EXPECT_TRUE(editor->connections.empty());
 }
 
+TEST_F(SourceButtonTest, EveryPressHidesTheWelcomeHint) {
+    for (gui::ShiftState shift : {0, gui::cDoubleClick}) {
+        editor->showWelcomeHint();
+        ASSERT_FALSE(ui->hintsEnabled);
+        ui->injectMouseDown(at, shift);
+        EXPECT_TRUE(ui->hintsEnabled);
+        ui->injectMouseUp(at, shift);
+        ui->hoverTo(gui::Point(600, 200));
+        ui->advanceTime(doubleClick());
+    }
+}
+
 TEST_F(SourceButtonTest, TheInUseMarkFollowsTheSlotsAtTheNextUpdate) {
     const gui::Point mark = button->getGlobalPosition() + gui::Point(4, 4);
     const gui::Color red(255, 0, 0, 255);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace editor_test {
@@ -98,6 +99,35 @@ TEST_F(TargetLayerTest, EveryKnobReturnsToItsContainerAtItsWindowPlace) {
         EXPECT_EQ(place.first, knob->parent.get());
         EXPECT_EQ(place.second, knob->getGlobalPosition());
     }
+}
+
+TEST_F(TargetLayerTest, TheOverlaysLieOnTopAndTheBaseHooksAnswerTheWholeMatrix) {
+    const std::vector<gui::Control*>& top = ui->getWindow()->getChildren();
+    ASSERT_GE(top.size(), 3u);
+    EXPECT_EQ(layer, top[top.size() - 2]);
+    // The product's order stage, a child of the window before initialize, lies below both.
+    EXPECT_NE(top.end(), std::find(top.begin(), top.end() - 2, editor->orderStage));
+    EXPECT_EQ(editor->getDragStage(), top.back());
+    for (gui::Control* overlay :
+         {static_cast<gui::Control*>(layer), static_cast<gui::Control*>(editor->getDragStage()),
+          static_cast<gui::Control*>(editor->orderStage)})
+        EXPECT_EQ(gui::Rect(0, 0, 640, 513), overlay->bounds.get());
+    // Made in this order: the source style, the layer, the stage.
+    const std::vector<gui::Component*>& made = ui->getComponents();
+    auto rank = [&made](const gui::Component* c) {
+        return std::find(made.begin(), made.end(), c) - made.begin();
+    };
+    EXPECT_LT(rank(editor->getSourceButtonStyle()), rank(layer));
+    EXPECT_LT(rank(layer), rank(editor->getDragStage()));
+
+    int first = -1;
+    int last = -1;
+    editor->ModulationMatrixPluginInterface::getPreferredSlotRange(first, last);
+    EXPECT_EQ(0, first);
+    EXPECT_EQ(23, last);
+    EXPECT_EQ(
+        editor->getTargetLayer()->getDragTargetPos(DuskvalePlugin::cTargetWetLevel),
+        editor->ModulationMatrixPluginInterface::getDragTargetPos(DuskvalePlugin::cTargetWetLevel));
 }
 
 } // namespace

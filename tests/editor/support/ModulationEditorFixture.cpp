@@ -5,6 +5,7 @@
 #include "editor/SlotOrderButton.h"
 #include "foundation/System.h"
 #include "gui/Bitmap.h"
+#include "gui/ImageLabel.h"
 #include "gui/offscreen/PngWriter.h"
 #include "plugin/GenericPluginSettings.h"
 #include "plugin/modmatrix/ModMatrixParamController.h"
@@ -137,6 +138,8 @@ ModulationTestEditor::ModulationTestEditor(gui::OffscreenInterface* ui, Duskvale
         handles.push_back(createSlotOrderButton(levelKnobX(i) + 12, cStripY + 60, handleStyle, i));
     }
     setActiveContainer(nullptr);
+    hintWindow = createImageLabel(0, 300, "HelpHintBackground.png");
+    hintWindow->visible = false;
     initialize();
 }
 

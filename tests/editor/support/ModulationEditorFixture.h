@@ -11,6 +11,7 @@
 #include "editor/support/EditorFixture.h"
 #include "engine/DuskvalePlugin.h"
 #include "plugin/modmatrix/ModulationMatrixController.h"
+#include "support/RecordingAdapter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,6 @@ namespace editor_test {
 // A disc skin of that diameter: alpha 255 up to 3 pixels inside the rim, then a band of alpha
 // exactly 128, transparent outside. A hole leaves the inside transparent too (a ring).
 void drawDisc(gui::Bitmap* bitmap, int size, gui::Color color, int hole = 0);
-
-// Records what the engine tells its host adapter.
-class RecordingAdapter : public GenericPlugin::Adapter {
-public:
-    void pluginParameterChange(int index) override { changes.push_back(index); }
-    void pluginPresetChange() override { ++presetChanges; }
-    std::vector<int> changes;
-    int presetChanges = 0;
-};
 
 class ModulationTestEditor;
 
@@ -80,6 +72,7 @@ public:
         last = preferredLast;
     }
     SlotOrderStage* getSlotOrderStage() override { return orderStage; }
+    gui::ImageLabel* getHintWindow() override { return hintWindow; }
     gui::Point getSlotSourcePos(int slot) override { return slotSource(slot); }
     gui::Point getSlotTargetPos(int slot) override { return slotTarget(slot); }
     void makeConnection(int slot, int source, int target) override {
@@ -102,6 +95,7 @@ public:
     std::vector<ModulationTargetKnob*> levelKnobs; // slots 0 .. 7, targets 27 .. 34
     std::vector<SlotOrderButton*> handles;         // slots 0 .. 7
     TestOrderStage* orderStage = nullptr;
+    gui::ImageLabel* hintWindow = nullptr; // where the welcome text shows
     int preferredFirst = 0;
     int preferredLast = 7;
     int sourcePresses = 0;
