@@ -212,12 +212,6 @@ gui::SelectButton* DuskvaleInterface::select(int x, int y, int w,
 
 FloatValueLabel* DuskvaleInterface::createValueLabel(int x, int y, FloatPluginParameter* parameter,
                                                      FloatPluginParameterTransform* transform) {
-    {
-        // The label would lose what it made before its backdrop when that fails to load, so the
-        // backdrop is tried first.
-        std::unique_ptr<gui::Bitmap> backdrop(getUserInterface()->createBitmap());
-        backdrop->loadFromResource("TapDisplay.png");
-    }
     auto* label = new FloatValueLabel(getUserInterface(), parameter, transform, listener);
     place(label, x, y);
     label->autoSize = false;
