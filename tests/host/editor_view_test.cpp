@@ -25,41 +25,15 @@ namespace {
 
 class EditorView : public ::testing::Test {
 protected:
-    EditorView() {
-        useBuiltBundleResources();
-        group = std::make_unique<DigiPluginGroup>();
-        group->Initialize();
-        CEffectProcess* process = group->FindEffectType(fourCharCode("QDsk"))->CreateProcess(0);
-        host = hostsdk::createProcessHost(process, nullptr);
-        adapter = dynamic_cast<DigiPluginAdapter*>(process);
-        host->SetListener(&listener);
-        // The hint would cover part of the window on a first run; both pictures compared must
-        // show the same.
-        GenericPlugin::sSettings->showWelcomeHint = false;
-        host->GetViewSize(&width, &height);
-    }
-
-    ~EditorView() override {
-        if (host)
-            host->Release();
-    }
+    EditorView() { host->SetListener(&listener); }
 
     void openOffscreen(HostWindow& w) {
         HostWindow::makeOffscreen(w, width, height);
         ASSERT_EQ(noErr, host->OpenView(&w.port)) << host->GetLastError();
     }
 
-    // A point of the open editor on a parameter control, and its parameter, found by asking the
-    // editor over the window.
     std::optional<std::pair<gui::Point, int>> findParameterControl() const {
-        GenericPluginInterface* editor = adapter->getEditor();
-        for (int y = 2; editor && y < height; y += 4)
-            for (int x = 2; x < width; x += 4) {
-                int index = editor->getParameterIndexAtPos(gui::Point(x, y));
-                if (index >= 0)
-                    return std::make_pair(gui::Point(x, y), index);
-            }
-        return std::nullopt;
+        return host_test::findParameterControl(adapter->getEditor(), width, height);
     }
 
     std::optional<gui::Point> findNoControl() const {
@@ -98,12 +72,12 @@ protected:
         return rgba;
     }
 
-    std::unique_ptr<DigiPluginGroup> group;
-    hostsdk::HostProcess* host = nullptr;
-    DigiPluginAdapter* adapter = nullptr;
-    RecordingHostListener listener;
-    int32_t width = 0;
-    int32_t height = 0;
+    RecordingHostListener listener; // outlives the process
+    ProductProcess product;
+    hostsdk::HostProcess*& host = product.host;
+    DigiPluginAdapter*& adapter = product.adapter;
+    const int32_t width = product.width;
+    const int32_t height = product.height;
 };
 
 TEST_F(EditorView, HasTheEnginesEditorSize) {
@@ -259,8 +233,7 @@ TEST_F(EditorView, TheLibraryMayDeleteTheViewBeforeTheProcessOrAfter) {
     EXPECT_NE(nullptr, adapter->getView());
     drawAll();
     // Released with the editor open: the editor goes before the engine, the view after both.
-    host->Release();
-    host = nullptr;
+    product.release();
     EXPECT_EQ(nullptr, w.window.events);
 }
 
@@ -296,8 +269,7 @@ TEST_F(EditorView, OpenAndCloseTwentyTimesOnAnXServer) {
     }
     // Released with the editor open.
     ASSERT_EQ(noErr, host->OpenView(&x.host.port)) << host->GetLastError();
-    host->Release();
-    host = nullptr;
+    product.release();
 }
 
 } // namespace

@@ -1,5 +1,12 @@
 #include "host/support/ViewWindows.h"
 
+#include "editor/GenericPluginInterface.h"
+#include "host/rtas/DigiPluginAdapter.h"
+#include "host/rtas/DigiPluginGroup.h"
+#include "host/support/ProductEngine.h"
+#include "hostsdk/EffectType.h"
+#include "plugin/GenericPluginSettings.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -28,6 +35,41 @@ std::string X11HostWindow::open(int width, int height) {
     host.window.nativeWindow = window;
     host.window.displayName = DisplayString(display);
     return "";
+}
+
+ProductProcess::ProductProcess() {
+    useBuiltBundleResources();
+    group = std::make_unique<DigiPluginGroup>();
+    group->Initialize();
+    CEffectProcess* process = group->FindEffectType(fourCharCode("QDsk"))->CreateProcess(0);
+    host = hostsdk::createProcessHost(process, nullptr);
+    adapter = dynamic_cast<DigiPluginAdapter*>(process);
+    // The hint would cover part of the window on a first run; pictures compared must show the
+    // same.
+    GenericPlugin::sSettings->showWelcomeHint = false;
+    host->GetViewSize(&width, &height);
+}
+
+ProductProcess::~ProductProcess() {
+    release();
+}
+
+void ProductProcess::release() {
+    if (host)
+        host->Release();
+    host = nullptr;
+    adapter = nullptr;
+}
+
+std::optional<std::pair<gui::Point, int>> findParameterControl(GenericPluginInterface* editor,
+                                                               int width, int height) {
+    for (int y = 2; editor && y < height; y += 4)
+        for (int x = 2; x < width; x += 4) {
+            int index = editor->getParameterIndexAtPos(gui::Point(x, y));
+            if (index >= 0)
+                return std::make_pair(gui::Point(x, y), index);
+        }
+    return std::nullopt;
 }
 
 } // namespace host_test

@@ -2,10 +2,19 @@
 
 // Host windows for the editor view: offscreen (the host's pixels) or on an X server.
 
+#include "gui/Geometry.h"
 #include "hostsdk/Carbon.h"
+#include "hostsdk/ProcessHost.h"
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+class DigiPluginAdapter;
+class DigiPluginGroup;
+class GenericPluginInterface;
 
 typedef struct _XDisplay Display;
 
@@ -43,5 +52,26 @@ public:
 private:
     Display* display = nullptr;
 };
+
+// A process of the product's stand-in group on the built bundle's resources, reached as the
+// host reaches it and from inside; released when it goes unless released before.
+struct ProductProcess {
+    ProductProcess();
+    ~ProductProcess();
+    ProductProcess(const ProductProcess&) = delete;
+    ProductProcess& operator=(const ProductProcess&) = delete;
+    void release();
+
+    std::unique_ptr<DigiPluginGroup> group;
+    hostsdk::HostProcess* host = nullptr;
+    DigiPluginAdapter* adapter = nullptr;
+    int32_t width = 0; // the view's size
+    int32_t height = 0;
+};
+
+// A point of an open editor on a parameter control, and its parameter, found by asking the
+// editor over its width x height window.
+std::optional<std::pair<gui::Point, int>> findParameterControl(GenericPluginInterface* editor,
+                                                               int width, int height);
 
 } // namespace host_test
