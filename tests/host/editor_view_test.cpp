@@ -72,7 +72,10 @@ protected:
         return rgba;
     }
 
-    RecordingHostListener listener; // outlives the process
+    // The host's windows and listener outlive the process, which closes its view as it goes.
+    RecordingHostListener listener;
+    HostWindow first;
+    HostWindow second;
     ProductProcess product;
     hostsdk::HostProcess*& host = product.host;
     DigiPluginAdapter*& adapter = product.adapter;
@@ -92,7 +95,7 @@ TEST_F(EditorView, HasTheEnginesEditorSize) {
 }
 
 TEST_F(EditorView, ChoosesTheControlUnderAPointWhileOpen) {
-    HostWindow w;
+    HostWindow& w = first;
     openOffscreen(w);
     auto control = findParameterControl();
     ASSERT_TRUE(control) << "the editor shows no parameter control";
@@ -105,7 +108,7 @@ TEST_F(EditorView, ChoosesTheControlUnderAPointWhileOpen) {
 }
 
 TEST_F(EditorView, DrawsWhatAnEditorOfTheFactoryPaintsAndNothingAfterClose) {
-    HostWindow w;
+    HostWindow& w = first;
     openOffscreen(w);
     drawAll();
     const std::vector<unsigned char> drawn = w.pixels;
@@ -118,7 +121,7 @@ TEST_F(EditorView, DrawsWhatAnEditorOfTheFactoryPaintsAndNothingAfterClose) {
 }
 
 TEST_F(EditorView, ClipsTheHostsRectangleToTheEditorAndItsPixels) {
-    HostWindow w;
+    HostWindow& w = first;
     HostWindow::makeOffscreen(w, 100, 50);
     ASSERT_EQ(noErr, host->OpenView(&w.port)) << host->GetLastError();
     Rect beyond{-20, -30, 3000, 3000};
@@ -153,7 +156,6 @@ TEST_F(EditorView, OpensAfreshEachTime) {
 }
 
 TEST_F(EditorView, ASecondPortReplacesTheOpenEditor) {
-    HostWindow first, second;
     openOffscreen(first);
     ASSERT_NE(nullptr, first.window.events);
     openOffscreen(second);
@@ -167,7 +169,7 @@ TEST_F(EditorView, ASecondPortReplacesTheOpenEditor) {
 }
 
 TEST_F(EditorView, AKnobDraggedThroughTheWindowsEventsChangesItsParameterThroughTheHost) {
-    HostWindow w;
+    HostWindow& w = first;
     openOffscreen(w);
     auto control = findParameterControl();
     ASSERT_TRUE(control);
@@ -192,7 +194,7 @@ TEST_F(EditorView, AKnobDraggedThroughTheWindowsEventsChangesItsParameterThrough
 }
 
 TEST_F(EditorView, AWindowWithoutARootControlGetsOne) {
-    HostWindow w;
+    HostWindow& w = first;
     openOffscreen(w);
     ASSERT_NE(nullptr, w.window.rootControl);
     EXPECT_EQ(&w.window, w.window.rootControl->window);
@@ -225,7 +227,7 @@ TEST_F(EditorView, AnEditorThatCannotOpenLeavesNothingBehind) {
 }
 
 TEST_F(EditorView, TheLibraryMayDeleteTheViewBeforeTheProcessOrAfter) {
-    HostWindow w;
+    HostWindow& w = first;
     openOffscreen(w);
     DigiViewAdapter* firstView = adapter->getView();
     ASSERT_NE(nullptr, firstView);
@@ -238,7 +240,7 @@ TEST_F(EditorView, TheLibraryMayDeleteTheViewBeforeTheProcessOrAfter) {
 }
 
 TEST_F(EditorView, OpenAndCloseTwentyTimesOffscreen) {
-    HostWindow w;
+    HostWindow& w = first;
     HostWindow::makeOffscreen(w, width, height);
     for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(noErr, host->OpenView(&w.port)) << host->GetLastError();
