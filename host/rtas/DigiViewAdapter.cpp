@@ -81,9 +81,13 @@ void DigiPluginAdapter::openEditor(GrafPtr port) {
     RegisterViewEventSource(window, backend.get());
 }
 
+// The engine stops posting to the editor before a derived editor's destructor runs, since it
+// posts from the audio thread.
 void DigiPluginAdapter::closeEditor() {
     if (backend)
         UnregisterViewEventSource(backendWindow, backend.get());
+    if (editor)
+        plugin->setListener(nullptr);
     editor.reset();
     backend.reset();
     backendWindow = nullptr;
