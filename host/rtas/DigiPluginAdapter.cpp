@@ -146,18 +146,6 @@ void DigiPluginAdapter::endControlChange(int index) {
         ReleaseControl(parameterIndexToControlIndex(index));
 }
 
-ComponentResult DigiPluginAdapter::ChooseControl(Point where, long* control) {
-    if (!control)
-        return noErr;
-    *control = 0;
-    if (editor) {
-        int index = editor->getParameterIndexAtPos(gui::Point(where.h, where.v));
-        if (index >= 0)
-            *control = parameterIndexToControlIndex(index);
-    }
-    return noErr;
-}
-
 ComponentResult DigiPluginAdapter::SetSampleRate(long rate) {
     if (rate > 0 && plugin->getEnvironment())
         pendingSampleRate.store(float(rate));
