@@ -169,11 +169,14 @@ public:
     gui::PopupMenu* getHelpMenu() const { return helpMenu.get(); }
     gui::Control* getActiveContainer() const { return activeContainer; }
 
+protected:
+    // Puts the control into the active container at window coordinates.
+    void place(gui::Control* control, int x, int y);
+
 private:
     void presetMenuPopup(void* sender);
     void midiMenuPopup(void* sender);
     void helpMenuPopup(void* sender);
-    void place(gui::Control* control, int x, int y);
     void placeSized(gui::Control* control, int x, int y, int w);
     // The bound parameter index of a sender, or -1 when its edits are to be ignored.
     int editIndex(void* sender) const;

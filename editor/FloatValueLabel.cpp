@@ -1,0 +1,115 @@
+#include "editor/FloatValueLabel.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "foundation/Helpers.h"
+#include "foundation/System.h"
+#include "gui/Bitmap.h"
+#include "gui/Canvas.h"
+#include "gui/Text.h"
+#include "gui/Timer.h"
+#include "plugin/FloatPluginParameter.h"
+#include "plugin/FloatPluginParameterTransform.h"
+
+namespace {
+constexpr int cTapCancelMs = 5000;
+constexpr int64_t cQuickClickMs = 250; // a release this soon after its press arms tapping
+constexpr int cDragDeadZone = 2;       // pixels
+} // namespace
+
+FloatValueLabel::FloatValueLabel(gui::UserInterface* ui, FloatPluginParameter* parameter,
+                                 FloatPluginParameterTransform* transform,
+                                 GenericPluginInterface::InterfaceListener* listener)
+    : gui::Label(ui), listener(listener), parameter(parameter), transform(transform) {
+    stopwatch = createIntervalTimer();
+    tapCancelTimer = ui->createTimer();
+    tapCancelTimer->enabled = false;
+    tapCancelTimer->interval = cTapCancelMs;
+    tapCancelTimer->onTimer = makeHandler(this, &FloatValueLabel::tapCancelTimerTimer);
+    tapDisplay = ui->createBitmap();
+    tapDisplay->loadFromResource("TapDisplay.png");
+    setBounds(0, 0, tapDisplay->getWidth(), tapDisplay->getHeight());
+}
+
+FloatValueLabel::~FloatValueLabel() {
+    delete tapDisplay;
+    delete tapCancelTimer;
+    delete stopwatch;
+}
+
+void FloatValueLabel::setTapping(bool on) {
+    if (on == tapping)
+        return;
+    tapping = on;
+    tapCancelTimer->enabled = on;
+    invalidate();
+}
+
+void FloatValueLabel::tapCancelTimerTimer(void*) {
+    setTapping(false);
+}
+
+void FloatValueLabel::propertyChange(const AbstractProperty* property) {
+    gui::Label::propertyChange(property);
+    if (property == &enabled)
+        invalidate();
+}
+
+void FloatValueLabel::mouseDown(gui::MouseButton button, const gui::Point& p,
+                                gui::ShiftState shift) {
+    const int index = parameter->getIndex();
+    listener->startControlChange(index);
+    if (!tapping) {
+        stopwatch->reset();
+        dragging = true;
+        lastDragY = p.y;
+    } else {
+        const auto elapsed = static_cast<int32_t>(stopwatch->getElapsed());
+        float value = transform->invertDisplayValue(static_cast<float>(elapsed));
+        if (value < parameter->getMin())
+            value = parameter->getMin();
+        else if (value > parameter->getMax())
+            value = parameter->getMax();
+        listener->controlChange(index, value);
+    }
+    gui::Label::mouseDown(button, p, shift);
+}
+
+void FloatValueLabel::mouseMove(const gui::Point& p, gui::ShiftState shift) {
+    if (dragging) {
+        const int dy = lastDragY - p.y;
+        if (std::abs(dy) > cDragDeadZone) {
+            const float step = (shift & gui::cShiftKey) ? fineDragStep : dragStep;
+            const float display = transform->getDisplayValue() + step * float(dy / 2);
+            listener->controlChange(parameter->getIndex(), transform->invertDisplayValue(display));
+            lastDragY = p.y;
+        }
+    }
+    gui::Label::mouseMove(p, shift);
+}
+
+void FloatValueLabel::mouseUp(gui::MouseButton button, const gui::Point& p, gui::ShiftState shift) {
+    dragging = false;
+    listener->endControlChange(parameter->getIndex());
+    if (tapping)
+        setTapping(false);
+    else if (stopwatch->getElapsed() <= cQuickClickMs)
+        setTapping(true);
+    gui::Label::mouseUp(button, p, shift);
+}
+
+void FloatValueLabel::paint(const gui::Canvas& canvas) {
+    std::string shown;
+    if (!enabled) {
+        shown = "-";
+    } else if (tapping) {
+        canvas.drawBitmap(tapDisplay, gui::Point(0, 0), 255);
+        shown = "TAP";
+    } else {
+        shown = floatToStr(static_cast<double>(transform->getDisplayValue()), "%.1f");
+    }
+    if (text->text.get() != shown)
+        text->text = shown;
+    gui::Label::paint(canvas);
+}

@@ -1,0 +1,340 @@
+// The product editor follows the engine and edits it only through the host: which controls show
+// for each sync value, switch and link; automation reaching the controls at the next delivery;
+// gestures reaching the host as touch, sets and release; the hotspots and the filter display.
+
+#include "editor/support/ProductEditorFixture.h"
+
+#include "editor/DuskvaleFilterController.h"
+#include "editor/FloatValueLabel.h"
+#include "gui/Image.h"
+#include "gui/Knob.h"
+#include "gui/Light.h"
+#include "gui/Text.h"
+#include "gui/ValueEditor.h"
+#include "plugin/GenericPluginSettings.h"
+#include "plugin/PresetContext.h"
+#include "plugin/midi/ControllerMapping.h"
+
+#include <algorithm>
+
+namespace editor_test {
+namespace {
+
+class ProductEditorUpdates : public ProductEditorTest {
+protected:
+    int count(const std::vector<std::string>& events, const std::string& event) {
+        return int(std::count(events.begin(), events.end(), event));
+    }
+    // A vertical drag from the point, in steps, with the modifiers held throughout.
+    void drag(gui::Point from, int dy, gui::ShiftState shift = 0) {
+        ui->injectMouseDown(from, shift);
+        for (int step = 1; step <= 10; ++step)
+            ui->injectMouseDrag(gui::Point(from.x, from.y + dy * step / 10), shift);
+        ui->injectMouseUp(gui::Point(from.x, from.y + dy), shift);
+    }
+    void click(gui::Point at, gui::ShiftState shift = 0) {
+        ui->injectMouseDown(at, shift);
+        ui->injectMouseUp(at, shift);
+    }
+};
+
+TEST_F(ProductEditorUpdates, EachDelaySyncValueShowsTheKnobLabelPlaqueAndHotspotsOfItsMode) {
+    for (int line = 0; line < 2; ++line) {
+        const std::string sync = line == 0 ? "Delay Left Sync" : "Delay Right Sync";
+        for (int value = 4; value >= 0; --value) {
+            SCOPED_TRACE(sync + " " + std::to_string(value));
+            automate(sync, float(value));
+            deliver();
+            const bool synced = value != 0;
+            EXPECT_EQ(!synced, editor->getDelayTimeKnob(line)->visible.get());
+            EXPECT_EQ(synced, editor->getDelayOffsetKnob(line)->visible.get());
+            EXPECT_EQ(synced, editor->getOffsetBackground(line)->visible.get());
+            EXPECT_EQ(!synced, editor->getDelayTimeLabel(line)->enabled.get());
+            int spots = 0;
+            for (const DuskvaleInterface::HotspotInfo& h : editor->getHotspots()) {
+                if (h.delayLine != line)
+                    continue;
+                ++spots;
+                EXPECT_EQ(synced, h.button->visible.get());
+                EXPECT_EQ(synced, h.button->parent.get()->visible.get());
+            }
+            EXPECT_EQ(7, spots);
+            // The other line keeps its free mode.
+            EXPECT_TRUE(editor->getDelayTimeKnob(1 - line)->visible.get());
+            EXPECT_FALSE(editor->getDelayOffsetKnob(1 - line)->visible.get());
+        }
+    }
+}
+
+// Hidden hotspots must not take presses where their windows lie over the delay knob's rim.
+TEST_F(ProductEditorUpdates, InFreeModeTheDelayKnobsRimTakesThePressesWhereTheHotspotsLie) {
+    int rimPoints = 0;
+    for (const DuskvaleInterface::HotspotInfo& h : editor->getHotspots()) {
+        gui::Knob* knob = editor->getDelayTimeKnob(h.delayLine);
+        const gui::Rect spot = windowRect(h.button);
+        const gui::Point knobPlace = windowRect(knob).getTopLeft();
+        for (int y = spot.top; y < spot.bottom; ++y)
+            for (int x = spot.left; x < spot.right; ++x) {
+                if (knob->getOpacityAt(gui::Point(x - knobPlace.x, y - knobPlace.y)) <=
+                    knob->mouseOpacityThreshold.get())
+                    continue;
+                ++rimPoints;
+                EXPECT_EQ(knob->tag.get(), editor->getParameterIndexAtPos(gui::Point(x, y)));
+            }
+    }
+    EXPECT_GT(rimPoints, 0);
+}
+
+TEST_F(ProductEditorUpdates, EachLFOSyncModeShowsItsKnobAndPlate) {
+    for (int lfo = 0; lfo < 2; ++lfo) {
+        const std::string mode = lfo == 0 ? "LFO 1 SyncMode" : "LFO 2 SyncMode";
+        for (int value = 3; value >= 0; --value) {
+            SCOPED_TRACE(mode + " " + std::to_string(value));
+            automate(mode, float(value));
+            deliver();
+            const bool synced = value != 0;
+            EXPECT_EQ(!synced, editor->getLFOFrequencyKnob(lfo)->visible.get());
+            EXPECT_EQ(synced, editor->getLFOSyncFrequencyKnob(lfo)->visible.get());
+            EXPECT_EQ(synced, editor->getSyncBackground(lfo)->visible.get());
+        }
+    }
+}
+
+TEST_F(ProductEditorUpdates, LinksAndSwitchesShowTheirDimmers) {
+    struct Case {
+        const char* parameter;
+        float value;
+        std::function<gui::Image*()> dimmer;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"Feedback Link", 1, [&] { return editor->getFeedbackDimmer(); }, true},
+        {"Feedback Link", 0, [&] { return editor->getFeedbackDimmer(); }, false},
+        {"Delay Link", 1, [&] { return editor->getDelayDimmer(); }, true},
+        {"Delay Link", 0, [&] { return editor->getDelayDimmer(); }, false},
+        {"Filter 1 Enabled", 0, [&] { return editor->getFilterDimmer(0); }, true},
+        {"Filter 1 Enabled", 1, [&] { return editor->getFilterDimmer(0); }, false},
+        {"Filter 2 Enabled", 0, [&] { return editor->getFilterDimmer(1); }, true},
+        {"Filter 2 Enabled", 1, [&] { return editor->getFilterDimmer(1); }, false},
+        {"Dry Enabled", 0, [&] { return editor->getDryDimmer(); }, true},
+        {"Dry Enabled", 1, [&] { return editor->getDryDimmer(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.parameter) + " " + std::to_string(c.value));
+        automate(c.parameter, c.value);
+        deliver();
+        EXPECT_EQ(c.shown, c.dimmer()->visible.get());
+    }
+    automate("Filter 2 Enabled", 0);
+    deliver();
+    EXPECT_FALSE(editor->getFilterDisplay()->filterEnabled2.get());
+    EXPECT_TRUE(editor->getFilterDisplay()->filterEnabled1.get());
+}
+
+TEST_F(ProductEditorUpdates, AutomationMovesControlsAndDotsAtTheNextDeliveryAndSendsNothing) {
+    recorder.take();
+    gui::ValueEditor* feedback = controlOf("Delay Left Feedback");
+    const float before = feedback->getValue();
+    automate("Delay Left Feedback", 1.5f);
+    automate("Filter 1 Freq", 0.25f);
+    automate("Filter 1 Peak", 0.75f);
+    automate("Filter 1 Response", 2);
+    automate("Filter 1 Slope", 3);
+    EXPECT_EQ(before, feedback->getValue());
+    recorder.take(); // the host's own sets
+    deliver();
+    EXPECT_NEAR(parameter("Delay Left Feedback").getNormalizedValue(), feedback->getValue(),
+                1.0f / 65536);
+    DuskvaleFilterController* display = editor->getFilterDisplay();
+    EXPECT_FLOAT_EQ(parameter("Filter 1 Freq").getValue(), display->frequency1.get());
+    EXPECT_FLOAT_EQ(parameter("Filter 1 Peak").getValue(), display->peak1.get());
+    EXPECT_EQ(GenericFilter::Response(2), display->response1.get());
+    EXPECT_EQ(GenericFilter::Slope(3), display->slope1.get());
+    // The dot follows at the next paint: frequency 0.25 of 229 pixels.
+    ui->render();
+    const gui::Rect dot = display->getHitRect1();
+    EXPECT_NEAR(0.25 * 229, (dot.left + dot.right) / 2.0, 1.0);
+    EXPECT_TRUE(recorder.take().empty());
+}
+
+TEST_F(ProductEditorUpdates, AKnobDragIsOneTouchSetsAndOneReleaseAppliedByTheHost) {
+    recorder.take();
+    const float before = parameter("Delay Left Feedback").getValue();
+    drag(gui::Point(89, 68), -40);
+    const std::vector<float> seen = recorder.valuesBefore;
+    std::vector<std::string> events = recorder.take();
+    const std::string c = control(indexOf("Delay Left Feedback"));
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ("T" + c, events.front());
+    EXPECT_EQ("R" + c, events.back());
+    EXPECT_EQ(1, count(events, "T" + c));
+    EXPECT_EQ(1, count(events, "R" + c));
+    EXPECT_EQ(int(events.size()) - 2, count(events, "C" + c));
+    EXPECT_FLOAT_EQ(before, seen[0]); // the host heard of it before the parameter changed
+    EXPECT_GT(parameter("Delay Left Feedback").getValue(), before);
+    EXPECT_EQ(before, parameter("Delay Right Feedback").getValue());
+}
+
+TEST_F(ProductEditorUpdates, AShiftDragOfTheLeftFeedbackMovesBothSides) {
+    recorder.take();
+    const float left = parameter("Delay Left Feedback").getValue();
+    const float right = parameter("Delay Right Feedback").getValue();
+    drag(gui::Point(89, 68), -40, gui::cShiftKey);
+    std::vector<std::string> events = recorder.take();
+    const std::string l = control(indexOf("Delay Left Feedback"));
+    const std::string r = control(indexOf("Delay Right Feedback"));
+    EXPECT_EQ(1, count(events, "T" + l));
+    EXPECT_EQ(1, count(events, "T" + r));
+    EXPECT_EQ(1, count(events, "R" + l));
+    EXPECT_EQ(1, count(events, "R" + r));
+    EXPECT_GT(parameter("Delay Left Feedback").getValue(), left);
+    EXPECT_GT(parameter("Delay Right Feedback").getValue(), right);
+    deliver();
+    EXPECT_NEAR(parameter("Delay Right Feedback").getNormalizedValue(),
+                controlOf("Delay Right Feedback")->getValue(), 1.0f / 65536);
+}
+
+TEST_F(ProductEditorUpdates, TogglesSwitchesAndSelectsGoThroughTheHost) {
+    struct Case {
+        const char* parameter;
+        gui::Point at;
+        float value;
+        std::vector<int> menu; // the item a select's menu answers, or none
+    };
+    const Case cases[] = {
+        {"Feedback Left Invert", {131, 54}, 1, {}},
+        {"Delay Buffer Read Style", {268, 170}, 1, {}},
+        {"Filter Routing", {403, 164}, 2, {}},
+        {"Filter 1 Response", {325, 160}, 1, {1}},
+        {"Filter 2 Characteristic", {500, 53}, 3, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        recorder.take();
+        if (!c.menu.empty())
+            ui->answerMenu(c.menu);
+        click(c.at);
+        const std::string id = control(indexOf(c.parameter));
+        EXPECT_EQ((std::vector<std::string>{"T" + id, "C" + id, "R" + id}), recorder.take());
+        EXPECT_EQ(c.value, parameter(c.parameter).getValue());
+        deliver();
+        EXPECT_EQ(parameter(c.parameter).getNormalizedValue() == 0.0f,
+                  controlOf(c.parameter)->position.get() == controlOf(c.parameter)->minimum.get());
+    }
+}
+
+TEST_F(ProductEditorUpdates, AHotspotSendsTheOffsetShowingItsFactorWithoutATouch) {
+    automate("Delay Left Sync", 2);
+    automate("Delay Right Sync", 3);
+    deliver();
+    const char* const shown[] = {"0.500", "0.667", "0.750", "1.000", "1.333", "1.500", "2.000"};
+    const float rightBefore = parameter("Delay Right Delay Offset").getValue();
+    int i = 0;
+    for (const DuskvaleInterface::HotspotInfo& h : editor->getHotspots()) {
+        const std::string name =
+            h.delayLine == 0 ? "Delay Left Delay Offset" : "Delay Right Delay Offset";
+        SCOPED_TRACE(name + " " + shown[i % 7]);
+        // The left line's hotspots leave their link partner alone.
+        if (i == 7) {
+            EXPECT_EQ(rightBefore, parameter("Delay Right Delay Offset").getValue());
+        }
+        recorder.take();
+        click(centreOf(h.button));
+        EXPECT_EQ((std::vector<std::string>{"C" + control(indexOf(name))}), recorder.take());
+        AbstractPluginParameter& offset = parameter(name);
+        EXPECT_EQ(shown[i % 7], offset.convertValueToString(offset.getValue()));
+        ++i;
+    }
+    EXPECT_EQ(14, i);
+}
+
+TEST_F(ProductEditorUpdates, AFilterDotDragFramesFreqPeakResponseAndSlopeThroughTheHost) {
+    ui->render();
+    DuskvaleFilterController* display = editor->getFilterDisplay();
+    automate("Filter 1 Freq", 0.3f);
+    automate("Filter 1 Peak", 0.5f);
+    deliver();
+    ui->render();
+    const gui::Rect dot = display->getHitRect1();
+    const gui::Point centre(309 + (dot.left + dot.right) / 2, 175 + (dot.top + dot.bottom) / 2);
+    recorder.take();
+    GenericPlugin* plugin = engine;
+    plugin->getPresetContext()->modified = false;
+    ui->injectMouseDown(centre);
+    ui->injectMouseDrag(gui::Point(centre.x + 20, centre.y - 10));
+    ui->injectMouseUp(gui::Point(centre.x + 20, centre.y - 10));
+    std::vector<std::string> events = recorder.take();
+    const std::string f = control(indexOf("Filter 1 Freq"));
+    const std::string p = control(indexOf("Filter 1 Peak"));
+    const std::string r = control(indexOf("Filter 1 Response"));
+    const std::string s = control(indexOf("Filter 1 Slope"));
+    // Four touches, the four values at each move, four releases.
+    ASSERT_GE(events.size(), 12u);
+    ASSERT_EQ(0u, events.size() % 4);
+    const std::vector<std::string> ids = {f, p, r, s};
+    for (size_t i = 0; i < events.size(); ++i) {
+        const char kind = i < 4 ? 'T' : i >= events.size() - 4 ? 'R' : 'C';
+        EXPECT_EQ(kind + ids[i % 4], events[i]);
+    }
+    EXPECT_GT(parameter("Filter 1 Freq").getValue(), 0.3f + 0.05f);
+    EXPECT_GT(parameter("Filter 1 Peak").getValue(), 0.5f + 0.05f);
+    EXPECT_TRUE(plugin->getPresetContext()->modified.get());
+    // A Ctrl-click steps the response: one start, one change, one end of the four.
+    recorder.take();
+    deliver();
+    ui->render();
+    const gui::Rect moved = display->getHitRect1();
+    click(gui::Point(309 + (moved.left + moved.right) / 2, 175 + (moved.top + moved.bottom) / 2),
+          gui::cCommandKey);
+    EXPECT_EQ(12u, recorder.take().size());
+    EXPECT_EQ(1.0f, parameter("Filter 1 Response").getValue());
+}
+
+TEST_F(ProductEditorUpdates, LightsFollowTheEngineAndTheLearnButtonShowsControllers) {
+    editor->updateGeneralControls(3);
+    EXPECT_EQ(engine->isTriggered(), editor->getEGLight()->lit.get());
+    editor->updateGeneralControls(1);
+    EXPECT_EQ(engine->getLFOState(0) == 0, editor->getLFOLight(0)->lit.get());
+    const bool lit2 = editor->getLFOLight(1)->lit.get();
+    editor->updateGeneralControls(4);
+    EXPECT_EQ(lit2, editor->getLFOLight(1)->lit.get());
+    editor->updateReceivedMidi();
+    EXPECT_TRUE(editor->getMidiLight()->lit.get());
+    ui->advanceTime(300);
+    EXPECT_FALSE(editor->getMidiLight()->lit.get());
+
+    gui::Button* learn = editor->getLearnButton();
+    EXPECT_EQ("Learn", learn->text->text.get());
+    click(centreOf(learn));
+    EXPECT_TRUE(editor->midiLearnActive.get());
+    // The learned controller of the parameter last updated, or "-" for none.
+    int mapped = -1, unmapped = -1;
+    for (int i = 0; i < engine->getNumParameters(); ++i) {
+        const int controller = GenericPlugin::sControllerMapping->getControllerNumber(i);
+        (controller == -1 ? unmapped : mapped) = i;
+    }
+    ASSERT_NE(-1, mapped);
+    ASSERT_NE(-1, unmapped);
+    editor->updateParameterControl(unmapped);
+    EXPECT_EQ("-", learn->text->text.get());
+    editor->updateParameterControl(mapped);
+    EXPECT_EQ(std::to_string(GenericPlugin::sControllerMapping->getControllerNumber(mapped)),
+              learn->text->text.get());
+    click(centreOf(learn));
+    EXPECT_FALSE(editor->midiLearnActive.get());
+    EXPECT_EQ("Learn", learn->text->text.get());
+}
+
+TEST_F(ProductEditorUpdates, ThePresetNameFadesWhileThePresetIsModified) {
+    ASSERT_TRUE(engine->loadPresetWithName("Dotted Eighths"));
+    deliver();
+    gui::Button* presets = editor->getPresetsButton();
+    EXPECT_EQ("Dotted Eighths", presets->text->text.get());
+    EXPECT_EQ(cCaptionColor, presets->text->color.get());
+    drag(gui::Point(89, 68), -20);
+    deliver();
+    EXPECT_EQ(cCaptionModifiedColor, presets->text->color.get());
+}
+
+} // namespace
+} // namespace editor_test
