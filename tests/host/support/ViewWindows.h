@@ -69,8 +69,9 @@ struct ProductProcess {
     int32_t height = 0;
 };
 
-// A point of an open editor on a parameter control, and its parameter, found by asking the
-// editor over its width x height window.
+// The centre of a knob-like parameter control of an open editor (at least 20 pixels each way,
+// its own parameter at its centre), and its parameter, found by asking the editor over its
+// width x height window.
 std::optional<std::pair<gui::Point, int>> findParameterControl(GenericPluginInterface* editor,
                                                                int width, int height);
 
