@@ -95,6 +95,10 @@ private:
     // before the backend.
     std::unique_ptr<ViewBackend> backend;
     WindowRef backendWindow = nullptr;
-    std::unique_ptr<GenericPluginInterface> editor;
+    // Deletes an editor where the editor's code is linked (the fuzz build links none).
+    struct EditorDeleter {
+        void operator()(GenericPluginInterface* deleted) const;
+    };
+    std::unique_ptr<GenericPluginInterface, EditorDeleter> editor;
     gui::UserInterface* userInterface = nullptr; // owned by the editor
 };

@@ -6,6 +6,10 @@
 #include "host/rtas/DigiPluginAdapter.h"
 #include "host/rtas/ViewBackend.h"
 
+void DigiPluginAdapter::EditorDeleter::operator()(GenericPluginInterface* deleted) const {
+    delete deleted;
+}
+
 ComponentResult DigiPluginAdapter::ChooseControl(Point where, long* control) {
     if (!control)
         return noErr;

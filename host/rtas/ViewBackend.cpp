@@ -5,6 +5,7 @@
 #include "gui/x11/X11Interface.h"
 #include "hostsdk/HostInterface.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -79,35 +80,48 @@ public:
         }
     }
 
+    // Menus close without a choice and file dialogs cancel, as the offscreen interface does
+    // without answers.
     ComponentResult Mouse(int action, Point where, int modifiers) override {
         const gui::Point p(where.h, where.v);
         const gui::ShiftState shift = shiftStateOf(modifiers);
         switch (action) {
         case hostsdk::cMousePress:
             ui->injectMouseDown(p, shift);
-            return noErr;
+            break;
         case hostsdk::cMouseDrag:
             ui->injectMouseDrag(p, shift);
-            return noErr;
+            break;
         case hostsdk::cMouseRelease:
             ui->injectMouseUp(p, shift);
-            return noErr;
+            break;
         case hostsdk::cMouseHover:
             ui->hoverTo(p);
-            return noErr;
+            break;
         default:
             return cPlugInErrBadArgument;
         }
+        reportMessages();
+        return noErr;
     }
 
     ComponentResult AdvanceClock(int milliseconds) override {
         if (milliseconds < 0)
             return cPlugInErrBadArgument;
         ui->advanceTime(milliseconds);
+        reportMessages();
         return noErr;
     }
 
 private:
+    // Nobody sees a message box without a window: its text goes to standard error.
+    void reportMessages() {
+        const std::vector<std::string>& messages = ui->getMessages();
+        for (; reported < messages.size(); ++reported)
+            std::fprintf(stderr, "%s\n", messages[reported].c_str());
+    }
+
+    size_t reported = 0;
     WindowRef window;
     gui::OffscreenInterface* ui;
 };

@@ -17,3 +17,6 @@ void DigiPluginAdapter::SetViewPort(GrafPtr port) {
 void DigiPluginAdapter::closeEditor() {}
 
 void DigiPluginAdapter::drawView(const Rect&) {}
+
+// Never called: no editor is made.
+void DigiPluginAdapter::EditorDeleter::operator()(GenericPluginInterface*) const {}

@@ -193,6 +193,16 @@ TEST_F(EditorView, AKnobDraggedThroughTheWindowsEventsChangesItsParameterThrough
     EXPECT_EQ(-1, events->GetDescriptor());
 }
 
+TEST_F(EditorView, AMessageBoxOfAnOffscreenViewGoesToStandardError) {
+    HostWindow& w = first;
+    openOffscreen(w);
+    testing::internal::CaptureStderr();
+    adapter->getUserInterface()->showMessage("The preset cannot be saved");
+    ASSERT_EQ(noErr, w.window.events->AdvanceClock(50));
+    EXPECT_NE(std::string::npos,
+              testing::internal::GetCapturedStderr().find("The preset cannot be saved\n"));
+}
+
 TEST_F(EditorView, AWindowWithoutARootControlGetsOne) {
     HostWindow& w = first;
     openOffscreen(w);
