@@ -30,23 +30,8 @@ public:
 
     const char* GetLastError() override { return error.get(); }
 
-    int32_t GetDescriptor() override {
-        int descriptor = -1;
-        guard(error, [&] {
-            descriptor = source->GetDescriptor();
-            return noErr;
-        });
-        return descriptor;
-    }
-
-    int32_t GetTimeout() override {
-        int timeout = -1;
-        guard(error, [&] {
-            timeout = source->GetTimeout();
-            return noErr;
-        });
-        return timeout;
-    }
+    int32_t GetDescriptor() override { return guardedOrNone(&CViewEventSource::GetDescriptor); }
+    int32_t GetTimeout() override { return guardedOrNone(&CViewEventSource::GetTimeout); }
 
     int32_t Dispatch() override {
         return guard(error, [&] {
@@ -68,6 +53,16 @@ public:
     CViewEventSource* const source;
 
 private:
+    // The source's answer, or -1 (none) when it fails.
+    int32_t guardedOrNone(int (CViewEventSource::*ask)()) {
+        int answer = -1;
+        guard(error, [&] {
+            answer = (source->*ask)();
+            return noErr;
+        });
+        return answer;
+    }
+
     hostsdk::ErrorText error;
 };
 

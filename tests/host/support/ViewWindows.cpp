@@ -6,11 +6,9 @@
 #include "host/support/ProductEngine.h"
 #include "hostsdk/EffectType.h"
 #include "plugin/GenericPluginSettings.h"
+#include "support/ControlAreas.h"
 
 #include <X11/Xlib.h>
-
-#include <algorithm>
-#include <map>
 
 #include <cstdlib>
 
@@ -66,28 +64,14 @@ void ProductProcess::release() {
 
 std::optional<std::pair<gui::Point, int>> findParameterControl(GenericPluginInterface* editor,
                                                                int width, int height) {
-    struct Area {
-        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    };
-    std::map<int, Area> areas;
-    for (int y = 0; editor && y < height; y += 2)
-        for (int x = 0; x < width; x += 2) {
-            int index = editor->getParameterIndexAtPos(gui::Point(x, y));
-            if (index < 0)
-                continue;
-            Area& a = areas[index];
-            a.left = std::min(a.left, x);
-            a.top = std::min(a.top, y);
-            a.right = std::max(a.right, x);
-            a.bottom = std::max(a.bottom, y);
-        }
-    for (const auto& [index, a] : areas) {
-        const gui::Point centre((a.left + a.right) / 2, (a.top + a.bottom) / 2);
-        if (a.right - a.left >= 20 && a.bottom - a.top >= 20 &&
-            editor->getParameterIndexAtPos(centre) == index)
-            return std::make_pair(centre, index);
-    }
-    return std::nullopt;
+    if (!editor)
+        return std::nullopt;
+    std::vector<ControlCentre> found = findControlCentres(
+        width, height, 20,
+        [&](int x, int y) { return editor->getParameterIndexAtPos(gui::Point(x, y)); }, -1);
+    if (found.empty())
+        return std::nullopt;
+    return std::make_pair(gui::Point(found.front().x, found.front().y), found.front().id);
 }
 
 } // namespace host_test

@@ -1,14 +1,12 @@
 #include "tools/support/EditorView.h"
 
 #include "hostsdk/HostBundle.h"
+#include "support/ControlAreas.h"
 #include "tools/plughost/readers/StateFile.h"
 #include "tools/support/Plughost.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
-
-#include <algorithm>
-#include <map>
 
 namespace tools_test {
 
@@ -66,31 +64,17 @@ Picture BundleView::draw() {
 }
 
 std::vector<ViewControl> BundleView::findControls(int minimumSize) {
-    struct Area {
-        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    };
-    std::map<int32_t, Area> areas;
-    for (int y = 0; state->process && y < state->height; y += 2)
-        for (int x = 0; x < state->width; x += 2) {
-            int32_t control = 0;
-            state->process->ChooseControl(Point{int16_t(y), int16_t(x)}, &control);
-            if (control <= 0)
-                continue;
-            Area& a = areas[control];
-            a.left = std::min(a.left, x);
-            a.top = std::min(a.top, y);
-            a.right = std::max(a.right, x);
-            a.bottom = std::max(a.bottom, y);
-        }
     std::vector<ViewControl> found;
-    for (const auto& [control, a] : areas) {
-        ViewControl c{(a.left + a.right) / 2, (a.top + a.bottom) / 2, control};
-        int32_t atCentre = 0;
-        state->process->ChooseControl(Point{int16_t(c.y), int16_t(c.x)}, &atCentre);
-        if (atCentre == control && a.right - a.left >= minimumSize &&
-            a.bottom - a.top >= minimumSize)
-            found.push_back(c);
-    }
+    if (!state->process)
+        return found;
+    auto controlAt = [&](int x, int y) {
+        int32_t control = 0;
+        state->process->ChooseControl(Point{int16_t(y), int16_t(x)}, &control);
+        return int(control);
+    };
+    for (const ControlCentre& c :
+         findControlCentres(state->width, state->height, minimumSize, controlAt, 0))
+        found.push_back(ViewControl{c.x, c.y, c.id});
     return found;
 }
 
