@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -76,6 +77,12 @@ private:
         if (FT_Init_FreeType(&library) != 0)
             library = nullptr;
         config = FcInitLoadConfigAndFonts();
+        // fontconfig keeps process-wide caches that only FcFini frees, which would pull them
+        // from under anyone else in the process using it: it stays loaded instead, so that
+        // unloading the plug-in does not strand them.
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&FcInitLoadConfigAndFonts), &info) && info.dli_fname)
+            dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
         std::atexit([] {
             State& s = state();
             s.closed = true;

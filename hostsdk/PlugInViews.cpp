@@ -30,8 +30,12 @@ public:
 
     const char* GetLastError() override { return error.get(); }
 
-    int32_t GetDescriptor() override { return guardedOrNone(&CViewEventSource::GetDescriptor); }
-    int32_t GetTimeout() override { return guardedOrNone(&CViewEventSource::GetTimeout); }
+    int32_t GetDescriptor() override {
+        return guardedOrNone([](CViewEventSource& s) { return s.GetDescriptor(); });
+    }
+    int32_t GetTimeout() override {
+        return guardedOrNone([](CViewEventSource& s) { return s.GetTimeout(); });
+    }
 
     int32_t Dispatch() override {
         return guard(error, [&] {
@@ -54,10 +58,10 @@ public:
 
 private:
     // The source's answer, or -1 (none) when it fails.
-    int32_t guardedOrNone(int (CViewEventSource::*ask)()) {
+    template <class Ask> int32_t guardedOrNone(Ask ask) {
         int answer = -1;
         guard(error, [&] {
-            answer = (source->*ask)();
+            answer = ask(*source);
             return noErr;
         });
         return answer;
