@@ -8,6 +8,7 @@
 #include "host/support/ViewWindows.h"
 
 #include "editor/PluginInterfaceFactory.h"
+#include "foundation/System.h"
 #include "gui/Bitmap.h"
 #include "gui/offscreen/OffscreenInterface.h"
 #include "host/rtas/DigiViewAdapter.h"
@@ -16,6 +17,8 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -234,6 +237,30 @@ TEST_F(EditorView, AnEditorThatCannotOpenLeavesNothingBehind) {
             adapter->getPlugin()->getParameter(n)->setNormalizedValue(0.3f, 0);
     }
     EXPECT_NE(noErr, host->OpenView(nullptr));
+}
+
+// An editor that fails halfway through its construction (a skin is missing) leaves the engine
+// without a listener: the engine's next post reaches nobody.
+TEST_F(EditorView, AnEditorWithoutItsSkinsFailsAndLeavesNoListener) {
+    namespace fs = std::filesystem;
+    const fs::path copy = fs::path(std::getenv("HOME")) / "Skinless.bundle";
+    fs::remove_all(copy);
+    fs::copy(bundlePath(), copy, fs::copy_options::recursive);
+    fs::remove(copy / "Contents" / "Resources" / "SwitchHorBack.png");
+    static std::string path;
+    path = copy.string();
+    registerModuleInstance(path.data());
+    HostWindow::makeOffscreen(first, width, height);
+    const int32_t result = host->OpenView(&first.port);
+    useBuiltBundleResources();
+    EXPECT_NE(noErr, result);
+    EXPECT_STRNE("", host->GetLastError());
+    EXPECT_EQ(nullptr, adapter->getEditor());
+    EXPECT_EQ(nullptr, first.window.events);
+    for (int n = 0; n < adapter->getPlugin()->getNumParameters(); n += 7)
+        adapter->getPlugin()->getParameter(n)->setNormalizedValue(0.7f, 0);
+    // The skins back, the editor opens.
+    ASSERT_EQ(noErr, host->OpenView(&first.port)) << host->GetLastError();
 }
 
 TEST_F(EditorView, TheLibraryMayDeleteTheViewBeforeTheProcessOrAfter) {
