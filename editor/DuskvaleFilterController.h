@@ -19,8 +19,9 @@ class Bitmap;
 // The small graph of the two multimode filters: a schematic curve per filter with a dot at its
 // peak and a middle dot between them. Dragging a dot moves that filter's cut-off and peak, the
 // middle dot moves both; Option links the other filter, Command mirrors it about the midpoint;
-// Command-click steps a filter's response and Shift-click its slope. It knows no parameters: the
-// owner keeps the properties in step and hears the edits through the six events.
+// Command-click steps a filter's response and Shift-click its slope (on X11, Ctrl arrives as
+// Command and Alt as Option). It knows no parameters: the owner keeps the properties in step and
+// hears the edits through the six events.
 class DuskvaleFilterController : public gui::Control {
 public:
     // The six dot bitmaps; it belongs to the user interface.

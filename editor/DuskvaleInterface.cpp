@@ -212,6 +212,12 @@ gui::SelectButton* DuskvaleInterface::select(int x, int y, int w,
 
 FloatValueLabel* DuskvaleInterface::createValueLabel(int x, int y, FloatPluginParameter* parameter,
                                                      FloatPluginParameterTransform* transform) {
+    {
+        // The label would lose what it made before its backdrop when that fails to load, so the
+        // backdrop is tried first.
+        std::unique_ptr<gui::Bitmap> backdrop(getUserInterface()->createBitmap());
+        backdrop->loadFromResource("TapDisplay.png");
+    }
     auto* label = new FloatValueLabel(getUserInterface(), parameter, transform, listener);
     place(label, x, y);
     label->autoSize = false;
@@ -223,30 +229,29 @@ FloatValueLabel* DuskvaleInterface::createValueLabel(int x, int y, FloatPluginPa
     return label;
 }
 
+// A line's delay-time and delay-offset knobs, at one place; one of them shows at a time. The
+// offset's target follows the time's.
+void DuskvaleInterface::delayKnobs(int line, int y, DelayParameterSet& set, int timeTarget) {
+    delayTimeKnobs[line] = targetKnob(146, y, outerKnobStyle, set.delayTime, timeTarget);
+    delayTimeKnobs[line]->fineFactor = cDelayFineFactor;
+    delayOffsetKnobs[line] = targetKnob(146, y, outerKnobStyle, set.delayOffset, timeTarget + 1);
+    delayOffsetKnobs[line]->fineFactor = cDelayFineFactor;
+}
+
 void DuskvaleInterface::buildDelaySection() {
     DuskvalePlugin& p = *duskvale;
     setActiveContainer(createContainer(0, 39, 285, 249));
     targetKnob(10, 149, smallKnobStyle, p.inputLevel, DuskvalePlugin::cTargetInputLevel);
     offsetBackgrounds[0] = createImage(143, 124, "BackgroundDelayOffset1.png");
     sectionPresetButtons[cComponentDelays] = createComPresetButton(245, 43, cComponentDelays);
-    delayTimeKnobs[0] = targetKnob(146, 71, outerKnobStyle, p.delayLeft.delayTime,
-                                   DuskvalePlugin::cTargetDelayTimeLeft);
-    delayTimeKnobs[0]->fineFactor = cDelayFineFactor;
-    delayOffsetKnobs[0] = targetKnob(146, 71, outerKnobStyle, p.delayLeft.delayOffset,
-                                     DuskvalePlugin::cTargetDelayOffsetLeft);
-    delayOffsetKnobs[0]->fineFactor = cDelayFineFactor;
+    delayKnobs(0, 71, p.delayLeft, DuskvalePlugin::cTargetDelayTimeLeft);
     toggle(123, 45, invertToggleStyle, p.feedbackLeftInvert);
     targetKnob(74, 53, smallKnobStyle, p.delayLeft.feedback, DuskvalePlugin::cTargetFeedbackLeft);
     targetKnob(74, 117, smallKnobStyle, p.delayLeft.crossFeedback,
                DuskvalePlugin::cTargetCrossFeedbackLeft);
     targetKnob(252, 84, smallKnobStyle, p.delayLeft.panning, DuskvalePlugin::cTargetPanningLeft);
     offsetBackgrounds[1] = createImage(143, 251, "BackgroundDelayOffset2.png");
-    delayTimeKnobs[1] = targetKnob(146, 198, outerKnobStyle, p.delayRight.delayTime,
-                                   DuskvalePlugin::cTargetDelayTimeRight);
-    delayTimeKnobs[1]->fineFactor = cDelayFineFactor;
-    delayOffsetKnobs[1] = targetKnob(146, 198, outerKnobStyle, p.delayRight.delayOffset,
-                                     DuskvalePlugin::cTargetDelayOffsetRight);
-    delayOffsetKnobs[1]->fineFactor = cDelayFineFactor;
+    delayKnobs(1, 198, p.delayRight, DuskvalePlugin::cTargetDelayTimeRight);
     toggle(123, 267, invertToggleStyle, p.feedbackRightInvert);
     // The right side mirrors the left: cross feedback above feedback.
     targetKnob(74, 180, smallKnobStyle, p.delayRight.crossFeedback,

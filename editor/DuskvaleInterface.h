@@ -132,6 +132,7 @@ private:
     void loadSkins();
     void buildTopBar();
     void buildDelaySection();
+    void delayKnobs(int line, int y, DelayParameterSet& set, int timeTarget);
     void buildHotspots();
     void buildFilterSection();
     void buildFilterDisplay();

@@ -4,6 +4,7 @@
 #include "editor/DuskvaleSlotStrip.h"
 
 #include "editor/DuskvaleHints.h"
+#include "editor/GestureParts.h"
 #include "editor/ModulationTargetKnob.h"
 #include "editor/SlotOrderButton.h"
 #include "foundation/Helpers.h"
@@ -158,10 +159,8 @@ DuskvaleInterface::DuskvaleSlotOrderStage::DuskvaleSlotOrderStage(DuskvaleInterf
     marker->bitmap->fillRect(gui::Rect(0, 0, 5, SlotUnit::cHeight), gui::Color(0, 0, 0, 255));
     marker->opacity = 75;
 
-    bankTimer = ui->createTimer();
-    bankTimer->interval = cBankStepInterval;
-    bankTimer->enabled = false;
-    bankTimer->onTimer = makeHandler(this, &DuskvaleSlotOrderStage::timerTimer);
+    bankTimer = createGestureTimer(ui, cBankStepInterval,
+                                   makeHandler(this, &DuskvaleSlotOrderStage::timerTimer));
 }
 
 void DuskvaleInterface::DuskvaleSlotOrderStage::updateResultIndex(const gui::Point& point) {

@@ -9,16 +9,16 @@ namespace {
 
 constexpr float cShoulderSlope = 2.5f; // the curve's rise into the peak, per unit of peak
 
-float slopeFactor(int slope) {
+double slopeFactor(int slope) {
     switch (slope) {
     case 1:
-        return 0.5f;
+        return 0.5;
     case 2:
-        return 0.33f;
+        return 0.33;
     case 3:
-        return 0.2f;
+        return 0.2;
     default:
-        return 1.0f;
+        return 1.0;
     }
 }
 
@@ -69,7 +69,7 @@ void FilterCurve::propertyChange(const AbstractProperty* property) {
 }
 
 void FilterCurve::buildCurve() {
-    const float k = static_cast<float>(double(slopeScale) * slopeFactor(slope));
+    const auto k = static_cast<float>(double(slopeScale) * slopeFactor(slope));
     transition = static_cast<int>(float(width) * k);
     edgeSlope = 2 * k;
     peakSlope = 2 / k;

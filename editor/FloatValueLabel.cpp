@@ -4,11 +4,8 @@
 #include <cstdlib>
 
 #include "foundation/Helpers.h"
-#include "foundation/System.h"
-#include "gui/Bitmap.h"
 #include "gui/Canvas.h"
 #include "gui/Text.h"
-#include "gui/Timer.h"
 #include "plugin/FloatPluginParameter.h"
 #include "plugin/FloatPluginParameterTransform.h"
 
@@ -22,21 +19,17 @@ FloatValueLabel::FloatValueLabel(gui::UserInterface* ui, FloatPluginParameter* p
                                  FloatPluginParameterTransform* transform,
                                  GenericPluginInterface::InterfaceListener* listener)
     : gui::Label(ui), listener(listener), parameter(parameter), transform(transform) {
-    stopwatch = createIntervalTimer();
-    tapCancelTimer = ui->createTimer();
+    stopwatch.reset(createIntervalTimer());
+    tapCancelTimer.reset(ui->createTimer());
     tapCancelTimer->enabled = false;
     tapCancelTimer->interval = cTapCancelMs;
     tapCancelTimer->onTimer = makeHandler(this, &FloatValueLabel::tapCancelTimerTimer);
-    tapDisplay = ui->createBitmap();
+    tapDisplay.reset(ui->createBitmap());
     tapDisplay->loadFromResource("TapDisplay.png");
     setBounds(0, 0, tapDisplay->getWidth(), tapDisplay->getHeight());
 }
 
-FloatValueLabel::~FloatValueLabel() {
-    delete tapDisplay;
-    delete tapCancelTimer;
-    delete stopwatch;
-}
+FloatValueLabel::~FloatValueLabel() = default;
 
 void FloatValueLabel::setTapping(bool on) {
     if (on == tapping)
@@ -67,7 +60,7 @@ void FloatValueLabel::mouseDown(gui::MouseButton button, const gui::Point& p,
     } else {
         const auto elapsed = static_cast<int32_t>(stopwatch->getElapsed());
         float value = transform->invertDisplayValue(static_cast<float>(elapsed));
-        if (value < parameter->getMin())
+        if (!(value >= parameter->getMin())) // a transform without an answer gives the minimum
             value = parameter->getMin();
         else if (value > parameter->getMax())
             value = parameter->getMax();
@@ -104,7 +97,7 @@ void FloatValueLabel::paint(const gui::Canvas& canvas) {
     if (!enabled) {
         shown = "-";
     } else if (tapping) {
-        canvas.drawBitmap(tapDisplay, gui::Point(0, 0), 255);
+        canvas.drawBitmap(tapDisplay.get(), gui::Point(0, 0), 255);
         shown = "TAP";
     } else {
         shown = floatToStr(static_cast<double>(transform->getDisplayValue()), "%.1f");

@@ -1,16 +1,15 @@
 #pragma once
 
+#include <memory>
+
 #include "editor/GenericPluginInterface.h"
+#include "foundation/System.h"
+#include "gui/Bitmap.h"
 #include "gui/Label.h"
+#include "gui/Timer.h"
 
 class FloatPluginParameter;
 class FloatPluginParameterTransform;
-class IntervalTimer;
-
-namespace gui {
-class Bitmap;
-class Timer;
-} // namespace gui
 
 // Shows a float parameter's display value with one decimal and edits it by a vertical drag or by
 // tap tempo: a quick click arms tapping, and the next press sets the time since the first press.
@@ -37,8 +36,8 @@ public:
     void tapCancelTimerTimer(void* sender);
 
     FloatPluginParameter* getParameter() const { return parameter; }
-    gui::Bitmap* getTapDisplay() const { return tapDisplay; }
-    gui::Timer* getTapCancelTimer() const { return tapCancelTimer; }
+    gui::Bitmap* getTapDisplay() const { return tapDisplay.get(); }
+    gui::Timer* getTapCancelTimer() const { return tapCancelTimer.get(); }
 
 private:
     bool dragging = false;
@@ -46,8 +45,9 @@ private:
     GenericPluginInterface::InterfaceListener* listener;
     FloatPluginParameter* parameter;
     FloatPluginParameterTransform* transform;
-    gui::Bitmap* tapDisplay = nullptr;
-    gui::Timer* tapCancelTimer = nullptr;
-    IntervalTimer* stopwatch = nullptr;
+    // Declared in the reverse order of deletion; held so that a failed load leaks nothing.
+    std::unique_ptr<IntervalTimer> stopwatch;
+    std::unique_ptr<gui::Timer> tapCancelTimer;
+    std::unique_ptr<gui::Bitmap> tapDisplay;
     bool tapping = false;
 };

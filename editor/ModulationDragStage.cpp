@@ -1,5 +1,6 @@
 #include "editor/ModulationDragStage.h"
 
+#include "editor/GestureParts.h"
 #include "editor/ModulationMatrixPluginInterface.h"
 #include "editor/ModulationSourceButton.h"
 #include "editor/ModulationTargetKnob.h"
@@ -27,19 +28,14 @@ ModulationDragStage::ModulationDragStage(ModulationMatrixPluginInterface* editor
     : gui::Control(editor->getUserInterface()),
       controller(editor->getMatrixPlugin()->getModMatrixController()),
       dotBitmap(editor->getUserInterface()->createBitmap()), editor(editor), targetLayer(layer),
-      timer(editor->getUserInterface()->createTimer()) {
-    timer->interval = cDropDisplayMs;
-    timer->onTimer = makeHandler(this, &ModulationDragStage::timerTimer);
-    GenericPlugin* plugin = editor->getPlugin();
-    setBounds(0, 0, plugin->getInterfaceWidth(), plugin->getInterfaceHeight());
-    visible = false;
+      timer(createGestureTimer(editor->getUserInterface(), cDropDisplayMs,
+                               makeHandler(this, &ModulationDragStage::timerTimer))) {
+    coverEditor(this, editor);
 }
 
 ModulationDragStage::~ModulationDragStage() {
     delete dotBitmap;
-    // While the user interface goes it deletes the timer itself, without firing it.
-    if (!getUserInterface()->isDestroying())
-        delete timer;
+    deleteGestureTimer(this, timer);
 }
 
 void ModulationDragStage::showSourceConnections(ModulationSourceButton* button) {
@@ -66,6 +62,7 @@ void ModulationDragStage::initializeSourceFeedback(ModulationSourceButton* butto
     }
     timer->enabled = false;
     sourceButton = button;
+    mouseOpacityThreshold = cHitEverywhere; // the stage catches every press beside the button
     sourceCenter = dragPoint = button->getClientCenter() + button->getPosition();
     startView();
 }
@@ -79,6 +76,7 @@ void ModulationDragStage::initializeTargetFeedback(ModulationTargetKnob* knob) {
         return;
     }
     timer->enabled = false;
+    sourceButton = nullptr; // a drop still on display shows no longer
     targetKnob = knob;
     startView();
     // The knob under the stage keeps the pointer.
@@ -134,7 +132,7 @@ void ModulationDragStage::readSlotPositions() {
 void ModulationDragStage::endDrag() {
     const int target = targetLayer->getSelectedTargetIndex();
     targetLayer->restore();
-    if (target == -1) {
+    if (target == -1 || !sourceButton) {
         finishDrag();
     } else {
         editor->makeConnection(slot, sourceButton->getSourceIndex(), target);

@@ -1,5 +1,6 @@
 #include "editor/ModulationSourceButton.h"
 
+#include "editor/GestureParts.h"
 #include "editor/ModulationDragStage.h"
 #include "editor/ModulationMatrixPluginInterface.h"
 #include "foundation/System.h"
@@ -19,15 +20,12 @@ constexpr int cDragThreshold = 4; // pixels on either axis before a press become
 ModulationSourceButton::ModulationSourceButton(ModulationMatrixPluginInterface* editor,
                                                int sourceIndex)
     : gui::Button(editor->getUserInterface(), editor->getSourceButtonStyle()), editor(editor),
-      sourceIndex(sourceIndex), timer(editor->getUserInterface()->createTimer()) {
-    timer->interval = getDoubleClickInterval();
-    timer->onTimer = makeHandler(this, &ModulationSourceButton::timerTimer);
-}
+      sourceIndex(sourceIndex),
+      timer(createGestureTimer(editor->getUserInterface(), getDoubleClickInterval(),
+                               makeHandler(this, &ModulationSourceButton::timerTimer))) {}
 
 ModulationSourceButton::~ModulationSourceButton() {
-    // While the user interface goes it deletes the timer itself, without firing it.
-    if (!getUserInterface()->isDestroying())
-        delete timer;
+    deleteGestureTimer(this, timer);
 }
 
 void ModulationSourceButton::mouseDown(gui::MouseButton button, const gui::Point& point,

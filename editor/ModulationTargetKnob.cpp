@@ -1,5 +1,6 @@
 #include "editor/ModulationTargetKnob.h"
 
+#include "editor/GestureParts.h"
 #include "editor/ModulationDragStage.h"
 #include "editor/ModulationMatrixPluginInterface.h"
 #include "foundation/System.h"
@@ -11,15 +12,11 @@
 ModulationTargetKnob::ModulationTargetKnob(ModulationMatrixPluginInterface* editor,
                                            gui::Knob::Style* style)
     : gui::Knob(editor->getUserInterface(), style), editor(editor),
-      timer(editor->getUserInterface()->createTimer()) {
-    timer->interval = getDoubleClickInterval();
-    timer->onTimer = makeHandler(this, &ModulationTargetKnob::timerTimer);
-}
+      timer(createGestureTimer(editor->getUserInterface(), getDoubleClickInterval(),
+                               makeHandler(this, &ModulationTargetKnob::timerTimer))) {}
 
 ModulationTargetKnob::~ModulationTargetKnob() {
-    // While the user interface goes it deletes the timer itself, without firing it.
-    if (!getUserInterface()->isDestroying())
-        delete timer;
+    deleteGestureTimer(this, timer);
 }
 
 void ModulationTargetKnob::mouseDown(gui::MouseButton button, const gui::Point& point,

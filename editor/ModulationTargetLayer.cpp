@@ -1,5 +1,6 @@
 #include "editor/ModulationTargetLayer.h"
 
+#include "editor/GestureParts.h"
 #include "editor/ModulationMatrixPluginInterface.h"
 #include "gui/Canvas.h"
 #include "gui/Color.h"
@@ -7,9 +8,7 @@
 
 ModulationTargetLayer::ModulationTargetLayer(ModulationMatrixPluginInterface* editor)
     : gui::Control(editor->getUserInterface()) {
-    GenericPlugin* plugin = editor->getPlugin();
-    setBounds(0, 0, plugin->getInterfaceWidth(), plugin->getInterfaceHeight());
-    visible = false;
+    coverEditor(this, editor);
 }
 
 ModulationTargetLayer::~ModulationTargetLayer() = default;

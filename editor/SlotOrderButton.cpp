@@ -20,14 +20,22 @@ void SlotOrderButton::mouseDown(gui::MouseButton button, const gui::Point& point
     parent = stage;
     setPosition(savedParent->getPosition() + getPosition());
     dragging = 1;
-    stage->beginOrder(getPosition() + point, this);
+    lastPoint = getPosition() + point;
+    stage->beginOrder(lastPoint, this);
 }
 
+// The window system reports the pointer again before every release; a report without motion
+// is no move of the drag.
 void SlotOrderButton::mouseMove(const gui::Point& point, gui::ShiftState shift) {
-    if (dragging)
-        editor->getSlotOrderStage()->updateOrder(getPosition() + point);
-    else
+    if (!dragging) {
         gui::Button::mouseMove(point, shift);
+        return;
+    }
+    const gui::Point stagePoint = getPosition() + point;
+    if (stagePoint == lastPoint)
+        return;
+    lastPoint = stagePoint;
+    editor->getSlotOrderStage()->updateOrder(stagePoint);
 }
 
 void SlotOrderButton::mouseUp(gui::MouseButton button, const gui::Point& point,

@@ -26,4 +26,5 @@ private:
     ModulationMatrixPluginInterface* editor;
     gui::Control* savedParent = nullptr;
     int dragging = 0;
+    gui::Point lastPoint; // the pointer last reported, in stage coordinates
 };

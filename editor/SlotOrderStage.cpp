@@ -1,12 +1,11 @@
 #include "editor/SlotOrderStage.h"
 
+#include "editor/GestureParts.h"
 #include "editor/ModulationMatrixPluginInterface.h"
 
 SlotOrderStage::SlotOrderStage(ModulationMatrixPluginInterface* editor)
     : gui::Control(editor->getUserInterface()) {
-    GenericPlugin* plugin = editor->getPlugin();
-    setBounds(0, 0, plugin->getInterfaceWidth(), plugin->getInterfaceHeight());
-    visible = false;
+    coverEditor(this, editor);
 }
 
 SlotOrderStage::~SlotOrderStage() = default;

@@ -396,3 +396,32 @@ TEST_F(ProductEditorLayout, EverySelectOffersItsParametersValues) {
 
 } // namespace
 } // namespace editor_test
+
+namespace editor_test {
+namespace {
+
+TEST_F(ProductEditorTest, SourceIconsAreMadeInTheirOrderAndSectionButtonsOpenTheirStores) {
+    std::vector<int> order;
+    for (ModulationSourceButton* button : editor->getSourceButtons())
+        order.push_back(button->getSourceIndex());
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 4, 3, 5, 6, 7}), order);
+
+    // Each section's button opens its own menu, rebuilt from its store when it opens.
+    std::set<gui::PopupMenu*> menus;
+    for (int c = 0; c < cNumComponents; ++c) {
+        SCOPED_TRACE(c);
+        gui::Button* button = editor->getSectionPresetButton(c);
+        ASSERT_NE(nullptr, button->popupMenu.get());
+        menus.insert(button->popupMenu.get());
+        ui->dismissMenu();
+        ui->injectMouseDown(centreOf(button));
+        ui->injectMouseUp(centreOf(button));
+        ASSERT_FALSE(ui->getShownMenus().empty());
+        EXPECT_EQ("Save As...", ui->getShownMenus().back().entries.back().text);
+    }
+    EXPECT_EQ(size_t(cNumComponents), menus.size());
+    EXPECT_EQ(editor->getPresetMenu(), editor->getPresetsButton()->popupMenu.get());
+}
+
+} // namespace
+} // namespace editor_test

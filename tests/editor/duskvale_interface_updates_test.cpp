@@ -85,6 +85,50 @@ TEST_F(ProductEditorUpdates, InFreeModeTheDelayKnobsRimTakesThePressesWhereTheHo
     EXPECT_GT(rimPoints, 0);
 }
 
+TEST_F(ProductEditorUpdates, TheDelayTimeLabelEditsInFreeModeOnlyAndShowsADashOtherwise) {
+    const std::string time = control(indexOf("Delay Left Delay Time"));
+    FloatValueLabel* label = editor->getDelayTimeLabel(0);
+    const gui::Point at = centreOf(label);
+    for (int value = 4; value >= 0; --value) {
+        SCOPED_TRACE(value);
+        automate("Delay Left Sync", float(value));
+        deliver();
+        ui->render();
+        recorder.take();
+        ui->advanceTime(6000); // no tap pending from the last round
+        if (value != 0) {
+            EXPECT_EQ("-", label->text->text.get());
+            click(at);
+            EXPECT_TRUE(recorder.take().empty());
+            continue;
+        }
+        EXPECT_EQ("350.0", label->text->text.get());
+        // Three pixels up add one millisecond, through the host.
+        ui->injectMouseDown(at);
+        ui->advanceTime(300);
+        ui->injectMouseDrag(gui::Point(at.x, at.y - 3));
+        ui->injectMouseUp(gui::Point(at.x, at.y - 3));
+        EXPECT_EQ((std::vector<std::string>{"T" + time, "C" + time, "R" + time}), recorder.take());
+        deliver();
+        ui->render();
+        EXPECT_EQ("351.0", label->text->text.get());
+        // A quick click arms tapping; a press 400 ms after it sets 400 ms.
+        ui->advanceTime(6000);
+        recorder.take();
+        click(at);
+        ui->render();
+        EXPECT_EQ("TAP", label->text->text.get());
+        ui->advanceTime(400);
+        click(at);
+        EXPECT_EQ(
+            (std::vector<std::string>{"T" + time, "R" + time, "T" + time, "C" + time, "R" + time}),
+            recorder.take());
+        deliver();
+        ui->render();
+        EXPECT_EQ("400.0", label->text->text.get());
+    }
+}
+
 TEST_F(ProductEditorUpdates, EachLFOSyncModeShowsItsKnobAndPlate) {
     for (int lfo = 0; lfo < 2; ++lfo) {
         const std::string mode = lfo == 0 ? "LFO 1 SyncMode" : "LFO 2 SyncMode";

@@ -62,6 +62,11 @@ TEST_F(SlotStrip, ExactlyTheShownBanksButtonIsOnAndHiddenEmptyBanksAreFaint) {
                                  editor->getBankButton(2)->on.get()};
     };
     EXPECT_EQ((std::vector<bool>{true, false, false}), onStates());
+    for (int bank = 0; bank < 3; ++bank) {
+        EXPECT_TRUE(editor->getBankButton(bank)->toggle.get());
+        EXPECT_TRUE(editor->getBankButton(bank)->text->bold.get());
+        EXPECT_EQ(std::string(1, char('A' + bank)), editor->getBankButton(bank)->text->text.get());
+    }
     EXPECT_EQ(cBankUsedColor, editor->getBankButton(0)->text->color.get());
     EXPECT_EQ(cBankEmptyColor, editor->getBankButton(1)->text->color.get());
     EXPECT_EQ(cBankEmptyColor, editor->getBankButton(2)->text->color.get());
@@ -118,6 +123,16 @@ TEST_F(SlotStrip, AtBankCTheFirstUnitShowsAndEditsSlot17) {
     EXPECT_EQ("T" + control(indexOf("Slot 17 Level")), events.front());
     EXPECT_GT(parameter("Slot 17 Level").getValue(), 0.0f);
     EXPECT_EQ(0.0f, parameter("Slot 1 Level").getValue());
+}
+
+// A slot level whose knob is shown answers the knob's place; only a hidden one falls back to
+// where its knob would be.
+TEST_F(SlotStrip, ASlotLevelTargetLiesOnItsKnobWhenItsBankIsShown) {
+    EXPECT_EQ(gui::Point(694, 270), editor->getDragTargetPos(35));
+    editor->activateSlotBank(1);
+    const gui::Point knob = editor->getTargetLayer()->getDragTargetPos(35);
+    EXPECT_EQ(knob, editor->getDragTargetPos(35));
+    EXPECT_NE(gui::Point(0, 0), knob);
 }
 
 TEST_F(SlotStrip, ADropIntoSlot17ShowsBankC) {

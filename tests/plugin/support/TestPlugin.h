@@ -3,6 +3,7 @@
 #include "dsp/graph/WaveProducer.h"
 #include "plugin/GenericPlugin.h"
 #include "plugin/midi/MusicEventReceiver.h"
+#include "support/RecordingAdapter.h"
 
 #include <atomic>
 #include <string>
@@ -80,14 +81,7 @@ public:
     std::vector<CountingSource*> sources;
 };
 
-class RecordingAdapter : public GenericPlugin::Adapter {
-public:
-    void pluginParameterChange(int index) override { changes.push_back(index); }
-    void pluginPresetChange() override { ++presetChanges; }
-
-    std::vector<int> changes;
-    int presetChanges = 0;
-};
+using ::RecordingAdapter;
 
 class RecordingListener : public GenericPlugin::Listener {
 public:

@@ -1,0 +1,35 @@
+// A hundred opens and closes of the product editor leave nothing behind (the sanitizer build
+// checks every allocation; here the heap in use must come back).
+
+#include "editor/support/ProductEditorFixture.h"
+
+#include <malloc.h>
+
+namespace editor_test {
+namespace {
+
+class ProductEditorLifetime : public ProductEditorTest {
+protected:
+    void openAndClose(int times) {
+        for (int i = 0; i < times; ++i) {
+            openEditor();
+            deliver();
+            ui->render();
+            closeEditor();
+        }
+    }
+};
+
+TEST_F(ProductEditorLifetime, AHundredOpensAndClosesLeaveTheHeapAsTheyFoundIt) {
+    closeEditor();
+    // What lives as long as the process (caches of the text rendering among it) reaches its
+    // working size during the first openings; from then on the heap must stay put.
+    openAndClose(20);
+    const size_t before = mallinfo2().uordblks;
+    openAndClose(100);
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 16 * 1024) << "grew by " << (after - before) << " bytes";
+}
+
+} // namespace
+} // namespace editor_test

@@ -1,0 +1,216 @@
+// Dragging a source icon onto a target knob of the product engine: the slot it writes, what the
+// host and the adapter hear, the drops that change nothing, and loops.
+
+#include "editor/support/ModulationEditorFixture.h"
+
+#include "editor/ModulationDragStage.h"
+#include "editor/ModulationSourceButton.h"
+#include "editor/ModulationTargetKnob.h"
+#include "editor/ModulationTargetLayer.h"
+#include "gui/Bitmap.h"
+
+#include <gtest/gtest.h>
+
+namespace editor_test {
+namespace {
+
+const gui::Color cDotColor(255, 255, 0, 255);
+const gui::Color cInUseColor(255, 0, 0, 255);
+
+gui::Point icon(int source) {
+    return gui::Point(ModulationTestEditor::sourceX(source) + 12,
+                      ModulationTestEditor::cSourceY + 12);
+}
+
+class DropTest : public ModulationEditorTest {
+protected:
+    // The window's picture ignores alpha.
+    gui::Color pixel(const gui::Point& p) {
+        gui::Color c = ui->render()->getPixel(p);
+        c.a = 255;
+        return c;
+    }
+    // Every knob's parent and window place.
+    std::vector<std::pair<gui::Control*, gui::Point>> knobPlaces() const {
+        std::vector<std::pair<gui::Control*, gui::Point>> places;
+        for (const ModulationTargetLayer::Target& t : editor->getTargetLayer()->getTargets())
+            places.emplace_back(t.knob->parent.get(), t.knob->getGlobalPosition());
+        return places;
+    }
+    // Slot s: source, target, level, bypassed, inverted.
+    std::string slotText(int s) const {
+        ModulationMatrix::Controller& c = slots();
+        return std::to_string(c.getSlotSource(s)) + " " + std::to_string(c.getSlotTarget(s)) + " " +
+               std::to_string(c.getSlotLevel(s)) + " " + std::to_string(c.getSlotBypassed(s)) +
+               " " + std::to_string(c.getSlotInverted(s));
+    }
+};
+
+TEST_F(DropTest, ASourceDroppedOnAKnobConnectsInTheChosenSlotInOneGroupedChange) {
+    openEditor();
+    slots().makeConnection(0, DuskvalePlugin::cSourceLFO2, DuskvalePlugin::cTargetWetLevel);
+    slots().setSlotInverted(1, true); // written over by the connection
+    ui->advanceTime(50);
+    adapter.changes.clear();
+    const gui::Point mark = icon(0) - gui::Point(8, 8); // the in-use mark's centre
+    EXPECT_NE(cInUseColor, pixel(mark));
+
+    dragTo(icon(0), centreOf(editor->innerKnob));
+
+    EXPECT_EQ("0 1 0.500000 0 0", slotText(1));
+    EXPECT_EQ(std::vector<int>{-1}, adapter.changes);
+    EXPECT_TRUE(host.calls.empty());
+    ASSERT_EQ(1u, editor->connections.size());
+    EXPECT_EQ(1, editor->connections[0].slot);
+    EXPECT_TRUE(ui->getMessages().empty());
+
+    // The lines to the new slot stay for 800 ms; the icon shows its mark after the update.
+    ModulationDragStage* stage = editor->getDragStage();
+    ui->advanceTime(50);
+    EXPECT_EQ(cInUseColor, pixel(mark));
+    EXPECT_TRUE(stage->visible.get());
+    EXPECT_EQ(cDotColor, pixel(ModulationTestEditor::slotSource(1)));
+    EXPECT_EQ(cDotColor, pixel(ModulationTestEditor::slotTarget(1)));
+    EXPECT_FALSE(editor->getTargetLayer()->visible.get());
+    ui->advanceTime(749);
+    EXPECT_TRUE(stage->visible.get());
+    ui->advanceTime(1);
+    EXPECT_FALSE(stage->visible.get());
+    EXPECT_NE(cDotColor, pixel(ModulationTestEditor::slotSource(1)));
+    EXPECT_EQ(editor->sourceContainer, editor->getSourceButtons()[0]->parent.get());
+}
+
+TEST_F(DropTest, ADropOutsideEveryKnobOrOnItsTranslucentEdgeChangesNothing) {
+    openEditor();
+    slots().makeConnection(3, DuskvalePlugin::cSourceEG, DuskvalePlugin::cTargetDryLevel);
+    ui->advanceTime(50);
+    const gui::Point rate = centreOf(editor->lfo1RateKnob);
+    struct Case {
+        const char* name;
+        gui::Point drop;
+    } cases[] = {
+        {"background", gui::Point(600, 200)},
+        {"alpha 128 rim", rate + gui::Point(18, 0)},
+        {"transparent corner", editor->lfo1RateKnob->getGlobalPosition() + gui::Point(1, 1)},
+        {"inside the ring's hole beside the inner knob",
+         centreOf(editor->ringKnob) + gui::Point(0, 17)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> before = values();
+        const auto places = knobPlaces();
+        adapter.changes.clear();
+        host.calls.clear();
+        dragTo(icon(1), c.drop);
+        EXPECT_EQ(before, values());
+        EXPECT_TRUE(adapter.changes.empty());
+        EXPECT_TRUE(host.calls.empty());
+        EXPECT_TRUE(ui->getMessages().empty());
+        EXPECT_FALSE(editor->getTargetLayer()->visible.get());
+        EXPECT_FALSE(editor->getDragStage()->visible.get());
+        EXPECT_EQ(places, knobPlaces());
+        EXPECT_EQ(editor->sourceContainer, editor->getSourceButtons()[1]->parent.get());
+    }
+    // The same drag ending on the opaque part connects.
+    dragTo(icon(1), rate + gui::Point(16, 0));
+    EXPECT_EQ(DuskvalePlugin::cTargetLFO1Freq, slots().getSlotTarget(0));
+}
+
+TEST_F(DropTest, WithoutAFreeSlotTheDropShowsTheMessageAndChangesNothing) {
+    openEditor();
+    for (int s = 0; s < slots().getNumSlots(); ++s)
+        slots().makeConnection(s, DuskvalePlugin::cSourceModWheel, DuskvalePlugin::cTargetWetLevel);
+    ui->advanceTime(50);
+    const gui::Point drops[] = {centreOf(editor->wetKnob), gui::Point(600, 200),
+                                centreOf(editor->levelKnobs[0])};
+    size_t shown = 0;
+    for (const gui::Point& drop : drops) {
+        const std::vector<float> before = values();
+        adapter.changes.clear();
+        dragTo(icon(2), drop);
+        ASSERT_EQ(++shown, ui->getMessages().size());
+        EXPECT_EQ("No free slots are available. Clear one or more slots and try again.",
+                  ui->getMessages().back());
+        EXPECT_EQ(before, values());
+        EXPECT_TRUE(adapter.changes.empty());
+        EXPECT_TRUE(host.calls.empty());
+        EXPECT_FALSE(editor->getTargetLayer()->visible.get());
+        EXPECT_FALSE(editor->getDragStage()->visible.get());
+        EXPECT_TRUE(editor->connections.empty());
+    }
+}
+
+TEST_F(DropTest, ALoopIsWrittenButNeverRuns) {
+    openEditor();
+    // LFO 1 moves the left delay time, so its rate is audible.
+    slots().makeConnection(1, DuskvalePlugin::cSourceLFO1, DuskvalePlugin::cTargetDelayTimeLeft);
+    slots().setSlotLevel(1, 1.0f);
+    ui->advanceTime(50);
+    const std::vector<float> before = values();
+
+    dragTo(icon(0), centreOf(editor->lfo1RateKnob));
+
+    ASSERT_EQ(DuskvalePlugin::cSourceLFO1, slots().getSlotSource(0));
+    ASSERT_EQ(DuskvalePlugin::cTargetLFO1Freq, slots().getSlotTarget(0));
+    EXPECT_FALSE(slots().isSlotValid(0));
+    constexpr int cFrames = 44100;
+    const std::vector<float> without = renderFromState(before, cFrames);
+    EXPECT_EQ(without, renderFromState(values(), cFrames));
+    // The same slot from LFO 2 does run, and is heard.
+    std::vector<float> lfo2 = values();
+    lfo2[size_t(engine->slotParameters.at(0)->source.getIndex())] =
+        float(DuskvalePlugin::cSourceLFO2 + 1);
+    EXPECT_NE(without, renderFromState(lfo2, cFrames));
+}
+
+TEST_F(DropTest, ASourceDroppedOnASlotLevelKnobModulatesThatSlotsLevel) {
+    openEditor();
+    for (int s = 0; s < 3; ++s)
+        slots().makeConnection(s, DuskvalePlugin::cSourceLFO2, DuskvalePlugin::cTargetWetLevel);
+    ui->advanceTime(50);
+
+    dragTo(icon(0), centreOf(editor->levelKnobs[2]));
+    EXPECT_EQ(DuskvalePlugin::cSourceLFO1, slots().getSlotSource(3));
+    EXPECT_EQ(DuskvalePlugin::cFirstSlotLevelTarget + 2, slots().getSlotTarget(3));
+    EXPECT_TRUE(slots().isSlotValid(3));
+    ui->advanceTime(1000);
+    host.calls.clear();
+
+    // Moves of up to 2 pixels leave the value; the third pixel turns the knob through the host.
+    ModulationTargetKnob* knob = editor->levelKnobs[2];
+    AbstractPluginParameter& level = engine->slotParameters.at(2)->level;
+    const std::string index = std::to_string(level.getIndex());
+    const float value = level.getValue();
+    const gui::Point centre = centreOf(knob);
+    ui->injectMouseDown(centre);
+    ui->injectMouseDrag(centre + gui::Point(0, -1));
+    ui->injectMouseDrag(centre + gui::Point(-2, -2));
+    EXPECT_EQ(value, level.getValue());
+    EXPECT_EQ(std::vector<std::string>{"start " + index}, host.calls);
+    ui->injectMouseDrag(centre + gui::Point(0, -3));
+    ui->injectMouseDrag(centre + gui::Point(0, -9));
+    ui->injectMouseUp(centre + gui::Point(0, -9));
+    EXPECT_GT(level.getValue(), value);
+    ASSERT_GE(host.calls.size(), 3u);
+    EXPECT_EQ("set " + index, host.calls[1].substr(0, 4 + index.size()));
+    EXPECT_EQ("end " + index, host.calls.back());
+
+    // A double-click shows the knob's connections and leaves its value.
+    ui->advanceTime(1000);
+    const float turned = level.getValue();
+    ui->injectMouseDown(centre);
+    ui->injectMouseUp(centre);
+    ui->injectMouseDown(centre, gui::cDoubleClick);
+    ui->injectMouseUp(centre, gui::cDoubleClick);
+    EXPECT_TRUE(knob->isShowingConnections());
+    EXPECT_EQ(ModulationDragStage::cShowingConnections, editor->getDragStage()->getMode());
+    EXPECT_EQ(cDotColor, pixel(ModulationTestEditor::slotSource(3)));
+    EXPECT_EQ(turned, level.getValue());
+    ui->hoverTo(gui::Point(600, 200));
+    EXPECT_FALSE(knob->isShowingConnections());
+    EXPECT_FALSE(editor->getDragStage()->visible.get());
+    EXPECT_EQ(editor->strip, knob->parent.get());
+}
+
+} // namespace
+} // namespace editor_test
