@@ -25,15 +25,13 @@ GenericPluginInterface::GenericPluginInterface(gui::UserInterface* ui, GenericPl
                                                const std::string& backgroundName, float contrast)
     : userInterface(ui), plugin(plugin), listener(listener), activeContainer(ui->getWindow()) {
     userInterface->registerListener(this);
-    plugin->setListener(this);
     try {
         gui::Bitmap::sContrast = contrast;
         gui::Bitmap* background = userInterface->createBitmap();
         userInterface->setBackgroundBitmap(background);
         background->loadFromResource(backgroundName);
     } catch (...) {
-        // Neither the engine nor the user interface may keep a listener that is going away.
-        plugin->setListener(nullptr);
+        // The user interface may not keep a listener that is going away.
         userInterface->unregisterListener(this);
         throw;
     }
@@ -74,7 +72,11 @@ std::string GenericPluginInterface::getStandardUrl(StandardUrlId id) {
     return "";
 }
 
+// The engine posts from its audio thread: it reaches the editor only once the editor is whole
+// (a derived editor's constructor has run), and before the controls read their values, so
+// that no change in between is missed.
 void GenericPluginInterface::initialize() {
+    plugin->setListener(this);
     initializeHelpMenu();
     for (int i = 0; i < int(valueEditors.size()); ++i)
         updateParameterControl(i);

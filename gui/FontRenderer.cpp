@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -24,14 +25,29 @@ struct FaceChoice {
     bool syntheticOblique = false;
 };
 
-// The FreeType library, the faces it opened and the fontconfig answers, kept for the life of
-// the process (GUI thread only): a face is opened once however many texts use it.
+// The FreeType library, the faces it opened and the fontconfig answers, kept until the code
+// that made them goes (the process ends, or the plug-in bundle holding it is unloaded), and
+// beyond that until the last font that holds a size of its faces goes (GUI thread only): a
+// face is opened once however many texts use it.
 class FontCache {
 public:
-    // Never destroyed: a text that outlives static destruction still holds sizes of its faces.
-    static FontCache& get() {
-        static FontCache* cache = new FontCache();
-        return *cache;
+    // Null once the cache has closed: fonts made then find no face.
+    static FontCache* get() {
+        State& s = state();
+        if (!s.cache && !s.closed)
+            s.cache = new FontCache();
+        return s.cache;
+    }
+
+    // A font made a size on one of the faces, or released it.
+    static void sizeMade() {
+        if (FontCache* cache = state().cache)
+            ++cache->liveSizes;
+    }
+    static void sizeReleased() {
+        State& s = state();
+        if (s.cache && --s.cache->liveSizes == 0 && s.closed)
+            release();
     }
 
     FaceChoice find(const std::string& family, bool bold, bool italic) {
@@ -45,18 +61,49 @@ public:
     }
 
 private:
+    struct State {
+        FontCache* cache = nullptr;
+        bool closed = false;
+    };
+    static State& state() {
+        static State s; // trivially destructible: still there while the others go
+        return s;
+    }
+
+    // Registered from the code that holds the cache, so it runs when that code goes: at exit,
+    // or when the bundle is unloaded, whose data would otherwise take the only pointer to
+    // FreeType's library and faces with it.
     FontCache() {
         if (FT_Init_FreeType(&library) != 0)
             library = nullptr;
         config = FcInitLoadConfigAndFonts();
-        // The faces stay, but fontconfig's tables go at exit: it keeps them behind offsets
-        // that a leak checker cannot follow. A lookup after that finds no face.
+        // fontconfig keeps process-wide caches that only FcFini frees, which would pull them
+        // from under anyone else in the process using it: it stays loaded instead, so that
+        // unloading the plug-in does not strand them.
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&FcInitLoadConfigAndFonts), &info) && info.dli_fname)
+            dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
         std::atexit([] {
-            FontCache& cache = get();
-            if (cache.config)
-                FcConfigDestroy(cache.config);
-            cache.config = nullptr;
+            State& s = state();
+            s.closed = true;
+            if (s.cache && s.cache->config) // fontconfig's tables go now in any case
+                FcConfigDestroy(s.cache->config);
+            if (s.cache)
+                s.cache->config = nullptr;
+            if (s.cache && s.cache->liveSizes == 0)
+                release();
         });
+    }
+
+    static void release() {
+        State& s = state();
+        FontCache* cache = s.cache;
+        s.cache = nullptr;
+        for (auto& [key, face] : cache->faces)
+            FT_Done_Face(face);
+        if (cache->library)
+            FT_Done_FreeType(cache->library);
+        delete cache;
     }
 
     FaceChoice lookUp(const std::string& family, bool bold, bool italic) {
@@ -113,6 +160,7 @@ private:
     FcConfig* config = nullptr;
     std::map<std::pair<std::string, int>, FT_Face> faces;
     std::map<std::tuple<std::string, bool, bool>, FaceChoice> choices;
+    int liveSizes = 0;
 };
 
 // FreeType's own synthetic strengths: a 12 degree shear, and 1/24 em of extra stroke.
@@ -137,14 +185,17 @@ void InkImage::add(int x, int y, int amount) {
 Font::Font(const std::string& family, bool bold, bool italic, double pixelSize) {
     if (!(pixelSize > 0) || pixelSize > 4096)
         return;
-    FaceChoice choice = FontCache::get().find(family, bold, italic);
+    FontCache* cache = FontCache::get();
+    FaceChoice choice = cache ? cache->find(family, bold, italic) : FaceChoice();
     if (!choice.face || FT_New_Size(choice.face, &size) != 0) {
         size = nullptr;
         return;
     }
+    FontCache::sizeMade();
     FT_Activate_Size(size);
     if (FT_Set_Char_Size(choice.face, 0, std::lround(pixelSize * cUnit), 72, 72) != 0) {
         FT_Done_Size(size);
+        FontCache::sizeReleased();
         size = nullptr;
         return;
     }
@@ -161,8 +212,10 @@ Font::Font(const std::string& family, bool bold, bool italic, double pixelSize) 
 }
 
 Font::~Font() {
-    if (size)
+    if (size) {
         FT_Done_Size(size);
+        FontCache::sizeReleased();
+    }
 }
 
 bool Font::loadGlyph(char32_t character) const {

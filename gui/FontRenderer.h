@@ -46,7 +46,7 @@ public:
 
 private:
     bool loadGlyph(char32_t character) const;
-    FT_FaceRec_* face = nullptr; // shared, cached for the process
+    FT_FaceRec_* face = nullptr; // shared, cached while any font holds a size of it
     FT_SizeRec_* size = nullptr; // this font's own size object on the face
     bool syntheticBold = false;
     bool syntheticOblique = false;

@@ -20,16 +20,30 @@ struct Rect {
     int16_t right;
 };
 
+namespace hostsdk {
+class ViewEvents;
+}
+
 struct OpaqueWindowPtr;
 struct OpaqueControlRef {
     OpaqueWindowPtr* window;
 };
 using ControlRef = OpaqueControlRef*;
 
-// A host window: its native window (an X11 window id, 0 for none) and, once made, its root
-// control, which the window owns.
+// A host window, made and owned by the host. A window on screen names its X11 window and the
+// display of the host's connection (null: $DISPLAY); the plug-in's view opens its own
+// connection to that display and makes its window inside. An offscreen window has no native
+// window: the view draws into the host's pixels instead. Once made, the root control belongs to
+// the window. While the view's user interface exists, events is its event source, which the
+// host's loop waits on and calls; the host closes the view before it deletes the window.
 struct OpaqueWindowPtr {
     unsigned long nativeWindow = 0;
+    const char* displayName = nullptr;
+    // Offscreen: rows top down, four bytes r, g, b, a (opaque) per pixel, width x height.
+    unsigned char* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    hostsdk::ViewEvents* events = nullptr;
     ControlRef rootControl = nullptr;
 
     OpaqueWindowPtr() = default;

@@ -9,13 +9,14 @@
 // Threads: Render runs on the host's audio thread; everything else on its main thread, except
 // that control values may be set from either.
 
+#include "hostsdk/Carbon.h"
 #include "hostsdk/MidiPacket.h"
 
 #include <cstdint>
 
 namespace hostsdk {
 
-constexpr int32_t cHostInterfaceVersion = 1;
+constexpr int32_t cHostInterfaceVersion = 2;
 constexpr const char cEntryPointName[] = "PlugInEntry";
 
 enum ControlKind : int32_t {
@@ -78,6 +79,41 @@ enum ProcessFlags : int32_t {
     cProcessWithoutMidi = 1, // the host offers this process no MIDI
 };
 
+// Injected mouse events of an offscreen view, at window coordinates.
+enum ViewMouseAction : int32_t {
+    cMousePress = 0,
+    cMouseDrag = 1,
+    cMouseRelease = 2,
+    cMouseHover = 3, // the pointer moves without a button; (-1, -1) leaves the window
+};
+
+enum ViewModifiers : int32_t {
+    cModifierShift = 1,
+    cModifierOption = 2,
+    cModifierCommand = 4,
+    cModifierControl = 8,
+    cModifierDouble = 16, // the press is the second of a double click
+};
+
+// The event source of a view's user interface, found on its window record while it exists.
+// Main thread. What the original platform's run loop gave a plug-in, the host's loop gives
+// here: it waits until the descriptor is readable or the timeout has passed, then dispatches.
+class ViewEvents {
+public:
+    virtual const char* GetLastError() = 0;
+    virtual int32_t GetDescriptor() = 0; // -1: none (offscreen)
+    virtual int32_t GetTimeout() = 0;    // milliseconds until a timer is due, -1: none
+    // Handles what is queued and the timers that are due, without waiting.
+    virtual int32_t Dispatch() = 0;
+    // Offscreen views only: a mouse event (ViewMouseAction, ViewModifiers bits), and the
+    // editor's clock moved on (its timers run as they fall due).
+    virtual int32_t Mouse(int32_t action, int32_t x, int32_t y, int32_t modifiers) = 0;
+    virtual int32_t AdvanceClock(int32_t milliseconds) = 0;
+
+protected:
+    virtual ~ViewEvents() = default;
+};
+
 class HostProcess {
 public:
     // Deletes the process; the pointer is invalid afterwards.
@@ -124,6 +160,17 @@ public:
     virtual int32_t GetChunk(uint32_t id, void* buffer, int32_t bufferSize, int32_t* size) = 0;
     // The data is copied; size is the number of bytes at data.
     virtual int32_t SetChunk(uint32_t id, const void* data, int32_t size) = 0;
+
+    // The editor view, on the main thread. Its size in pixels.
+    virtual int32_t GetViewSize(int32_t* width, int32_t* height) = 0;
+    // Opens the editor in the port's window (a port and window the host made and keeps until
+    // the view is closed). On failure the view stays empty and GetLastError tells why.
+    virtual int32_t OpenView(GrafPtr port) = 0;
+    virtual int32_t CloseView() = 0;
+    // Draws the view's part inside area (window coordinates) into the window or its pixels.
+    virtual int32_t DrawView(const Rect* area) = 0;
+    // The control under a point of the view, 0 for none.
+    virtual int32_t ChooseControl(Point where, int32_t* control) = 0;
 
 protected:
     virtual ~HostProcess() = default;

@@ -4,6 +4,7 @@
 // custom views that the plug-in's registered view procedures make.
 
 #include "hostsdk/Carbon.h"
+#include "hostsdk/PlugInTypes.h"
 
 #include <memory>
 #include <string>
@@ -45,6 +46,9 @@ public:
 
 class CNoResourceView : public CPlugInView {
 public:
+    // Each of its views draws its part of rect.
+    void DrawContents(Rect* rect) override;
+
     // Makes the custom view an item text names, "!" + view name + "[('NoID')]", through its
     // registered procedure, places it at (x, y) with the given size and keeps it; null when
     // the text names no registered view or the procedure gives nothing.
@@ -55,3 +59,27 @@ public:
 private:
     std::vector<std::unique_ptr<CPlugInView>> views;
 };
+
+// What a view's user interface offers the host's event loop. The plug-in derives from it and
+// registers it on its window while the user interface exists; the host reaches it through the
+// window's events, each call inside the library's guard.
+class CViewEventSource {
+public:
+    CViewEventSource() = default;
+    CViewEventSource(const CViewEventSource&) = delete;
+    CViewEventSource& operator=(const CViewEventSource&) = delete;
+    virtual ~CViewEventSource() = default;
+
+    virtual int GetDescriptor() { return -1; }
+    virtual int GetTimeout() { return -1; }
+    virtual void Dispatch() {}
+    // Offscreen only: the default refuses (an on-screen view takes its events from the server).
+    // action: hostsdk::ViewMouseAction; modifiers: hostsdk::ViewModifiers bits.
+    virtual ComponentResult Mouse(int action, Point where, int modifiers);
+    virtual ComponentResult AdvanceClock(int milliseconds);
+};
+
+// Puts the source on the window (replacing any earlier one); Unregister takes it off again when
+// it is still the window's. The window must outlive the registration.
+void RegisterViewEventSource(WindowRef window, CViewEventSource* source);
+void UnregisterViewEventSource(WindowRef window, CViewEventSource* source);

@@ -4,6 +4,7 @@
 #include "hostsdk/EffectProcess.h"
 #include "hostsdk/EffectType.h"
 #include "hostsdk/HostCalls.h"
+#include "hostsdk/PlugInViews.h"
 
 #include <cstring>
 #include <memory>
@@ -28,11 +29,13 @@ public:
         }
     }
 
+    // The view goes after the process: the plug-in may still reach its view while it goes.
     void Release() override {
         if (onRelease)
             onRelease(this);
         guard(error, [&] {
             process.reset();
+            view.reset();
             return noErr;
         });
         delete this;
@@ -265,6 +268,63 @@ public:
         });
     }
 
+    int32_t GetViewSize(int32_t* width, int32_t* height) override {
+        return guard(error, [&] {
+            if (!width || !height)
+                return cPlugInErrBadArgument;
+            Rect rect{};
+            process->GetViewRect(&rect);
+            *width = rect.right - rect.left;
+            *height = rect.bottom - rect.top;
+            return noErr;
+        });
+    }
+
+    // A new view replaces the library's earlier one, which goes once the new one exists.
+    int32_t OpenView(GrafPtr port) override {
+        return guard(error, [&] {
+            if (!port || !GetWindowFromPort(port)) {
+                error.set("No port to open the view in");
+                return cPlugInErrBadArgument;
+            }
+            std::unique_ptr<CPlugInView> made(process->CreateCPlugInView());
+            if (made)
+                view = std::move(made);
+            process->SetViewPort(port);
+            return noErr;
+        });
+    }
+
+    int32_t CloseView() override {
+        return guard(error, [&] {
+            process->SetViewPort(nullptr);
+            return noErr;
+        });
+    }
+
+    int32_t DrawView(const Rect* area) override {
+        return guard(error, [&] {
+            if (!area)
+                return cPlugInErrBadArgument;
+            if (!view)
+                return cPlugInErrNoView;
+            Rect rect = *area;
+            view->DrawContents(&rect);
+            return noErr;
+        });
+    }
+
+    int32_t ChooseControl(Point where, int32_t* control) override {
+        return guard(error, [&] {
+            if (!control)
+                return cPlugInErrBadArgument;
+            long chosen = 0;
+            ComponentResult result = process->ChooseControl(where, &chosen);
+            *control = int32_t(chosen);
+            return result;
+        });
+    }
+
 private:
     ~ProcessHostImpl() = default;
 
@@ -286,6 +346,7 @@ private:
     }
 
     std::unique_ptr<CEffectProcess> process;
+    std::unique_ptr<CPlugInView> view;
     ReleaseHandler onRelease;
     CEffectProcessMIDI* midi;
     CEffectProcessRTAS* renderer;

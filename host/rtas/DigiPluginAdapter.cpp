@@ -1,6 +1,8 @@
 #include "host/rtas/DigiPluginAdapter.h"
 
+#include "host/rtas/DigiViewAdapter.h"
 #include "host/rtas/EngineFactory.h"
+#include "host/rtas/ViewBackend.h"
 #include "plugin/IndexedPluginParameter.h"
 
 #include <iterator>
@@ -30,9 +32,13 @@ DigiPluginAdapter::DigiPluginAdapter() : plugin(createEngine()) {
     AddChunk(cPresetNameChunkID, "Quellmark Preset Name", cPresetNameBytes);
 }
 
-// The editor must not outlive the engine it listens to: it goes first (there is none until
-// the view opens one); the engine then stops reporting to this adapter before it is deleted.
+// The editor must not outlive the engine it listens to: it is closed first, as a null port
+// closes it, and the view forgets this adapter; the engine then stops reporting to this adapter
+// before it is deleted.
 DigiPluginAdapter::~DigiPluginAdapter() {
+    closeEditor();
+    if (view)
+        view->setPluginAdapter(nullptr);
     if (plugin) {
         plugin->registerPluginAdapter(nullptr);
         plugin.reset();
@@ -138,13 +144,6 @@ void DigiPluginAdapter::startControlChange(int index) {
 void DigiPluginAdapter::endControlChange(int index) {
     if (findParameter(index))
         ReleaseControl(parameterIndexToControlIndex(index));
-}
-
-ComponentResult DigiPluginAdapter::ChooseControl(Point, long* control) {
-    // No editor is open until the view makes one, so no point lies on a parameter control.
-    if (control)
-        *control = 0;
-    return noErr;
 }
 
 ComponentResult DigiPluginAdapter::SetSampleRate(long rate) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class DigiViewAdapter;
+class ViewBackend;
 
 // One plug-in instance in the host: it owns the engine, turns the master bypass and every
 // engine parameter into host controls and passes values both ways: the host's through
@@ -56,6 +57,15 @@ public:
 
     GenericPlugin* getPlugin() const { return plugin.get(); }
     bool isBypassed() const { return bypass.load(); }
+    GenericPluginInterface* getEditor() const { return editor.get(); }
+    gui::UserInterface* getUserInterface() const { return userInterface; }
+    DigiViewAdapter* getView() const { return view; }
+
+    // The view draws the editor's picture inside rect (window coordinates), clipped to the
+    // editor; nothing while no editor is open.
+    void drawView(const Rect& rect);
+    // The view is going: the adapter forgets it.
+    void viewDeleted(DigiViewAdapter* deleted);
 
 protected:
     // At the start of every render call, on the audio thread: takes over the sample rate the
@@ -65,6 +75,8 @@ protected:
 
 private:
     AbstractPluginParameter* findParameter(int index) const;
+    void openEditor(GrafPtr port);
+    void closeEditor();
 
     // The master bypass as the host last set it. Written on the thread of the control update,
     // read by the render call.
@@ -78,4 +90,15 @@ private:
     GrafPtr viewPort = nullptr;
     std::unique_ptr<GenericPlugin> plugin;
     DigiViewAdapter* view = nullptr; // owned by the host's view
+    // The open editor's backend and the window it registered its events on; the editor owns
+    // the backend's user interface, so the editor goes after the backend is unregistered and
+    // before the backend.
+    std::unique_ptr<ViewBackend> backend;
+    WindowRef backendWindow = nullptr;
+    // Deletes an editor where the editor's code is linked (the fuzz build links none).
+    struct EditorDeleter {
+        void operator()(GenericPluginInterface* deleted) const;
+    };
+    std::unique_ptr<GenericPluginInterface, EditorDeleter> editor;
+    gui::UserInterface* userInterface = nullptr; // owned by the editor
 };

@@ -7,8 +7,15 @@
 
 #include <memory>
 
-// Nothing to draw until the view holds an editor.
-void DigiViewAdapter::DrawContents(Rect*) {}
+DigiViewAdapter::~DigiViewAdapter() {
+    if (pluginAdapter)
+        pluginAdapter->viewDeleted(this);
+}
+
+void DigiViewAdapter::DrawContents(Rect* rect) {
+    if (pluginAdapter && rect)
+        pluginAdapter->drawView(*rect);
+}
 
 CPlugInView* createDigiViewAdapter() {
     return new DigiViewAdapter();
@@ -39,7 +46,7 @@ void DigiPluginAdapter::GetViewRect(Rect* rect) {
     rect->right = int16_t(getPlugin()->getInterfaceWidth());
 }
 
-void DigiPluginAdapter::SetViewPort(GrafPtr port) {
-    viewPort = port;
-    CEffectProcessMIDI::SetViewPort(port);
+void DigiPluginAdapter::viewDeleted(DigiViewAdapter* deleted) {
+    if (view == deleted)
+        view = nullptr;
 }

@@ -8,6 +8,8 @@ class DigiPluginAdapter;
 // editor into the host window.
 class DigiViewAdapter : public CCustomView {
 public:
+    // The library deletes the view when it likes: its adapter forgets it.
+    ~DigiViewAdapter() override;
     void DrawContents(Rect* rect) override;
     void setPluginAdapter(DigiPluginAdapter* adapter) { pluginAdapter = adapter; }
     DigiPluginAdapter* getPluginAdapter() const { return pluginAdapter; }

@@ -174,7 +174,13 @@ TEST(BundleLibrary, ExportsOnlyItsEntryPoint) {
     EXPECT_NE(dlsym(library, "PlugInEntry"), nullptr);
     for (const char* hidden :
          {"_Z20createPluginInstancev", "_ZN13CProcessGroup18CreateProcessGroupEv",
-          "_ZN16DigiPluginGroupC1Ev", "_Z22registerModuleInstancePv"})
+          "_ZN16DigiPluginGroupC1Ev", "_Z22registerModuleInstancePv",
+          // the editor and both user interfaces it may open on
+          "_Z29createPluginInterfaceInstancePN3gui13UserInterfaceEP13GenericPluginPN22GenericPlugin"
+          "Interface17InterfaceListenerE",
+          "_ZN3gui12X11InterfaceC1EmRKNS_4RectERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIc"
+          "EEE",
+          "_ZN3gui18OffscreenInterfaceC1ERKNS_4RectE"})
         EXPECT_EQ(dlsym(library, hidden), nullptr) << hidden;
     dlclose(library);
 }

@@ -73,8 +73,43 @@ double parseNumber(const std::string& text, const std::string& what) {
     return value;
 }
 
-RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
-    RenderOptions options;
+namespace {
+
+// One option of a session, both commands'; false when it is none of them.
+bool parseSessionOption(const std::string& option, const std::string& value,
+                        RenderOptions& options) {
+    if (option == "--bundle")
+        options.bundle = value;
+    else if (option == "--type") {
+        if (value != "QDsk" && value != "QDs1")
+            throw UsageError("--type must be QDsk or QDs1, not \"" + value + "\"");
+        options.type = value;
+    } else if (option == "--rate")
+        options.rate = parseInteger(value, "--rate", cMinRate, cMaxRate);
+    else if (option == "--block")
+        options.block = parseInteger(value, "--block", 1, cMaxBlock);
+    else if (option == "--tempo") {
+        options.tempo = parseNumber(value, "--tempo");
+        if (options.tempo < 1.0 || options.tempo > 999.0)
+            throw UsageError("--tempo must be from 1 to 999 beats per minute");
+    } else if (option == "--meter")
+        parseMeter(value, options);
+    else if (option == "--program")
+        options.program = parseInteger(value, "--program", 0, 128 * 16384 - 1);
+    else if (option == "--set")
+        options.settings.push_back(parseSetting(value, option));
+    else if (option == "--state-in")
+        options.stateIn = value;
+    else if (option == "--state-out")
+        options.stateOut = value;
+    else
+        return false;
+    return true;
+}
+
+// The options and the positional arguments; each option takes a value.
+template <class Parse>
+std::vector<std::string> parseArguments(const std::vector<std::string>& arguments, Parse parse) {
     std::vector<std::string> positional;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
@@ -84,52 +119,64 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
         }
         if (i + 1 >= arguments.size())
             throw UsageError(option + " needs a value");
-        const std::string& value = arguments[++i];
-        if (option == "--bundle")
-            options.bundle = value;
-        else if (option == "--type") {
-            if (value != "QDsk" && value != "QDs1")
-                throw UsageError("--type must be QDsk or QDs1, not \"" + value + "\"");
-            options.type = value;
-        } else if (option == "--rate")
-            options.rate = parseInteger(value, "--rate", cMinRate, cMaxRate);
-        else if (option == "--block")
-            options.block = value == "random" ? 0 : parseInteger(value, "--block", 1, cMaxBlock);
-        else if (option == "--tempo") {
-            options.tempo = parseNumber(value, "--tempo");
-            if (options.tempo < 1.0 || options.tempo > 999.0)
-                throw UsageError("--tempo must be from 1 to 999 beats per minute");
-        } else if (option == "--meter")
-            parseMeter(value, options);
-        else if (option == "--program")
-            options.program = parseInteger(value, "--program", 0, 128 * 16384 - 1);
-        else if (option == "--set")
-            options.settings.push_back(parseSetting(value, option));
-        else if (option == "--automate")
-            options.automation.push_back(parseAutomation(value));
-        else if (option == "--midi")
-            options.midiFile = value;
-        else if (option == "--bypass")
-            options.bypass.push_back(parseBypass(value));
-        else if (option == "--length") {
-            options.length = parseNumber(value, "--length");
-            if (options.length <= 0.0 || options.length > cMaxRenderSeconds)
-                throw UsageError("--length must be more than 0 and at most 3600 seconds");
-        } else if (option == "--tail") {
-            options.tail = parseNumber(value, "--tail");
-            if (options.tail < 0.0 || options.tail > cMaxRenderSeconds)
-                throw UsageError("--tail must be from 0 to 3600 seconds");
-        } else if (option == "--state-in")
-            options.stateIn = value;
-        else if (option == "--state-out")
-            options.stateOut = value;
-        else
+        if (!parse(option, arguments[++i]))
             throw UsageError("unknown option " + option);
     }
+    return positional;
+}
+
+} // namespace
+
+RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
+    RenderOptions options;
+    std::vector<std::string> positional =
+        parseArguments(arguments, [&](const std::string& option, const std::string& value) {
+            if (option == "--block" && value == "random")
+                options.block = 0;
+            else if (option == "--automate")
+                options.automation.push_back(parseAutomation(value));
+            else if (option == "--midi")
+                options.midiFile = value;
+            else if (option == "--bypass")
+                options.bypass.push_back(parseBypass(value));
+            else if (option == "--length") {
+                options.length = parseNumber(value, "--length");
+                if (options.length <= 0.0 || options.length > cMaxRenderSeconds)
+                    throw UsageError("--length must be more than 0 and at most 3600 seconds");
+            } else if (option == "--tail") {
+                options.tail = parseNumber(value, "--tail");
+                if (options.tail < 0.0 || options.tail > cMaxRenderSeconds)
+                    throw UsageError("--tail must be from 0 to 3600 seconds");
+            } else
+                return parseSessionOption(option, value, options);
+            return true;
+        });
     if (positional.size() != 2)
         throw UsageError("render needs INPUT and OUTPUT");
     options.input = positional[0];
     options.output = positional[1];
+    return options;
+}
+
+EditorOptions parseEditorOptions(const std::vector<std::string>& arguments) {
+    EditorOptions options;
+    options.session.input = "silence";
+    std::vector<std::string> positional =
+        parseArguments(arguments, [&](const std::string& option, const std::string& value) {
+            if (option == "--screenshot")
+                options.screenshot = value;
+            else if (option == "--script")
+                options.script = value;
+            else
+                return parseSessionOption(option, value, options.session);
+            return true;
+        });
+    if (positional.size() > 1)
+        throw UsageError("editor takes at most one INPUT");
+    if (!positional.empty())
+        options.session.input = positional[0];
+    if (!options.script.empty() && options.screenshot.empty())
+        throw UsageError("--script runs only with --screenshot");
     return options;
 }
 

@@ -37,6 +37,16 @@ struct RenderOptions {
     std::string stateOut;
 };
 
+struct EditorOptions {
+    RenderOptions session;  // input (default silence), bundle, type, rate, block and what the
+                            // session starts from; state-out
+    std::string screenshot; // headless when given
+    std::string script;
+};
+
+// The options of `plughost editor` (arguments after the command). Throws UsageError.
+EditorOptions parseEditorOptions(const std::vector<std::string>& arguments);
+
 // The options of `plughost render` (arguments after the command). Throws UsageError.
 RenderOptions parseRenderOptions(const std::vector<std::string>& arguments);
 // The --bundle option of `plughost info`.

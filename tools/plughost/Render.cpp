@@ -4,7 +4,7 @@
 #include "tools/plughost/Controls.h"
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/OutputFile.h"
-#include "tools/plughost/Programs.h"
+#include "tools/plughost/Session.h"
 #include "tools/plughost/Signal.h"
 #include "tools/plughost/Transport.h"
 #include "tools/plughost/readers/MidiFile.h"
@@ -25,43 +25,12 @@ namespace {
 constexpr unsigned cBlockSeed = 0xb10c;
 constexpr int cMaxRandomBlock = 2048;
 
-uint32_t typeIdentifier(const std::string& text) {
-    return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 |
-           uint32_t(uint8_t(text[2])) << 8 | uint32_t(uint8_t(text[3]));
-}
-
 // A host control change at a frame.
 struct ControlEvent {
     long long frame;
     int32_t control;
     int32_t value;
 };
-
-class Session {
-public:
-    Session(const std::string& bundlePath, const std::string& type) {
-        if (!bundle.open(bundlePath))
-            throw HostError("cannot load bundle " + bundlePath + ": " + bundle.getError());
-        process = bundle.getModule()->CreateProcess(typeIdentifier(type), 0);
-        if (!process)
-            throw HostError("the bundle made no " + type +
-                            " process: " + bundle.getModule()->GetLastError());
-    }
-    ~Session() {
-        if (process)
-            process->Release();
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    hostsdk::HostBundle bundle;
-    hostsdk::HostProcess* process = nullptr;
-};
-
-void check(hostsdk::HostProcess* process, int32_t result, const std::string& what) {
-    if (result != 0)
-        throw HostError(what + ": " + process->GetLastError());
-}
 
 class Progress {
 public:
@@ -120,14 +89,6 @@ long long frameWithin(double seconds, int rate, long long total, bool endAllowed
     return (long long)frame;
 }
 
-SMIDIBufferedPacket packetOf(const TimedMidiEvent& event, long long blockStart) {
-    SMIDIBufferedPacket packet{};
-    packet.fTime = uint32_t(std::max(0LL, event.frame - blockStart));
-    packet.fLength = event.length;
-    std::copy_n(event.bytes, 3, packet.fData);
-    return packet;
-}
-
 std::string programDirectory() {
     char path[4096];
     ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
@@ -153,28 +114,13 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
                         " s of input and tail; plughost renders at most one hour (3600 s)");
 
     const std::string bundlePath = options.bundle.empty() ? defaultBundle : options.bundle;
-    std::vector<TimedMidiEvent> programChange;
-    if (options.program >= 0) {
-        std::vector<Program> programs = factoryPrograms(bundlePath);
-        if (size_t(options.program) >= programs.size())
-            throw HostError("--program " + std::to_string(options.program) + " " +
-                            bankAndProgram(options.program) + ": the plug-in has " +
-                            std::to_string(programs.size()) + " programs" +
-                            (programs.empty() ? std::string()
-                                              : ", 0 to " + std::to_string(programs.size() - 1)) +
-                            " (plughost info lists them)");
-        programChange = programChangeEvents(options.program);
-    }
     std::vector<TimedMidiEvent> midi;
     if (!options.midiFile.empty())
         midi = readMidiFile(options.midiFile, rate, total);
 
-    Session session(bundlePath, options.type);
-    hostsdk::HostProcess* process = session.process;
+    std::unique_ptr<Session> session = openSession(options, bundlePath, rate);
+    hostsdk::HostProcess* process = session->process;
     Controls controls(process);
-    check(process, process->SetSampleRate(rate), "the plug-in refused the sample rate");
-    if (!options.stateIn.empty())
-        restoreStateFile(process, options.stateIn);
 
     std::vector<float> buffers[4];
     for (std::vector<float>& buffer : buffers)
@@ -183,24 +129,6 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
     float* out[2] = {buffers[2].data(), buffers[3].data()};
     std::vector<SMIDIBufferedPacket> blockPackets;
 
-    // The program comes first, as when a session opens on a preset: its change is rendered
-    // before frame 0, so that the settings and the automation below apply on top of it.
-    if (!programChange.empty()) {
-        for (const TimedMidiEvent& event : programChange)
-            blockPackets.push_back(packetOf(event, 0));
-        hostsdk::TransportState transport =
-            transportAt(0, rate, options.tempo, options.meterNumerator, options.meterDenominator);
-        check(process,
-              process->Render(in, out, 0, blockPackets.data(), int32_t(blockPackets.size()),
-                              &transport),
-              "the program change failed");
-    }
-    for (const ControlSetting& setting : options.settings) {
-        int32_t control = controls.findParameter(setting.name);
-        check(process,
-              process->SetControlValue(control, controls.controlValue(control, setting.value)),
-              "cannot set " + setting.name);
-    }
     std::vector<ControlEvent> events;
     for (const ControlSetting& setting : options.automation) {
         int32_t control = controls.findParameter(setting.name);
@@ -217,12 +145,7 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
         events.begin(), events.end(),
         [](const ControlEvent& a, const ControlEvent& b) { return a.frame < b.frame; });
 
-    hostsdk::EffectTypeInfo typeInfo{};
-    for (int32_t i = 0; i < session.bundle.getModule()->GetNumEffectTypes(); ++i)
-        if (session.bundle.getModule()->GetEffectTypeInfo(i, &typeInfo) == 0 &&
-            typeInfo.typeID == typeIdentifier(options.type))
-            break;
-    const bool monoInput = typeInfo.inputStem == 0;
+    const bool monoInput = session->monoInput();
 
     WavWriter wav(options.output, rate);
     Level levels[2];
@@ -280,9 +203,8 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
     wav.finish();
     std::unique_ptr<OutputFile> state;
     if (!options.stateOut.empty()) {
-        std::vector<uint8_t> bytes = saveState(process);
         state = std::make_unique<OutputFile>(options.stateOut, "state file");
-        state->write(bytes);
+        state->write(saveState(process));
         state->finish();
         state->commit();
     }

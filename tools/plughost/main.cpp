@@ -1,6 +1,7 @@
 // plughost: a command-line host that loads a plug-in bundle through its entry point and
 // drives it as a host does.
 
+#include "tools/plughost/Editor.h"
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/Options.h"
 #include "tools/plughost/Render.h"
@@ -15,7 +16,8 @@ namespace {
 const char cUsage[] =
     "usage: plughost info [--bundle DIR]\n"
     "       plughost render [options] INPUT OUTPUT\n"
-    "       plughost help [render|info]\n"
+    "       plughost editor [options] [INPUT]\n"
+    "       plughost help [render|editor|info]\n"
     "INPUT: a mono or stereo audio file (8 to 384 kHz), or impulse[:SECONDS], clicks,\n"
     "       sine:HZ, noise, silence (--length SECONDS at --rate HZ)\n"
     "OUTPUT: a stereo 32-bit float WAV file; input and tail last at most one hour\n"
@@ -24,7 +26,14 @@ const char cUsage[] =
     "         --midi FILE.mid  --bypass FROM-TO  --length SECONDS  --tail SECONDS\n"
     "         --state-in FILE  --state-out FILE\n"
     "The program (numbered as plughost info lists them) is selected first, then --set\n"
-    "applies; NAME is a parameter's name or index, a list VALUE a value's name or index.\n";
+    "applies; NAME is a parameter's name or index, a list VALUE a value's name or index.\n"
+    "editor: the plug-in's editor in a window while INPUT (default silence) plays, repeated,\n"
+    "        in real time; closing the window writes --state-out and prints each control\n"
+    "        changed. Options: --bundle --type --rate --block N --tempo --meter --program\n"
+    "        --set --state-in --state-out, and --screenshot FILE.png [--script FILE]: no\n"
+    "        window; the script's actions (press X Y [shift|option|command|control|double],\n"
+    "        drag X Y, release X Y, move X Y, wait MS) run on script time, then the view is\n"
+    "        written as an RGB PNG.\n";
 
 bool asksForHelp(const std::vector<std::string>& arguments) {
     if (arguments[0] == "help")
@@ -56,6 +65,9 @@ int main(int argc, char** argv) {
         } else if (command == "render") {
             plughost::render(plughost::parseRenderOptions(arguments),
                              plughost::defaultBundlePath());
+        } else if (command == "editor") {
+            plughost::runEditor(plughost::parseEditorOptions(arguments),
+                                plughost::defaultBundlePath());
         } else {
             throw plughost::UsageError("unknown command \"" + command + "\"");
         }

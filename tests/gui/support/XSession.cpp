@@ -3,16 +3,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 
 #include "gui/x11/X11Connection.h"
 #include "gui/x11/X11Interface.h"
 #include "gui/x11/X11Root.h"
+#include "support/XDisplayLock.h"
 
 namespace guitest {
 
@@ -30,12 +28,8 @@ std::string XSession::open(int hostWidth, int hostHeight) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         return "no X server: DISPLAY is not set (run the tests through scripts/with-xvfb)";
-    // One test process at a time drives the pointer and stacks windows on this display.
-    std::string lockPath = "/tmp/duskvale-x11-tests";
-    for (const char* c = name; *c; ++c)
-        lockPath += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    lock = ::open((lockPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0 || flock(lock, LOCK_EX) != 0)
+    lock = lockXDisplay(name);
+    if (lock < 0)
         return "cannot lock the X display for this test";
     display = XOpenDisplay(name);
     if (!display)

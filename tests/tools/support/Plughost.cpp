@@ -20,7 +20,7 @@ std::string builtBundle() {
     return DUSKVALE_BUNDLE;
 }
 
-RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch) {
+int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch) {
     std::string outPath = scratch + "/plughost.out";
     std::string errPath = scratch + "/plughost.err";
     std::vector<std::string> all{DUSKVALE_PLUGHOST};
@@ -35,19 +35,28 @@ RunResult runPlughost(const std::vector<std::string>& arguments, const std::stri
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    RunResult result;
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? int(pid) : -1;
+}
+
+RunResult finishPlughost(int pid, const std::string& scratch) {
+    RunResult result;
+    if (pid > 0) {
         int status = 0;
         struct rusage usage {};
-        wait4(pid, &status, 0, &usage);
+        wait4(pid_t(pid), &status, 0, &usage);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         result.peakKilobytes = usage.ru_maxrss;
     }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = readText(outPath);
-    result.err = readText(errPath);
+    result.out = readText(scratch + "/plughost.out");
+    result.err = readText(scratch + "/plughost.err");
     return result;
+}
+
+RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch) {
+    return finishPlughost(startPlughost(arguments, scratch), scratch);
 }
 
 Audio readAudio(const std::string& path) {

@@ -14,6 +14,9 @@ struct RunResult {
 
 // Runs the built plughost with these arguments; its output goes to files in `scratch`.
 RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch);
+// The same in two steps: started (its process id, or -1), then waited for.
+int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch);
+RunResult finishPlughost(int pid, const std::string& scratch);
 
 // The bundle built beside the program.
 std::string builtBundle();

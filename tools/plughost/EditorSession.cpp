@@ -1,0 +1,99 @@
+#include "tools/plughost/EditorSession.h"
+
+#include "tools/plughost/HostError.h"
+#include "tools/plughost/Transport.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace plughost {
+namespace {
+
+// A built-in signal lasts this long before it starts again.
+constexpr double cBuiltInSeconds = 4.0;
+
+std::unique_ptr<Signal> openInput(const RenderOptions& options) {
+    std::unique_ptr<Signal> signal =
+        makeBuiltInSignal(options.input, options.rate, cBuiltInSeconds, options.tempo);
+    return signal ? std::move(signal) : openAudioFile(options.input);
+}
+
+} // namespace
+
+EditorSession::EditorSession(const EditorOptions& editorOptions, const std::string& bundlePath)
+    : options(editorOptions.session) {
+    input = openInput(options);
+    sampleRate = input->rate();
+    inputLeft = input->frames();
+    session = openSession(options, bundlePath, sampleRate);
+    controls = std::make_unique<Controls>(session->process);
+    monoInput = session->monoInput();
+    for (std::vector<float>& buffer : buffers)
+        buffer.assign(size_t(std::max(options.block, 1)), 0.0f);
+    numControls = session->process->GetNumControls();
+    changed = std::make_unique<std::atomic<bool>[]>(size_t(numControls) + 1);
+}
+
+EditorSession::~EditorSession() {
+    if (listening)
+        session->process->SetListener(nullptr);
+}
+
+void EditorSession::renderBlock(int frames) {
+    frames = std::clamp(frames, 0, options.block);
+    float* in[2] = {buffers[0].data(), buffers[1].data()};
+    float* out[2] = {buffers[2].data(), buffers[3].data()};
+    for (int done = 0; done < frames;) {
+        if (inputLeft <= 0) { // the input starts again
+            input = openInput(options);
+            inputLeft = input->frames();
+        }
+        size_t count = size_t(std::min<long long>(frames - done, inputLeft));
+        input->read(in[0] + done, in[1] + done, count);
+        inputLeft -= (long long)count;
+        done += int(count);
+    }
+    if (monoInput)
+        for (int i = 0; i < frames; ++i)
+            in[0][i] = (in[0][i] + in[1][i]) * 0.5f;
+    const float* inputs[2] = {in[0], monoInput ? nullptr : in[1]};
+    hostsdk::TransportState transport = transportAt(
+        position, sampleRate, options.tempo, options.meterNumerator, options.meterDenominator);
+    check(session->process, session->process->Render(inputs, out, frames, nullptr, 0, &transport),
+          "rendering failed");
+    position += frames;
+}
+
+void EditorSession::renderMilliseconds(int milliseconds) {
+    long long frames = (long long)milliseconds * sampleRate / 1000;
+    for (; frames > 0; frames -= options.block)
+        renderBlock(int(std::min<long long>(frames, options.block)));
+}
+
+void EditorSession::listen() {
+    listening = true;
+    session->process->SetListener(this);
+}
+
+void EditorSession::ControlChanged(int32_t control, int32_t) {
+    if (control >= 1 && control <= numControls)
+        changed[size_t(control)].store(true);
+}
+
+void EditorSession::finish() {
+    if (listening)
+        session->process->SetListener(nullptr);
+    listening = false;
+    writeStateFile(session->process, options.stateOut);
+    for (int32_t control = 1; control <= numControls; ++control) {
+        if (!changed[size_t(control)].load())
+            continue;
+        int32_t value = 0;
+        session->process->GetControlValue(control, &value);
+        std::printf("%s = %s\n", controls->name(control).c_str(),
+                    controls->describeValue(control, value).c_str());
+    }
+    std::fflush(stdout);
+}
+
+} // namespace plughost

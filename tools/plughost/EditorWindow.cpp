@@ -1,0 +1,157 @@
+#include "tools/plughost/EditorWindow.h"
+
+#include "tools/plughost/EditorSession.h"
+#include "tools/plughost/HostError.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace plughost {
+namespace {
+
+// The audio thread: one block at a time, each started when its time on the monotonic clock
+// has come; a block that is late starts at once, and the ones after it keep its pace from then
+// on instead of catching up.
+class AudioThread {
+public:
+    explicit AudioThread(EditorSession& session) : session(session) {
+        thread = std::thread([this] { run(); });
+    }
+    ~AudioThread() { stop(); }
+
+    void stop() {
+        stopping.store(true);
+        if (thread.joinable())
+            thread.join();
+    }
+    bool failed() const { return failure.load(); }
+    std::string error() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return message;
+    }
+
+private:
+    void run() {
+        using Clock = std::chrono::steady_clock;
+        const auto period = std::chrono::nanoseconds((long long)session.blockFrames() *
+                                                     1000000000LL / session.rate());
+        Clock::time_point next = Clock::now();
+        while (!stopping.load()) {
+            try {
+                session.renderBlock(session.blockFrames());
+            } catch (const std::exception& e) {
+                std::lock_guard<std::mutex> lock(mutex);
+                message = e.what();
+                failure.store(true);
+                return;
+            }
+            next += period;
+            const Clock::time_point now = Clock::now();
+            if (next < now)
+                next = now;
+            else
+                std::this_thread::sleep_until(next);
+        }
+    }
+
+    EditorSession& session;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> failure{false};
+    std::mutex mutex;
+    std::string message;
+};
+
+// Wakes the loop now and then even when neither connection has anything, so that a failure of
+// the audio thread ends the run.
+constexpr int cLongestWait = 100;
+
+} // namespace
+
+std::unique_ptr<EditorWindow> EditorWindow::open() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        const char* name = std::getenv("DISPLAY");
+        throw HostError(name && *name ? std::string("cannot open the X display ") + name
+                                      : std::string("no X display: DISPLAY is not set"));
+    }
+    return std::unique_ptr<EditorWindow>(new EditorWindow(display));
+}
+
+EditorWindow::~EditorWindow() {
+    if (window)
+        XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+void EditorWindow::run(EditorSession& session) {
+    hostsdk::HostProcess* process = session.process();
+    int32_t width = 0, height = 0;
+    check(process, process->GetViewSize(&width, &height), "the plug-in has no view");
+    if (width <= 0 || height <= 0)
+        throw HostError("the plug-in's view has no size");
+    window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(width),
+                            unsigned(height), 0, 0, BlackPixel(display, DefaultScreen(display)));
+    XStoreName(display, window, session.plugInName().c_str());
+    if (XSizeHints* hints = XAllocSizeHints()) {
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+    }
+    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, window, &deleteWindow, 1);
+    XSelectInput(display, window, StructureNotifyMask);
+    XMapWindow(display, window);
+    XSync(display, False);
+
+    OpaqueWindowPtr record;
+    record.nativeWindow = window;
+    record.displayName = DisplayString(display);
+    OpaqueGrafPtr port{&record};
+    session.listen();
+    check(process, process->OpenView(&port), "the editor cannot open");
+    AudioThread audio(session);
+    bool closed = false;
+    std::string failure;
+    while (!closed && failure.empty()) {
+        hostsdk::ViewEvents* events = record.events;
+        if (XPending(display) == 0) {
+            pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0},
+                             {events ? events->GetDescriptor() : -1, POLLIN, 0}};
+            int timeout = events ? events->GetTimeout() : -1;
+            timeout = timeout < 0 ? cLongestWait : std::min(timeout, cLongestWait);
+            poll(fds, 2, timeout);
+        }
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if ((event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) ||
+                (event.type == DestroyNotify && event.xdestroywindow.window == window))
+                closed = true;
+        }
+        if (events && events->Dispatch() != 0)
+            failure = std::string("the editor failed: ") + events->GetLastError();
+        if (audio.failed())
+            failure = audio.error();
+    }
+    process->CloseView();
+    audio.stop();
+    XDestroyWindow(display, window);
+    window = 0;
+    XSync(display, False);
+    if (!failure.empty())
+        throw HostError(failure);
+}
+
+} // namespace plughost

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "hostsdk/HostBundle.h"
+#include "tools/plughost/Options.h"
+#include "tools/plughost/readers/MidiFile.h"
+
+#include <memory>
+#include <string>
+
+namespace plughost {
+
+// One process of a bundle, released with the session.
+class Session {
+public:
+    Session(const std::string& bundlePath, const std::string& type);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Whether the session's effect type takes a mono input.
+    bool monoInput();
+    // The plug-in's first name.
+    std::string plugInName();
+
+    hostsdk::HostBundle bundle;
+    hostsdk::HostProcess* process = nullptr;
+};
+
+// An event as a packet of the block that starts at blockStart.
+SMIDIBufferedPacket packetOf(const TimedMidiEvent& event, long long blockStart);
+
+// A process's failure as a HostError naming what failed.
+void check(hostsdk::HostProcess* process, int32_t result, const std::string& what);
+
+// A session set up as the options ask, at the given sample rate: the program checked against
+// the bundle's, the state restored, the program selected before frame 0, then the settings
+// applied on top. Throws HostError.
+std::unique_ptr<Session> openSession(const RenderOptions& options, const std::string& bundlePath,
+                                     int rate);
+
+// The process's state into --state-out, when given, taking its name at once; throws HostError.
+void writeStateFile(hostsdk::HostProcess* process, const std::string& path);
+
+} // namespace plughost
