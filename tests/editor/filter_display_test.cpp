@@ -190,9 +190,52 @@ TEST_F(FilterDisplayTest, AlphaOf64OrLessFallsThroughToTheNextDot) {
     EXPECT_EQ(Area::cAreaFilter1, display->selectArea(c));                     // alpha 65
     ui.injectMouseDown(at(c + gui::Point(-2, 0)));
     ui.injectMouseUp(at(c + gui::Point(-2, 0)));
-    // The release's move sets dot 2's own position, snapped to the pixel.
-    EXPECT_EQ((Log{"start2", "frequency2", "change2", "end2"}), display->log);
+    EXPECT_EQ((Log{"start2", "end2"}), display->log);
 }
+
+struct ClickCase {
+    Area area;
+    std::vector<std::string> log;
+};
+
+class FilterDisplayClickTest : public FilterDisplayTest,
+                               public ::testing::WithParamInterface<ClickCase> {};
+
+// The window system reports the pointer at the release point before every release; a click
+// that did not move must leave the values off the pixel grid as they were.
+TEST_P(FilterDisplayClickTest, AClickWithoutMotionChangesNothing) {
+    const ClickCase& c = GetParam();
+    place(0.3f, 0.4f, 0.7f, 0.25f); // none of them on a pixel: a drag step would snap them
+    const gui::Point p = c.area == Area::cAreaFilter1   ? centre1()
+                         : c.area == Area::cAreaFilter2 ? centre2()
+                                                        : middle();
+    ASSERT_EQ(c.area, display->selectArea(p));
+    for (gui::ShiftState shift : {0, gui::cOptionKey, gui::cCommandKey | gui::cOptionKey}) {
+        ui.injectMouseDown(at(p), shift);
+        ui.injectMouseUp(at(p), gui::cCommandKey);
+        EXPECT_EQ(c.log, display->log) << "shift " << shift;
+        display->log.clear();
+    }
+    EXPECT_EQ(0.3f, display->frequency1.get());
+    EXPECT_EQ(0.4f, display->peak1.get());
+    EXPECT_EQ(0.7f, display->frequency2.get());
+    EXPECT_EQ(0.25f, display->peak2.get());
+}
+
+TEST_F(FilterDisplayTest, AReleaseAwayFromTheLastMoveTakesItsPoint) {
+    place(0.3f, 0.5f, 0.7f, 0.5f);
+    const gui::Point c1 = centre1();
+    ui.injectMouseDown(at(c1));
+    ui.injectMouseUp(at(c1 + gui::Point(6, 0)));
+    EXPECT_EQ((Log{"start1", "frequency1", "change1", "end1"}), display->log);
+    EXPECT_EQ(c1 + gui::Point(6, 0), centre1());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dots, FilterDisplayClickTest,
+                         ::testing::Values(ClickCase{Area::cAreaFilter1, {"start1", "end1"}},
+                                           ClickCase{Area::cAreaFilter2, {"start2", "end2"}},
+                                           ClickCase{Area::cAreaMiddle,
+                                                     {"start1", "start2", "end1", "end2"}}));
 
 TEST_F(FilterDisplayTest, DraggingDotOneSetsItsFrequencyAndPeakAndStopsAtTheEdges) {
     place(0.5f, 0.5f, 0.7f, 0.5f);
@@ -230,8 +273,8 @@ TEST_F(FilterDisplayTest, DraggingTheMiddleDotMovesBothFilters) {
                    "change2"}),
               display->log);
     display->log.clear();
-    ui.injectMouseUp(at(m + gui::Point(10, 5)));
-    EXPECT_EQ((Log{"change1", "change2", "end1", "end2"}), display->log); // the release moves too
+    ui.injectMouseUp(at(m + gui::Point(10, 5))); // where the last move was: no further step
+    EXPECT_EQ((Log{"end1", "end2"}), display->log);
     // Each dot moved with the pointer, give or take the halving of their distance.
     EXPECT_NEAR(c1.x + 10, centre1().x, 1);
     EXPECT_NEAR(c1.y + 5, centre1().y, 1);
@@ -265,9 +308,10 @@ TEST_F(FilterDisplayTest, AnOddDistanceLosesOnePixelWhenLinkingStarts) {
     ASSERT_EQ(93, centre2().x - centre1().x);
     const gui::Point c1 = centre1();
     ui.injectMouseDown(at(c1));
-    ui.injectMouseDrag(at(c1), gui::cOptionKey);
+    ui.injectMouseDrag(at(c1 + gui::Point(3, 0)), gui::cOptionKey);
+    EXPECT_EQ(c1.x + 3, centre1().x);
     EXPECT_EQ(92, centre2().x - centre1().x);
-    ui.injectMouseUp(at(c1));
+    ui.injectMouseUp(at(c1 + gui::Point(3, 0)));
 }
 
 TEST_F(FilterDisplayTest, ACommandDragMirrorsTheOtherDotAndReportsItFirst) {
