@@ -36,6 +36,14 @@ std::string solidPng(int width, int height, gui::Color c) {
     return gui::encodePngRgba(width, height, rgba.data(), rgba.size());
 }
 
+std::vector<gui::Color> pixelsIn(gui::Bitmap& bitmap, const gui::Rect& area) {
+    std::vector<gui::Color> out;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            out.push_back(bitmap.getPixel(gui::Point(x, y)));
+    return out;
+}
+
 // One engine for the whole suite (making one takes a tenth of a second); each test starts from
 // the default delay time.
 class FloatValueLabelTest : public ::testing::Test {
@@ -113,6 +121,27 @@ TEST_F(FloatValueLabelTest, TakesTheTapPicturesSizeAndShowsTheValueWithOneDecima
     EXPECT_TRUE(host.calls.empty());
     // The transparent background leaves the window as it was: no tap picture in free display.
     EXPECT_NE(cTapColor, ui->render()->getPixel(cAt + gui::Point(1, 1)));
+}
+
+// A paint over the whole label draws the new text completely; one over a part of it asks for the
+// rest.
+TEST_F(FloatValueLabelTest, ANewValueIsPaintedOnceAndAPartialPaintAsksForTheRest) {
+    FloatValueLabel* label = makeLabel();
+    ui->render();
+    EXPECT_TRUE(redrawn().isEmpty());
+    setDisplay(400.0f);
+    label->invalidate();
+    const gui::Rect area(cAt, cTapWidth, cTapHeight);
+    const std::vector<gui::Color> once = pixelsIn(*ui->render(), area);
+    EXPECT_EQ("400.0", label->text->text.get());
+    EXPECT_TRUE(redrawn().isEmpty());
+    label->invalidate();
+    EXPECT_EQ(once, pixelsIn(*ui->render(), area));
+
+    setDisplay(500.0f);
+    label->invalidate(gui::Rect(0, 0, 4, 4));
+    ui->render();
+    EXPECT_EQ(area, redrawn());
 }
 
 TEST_F(FloatValueLabelTest, ADisabledLabelShowsADashAndTakesNoPress) {
@@ -256,7 +285,6 @@ TEST_F(FloatValueLabelTest, ALongPressNeverArmsTapAndAQuickDragDoes) {
 TEST_F(FloatValueLabelTest, SetTappingChangesOnlyOnADifferentValue) {
     FloatValueLabel* label = makeLabel();
     ui->render();
-    ui->render(); // the first paint's text change asks for one more
     label->setTapping(false);
     EXPECT_TRUE(redrawn().isEmpty());
     label->setTapping(true);
