@@ -236,18 +236,34 @@ TEST_F(FloatValueLabelTest, AQuickClickArmsTapAndTheNextPressSetsTheTimeBetweenT
     EXPECT_EQ(0u, host.calls[3].rfind("set " + i + " ", 0));
 }
 
-TEST_F(FloatValueLabelTest, ATapShorterThanTheShortestDelaySendsTheMinimum) {
+struct TapCase {
+    int pressMs; // how long the first press is held
+    int waitMs;  // from its release to the second press
+    float display;
+};
+
+class FloatValueLabelTapTest : public FloatValueLabelTest,
+                               public ::testing::WithParamInterface<TapCase> {};
+
+// A tapped time outside the delay's range is sent as its limit.
+TEST_P(FloatValueLabelTapTest, TheSecondPressSendsTheTimeSinceTheFirstWithinTheLimits) {
+    const TapCase& c = GetParam();
     makeLabel();
     setDisplay(800.0f);
     ui->injectMouseDown(cInside);
+    ui->advanceTime(c.pressMs);
     ui->injectMouseUp(cInside);
-    ui->advanceTime(4);
+    ui->advanceTime(c.waitMs);
     ui->injectMouseDown(cInside);
     ui->injectMouseUp(cInside);
     ASSERT_EQ(1u, host.values.size());
-    EXPECT_FLOAT_EQ(time().getMin(), host.values[0]);
-    EXPECT_NEAR(10.0f, transform().getDisplayValue(), 0.001f);
+    EXPECT_NEAR(c.display, transform().getDisplayValue(), 0.001f);
+    EXPECT_NEAR(c.display, transform().transform(host.values[0]), 0.001f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, FloatValueLabelTapTest,
+                         ::testing::Values(TapCase{0, 4, 10.0f}, TapCase{100, 300, 400.0f},
+                                           TapCase{250, 4999, 5000.0f}));
 
 TEST_F(FloatValueLabelTest, WithoutASecondPressTapEndsAfterFiveSeconds) {
     FloatValueLabel* label = makeLabel();
