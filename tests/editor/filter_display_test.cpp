@@ -175,22 +175,46 @@ TEST_F(FilterDisplayTest, DotsAreHitInTheOrderDotOneDotTwoMiddle) {
     EXPECT_EQ(Area::cAreaNone, display->selectArea(display->getHitRect1().getTopLeft()));
 }
 
-TEST_F(FilterDisplayTest, AlphaOf64OrLessFallsThroughToTheNextDot) {
-    gui::Bitmap* dot1 = display->getStyle()->peak1;
-    dot1->resize(cDot, cDot);
-    dot1->hasAlpha = true;
-    gui::Color row[cDot]; // alpha 64 left of the centre, 65 at it, opaque to the right
+// Alpha 64 left of the centre, 65 at it, opaque to the right.
+void fadeLeftHalf(gui::Bitmap* dot, gui::Color c) {
+    dot->resize(cDot, cDot);
+    dot->hasAlpha = true;
+    gui::Color row[cDot];
     for (int x = 0; x < cDot; ++x)
-        row[x] = x < 5 ? gui::Color(255, 0, 0, 64) : x == 5 ? gui::Color(255, 0, 0, 65) : cPeak1;
+        row[x] = gui::Color(c.r, c.g, c.b, x < 5 ? 64 : x == 5 ? 65 : 255);
     for (int y = 0; y < cDot; ++y)
-        dot1->writeLine(y, row);
+        dot->writeLine(y, row);
+}
+
+TEST_F(FilterDisplayTest, ALineOfTheLineColourJoinsTheDotsUnderTheMiddleDot) {
+    display->lineColor = gui::Color(250, 240, 230, 255);
+    place(0.3f, 0.5f, 0.7f, 0.5f); // dots at (68, 32) and (160, 32), above both curves
+    EXPECT_EQ(display->lineColor.get(), shown(gui::Point(100, 32)));
+    EXPECT_EQ(display->lineColor.get(), shown(gui::Point(140, 32)));
+    EXPECT_NE(display->lineColor.get(), shown(gui::Point(100, 31)));
+    EXPECT_EQ(cMiddle, shown(middle()));
+}
+
+TEST_F(FilterDisplayTest, AlphaOf64OrLessFallsThroughToTheNextDot) {
+    fadeLeftHalf(display->getStyle()->peak1, cPeak1);
     place(0.3f, 0.5f, 0.3f, 0.5f);
     const gui::Point c = centre1();
     EXPECT_EQ(Area::cAreaFilter2, display->selectArea(c + gui::Point(-1, 0))); // alpha 64
     EXPECT_EQ(Area::cAreaFilter1, display->selectArea(c));                     // alpha 65
-    ui.injectMouseDown(at(c + gui::Point(-2, 0)));
-    ui.injectMouseUp(at(c + gui::Point(-2, 0)));
-    EXPECT_EQ((Log{"start2", "end2"}), display->log);
+    ui.injectMouseDown(at(c + gui::Point(2, 0)));
+    ui.injectMouseUp(at(c + gui::Point(2, 0)));
+    EXPECT_EQ((Log{"start1", "end1"}), display->log);
+    display->log.clear();
+
+    // Dot 2 at x 76 reaches over the middle dot at x 68; dot 1 at x 60 does not reach x 72.
+    fadeLeftHalf(display->getStyle()->peak2, cPeak2);
+    place(60.5f / 229, 0.5f, 76.5f / 229, 0.5f);
+    ASSERT_EQ(68, middle().x);
+    EXPECT_EQ(Area::cAreaMiddle, display->selectArea(centre2() + gui::Point(-4, 0)));
+    EXPECT_EQ(Area::cAreaFilter2, display->selectArea(centre2()));
+    ui.injectMouseDown(at(centre2() + gui::Point(-4, 0)));
+    ui.injectMouseUp(at(centre2() + gui::Point(-4, 0)));
+    EXPECT_EQ((Log{"start1", "start2", "end1", "end2"}), display->log);
 }
 
 struct ClickCase {
@@ -262,24 +286,28 @@ TEST_F(FilterDisplayTest, DraggingDotOneSetsItsFrequencyAndPeakAndStopsAtTheEdge
     EXPECT_EQ(Area::cAreaNone, display->getPressedArea());
 }
 
+// Option and Command, which link or mirror a filter's dot, change nothing for the middle dot.
 TEST_F(FilterDisplayTest, DraggingTheMiddleDotMovesBothFilters) {
-    place(0.3f, 0.5f, 0.7f, 0.25f);
-    const gui::Point c1 = centre1(), c2 = centre2(), m = middle();
-    ui.injectMouseDown(at(m));
-    EXPECT_EQ(display->getFilterColor(true), display->getFilterColor1());
-    EXPECT_EQ(display->getFilterColor(true), display->getFilterColor2());
-    ui.injectMouseDrag(at(m + gui::Point(10, 5)));
-    EXPECT_EQ((Log{"start1", "start2", "frequency1", "frequency2", "peak1", "peak2", "change1",
-                   "change2"}),
-              display->log);
-    display->log.clear();
-    ui.injectMouseUp(at(m + gui::Point(10, 5))); // where the last move was: no further step
-    EXPECT_EQ((Log{"end1", "end2"}), display->log);
-    // Each dot moved with the pointer, give or take the halving of their distance.
-    EXPECT_NEAR(c1.x + 10, centre1().x, 1);
-    EXPECT_NEAR(c1.y + 5, centre1().y, 1);
-    EXPECT_NEAR(c2.x + 10, centre2().x, 1);
-    EXPECT_NEAR(c2.y + 5, centre2().y, 1);
+    for (gui::ShiftState shift : {0, gui::cOptionKey, gui::cCommandKey}) {
+        place(0.3f, 0.5f, 0.7f, 0.25f);
+        const gui::Point c1 = centre1(), c2 = centre2(), m = middle();
+        ui.injectMouseDown(at(m));
+        EXPECT_EQ(display->getFilterColor(true), display->getFilterColor1());
+        EXPECT_EQ(display->getFilterColor(true), display->getFilterColor2());
+        ui.injectMouseDrag(at(m + gui::Point(10, 5)), shift);
+        EXPECT_EQ((Log{"start1", "start2", "frequency1", "frequency2", "peak1", "peak2", "change1",
+                       "change2"}),
+                  display->log)
+            << "shift " << shift;
+        display->log.clear();
+        ui.injectMouseUp(at(m + gui::Point(10, 5))); // where the last move was: no further step
+        EXPECT_EQ((Log{"end1", "end2"}), display->log);
+        // Each dot moved with the pointer, give or take the halving of their distance.
+        EXPECT_NEAR(c1.x + 10, centre1().x, 1) << "shift " << shift;
+        EXPECT_NEAR(c1.y + 5, centre1().y, 1) << "shift " << shift;
+        EXPECT_NEAR(c2.x + 10, centre2().x, 1) << "shift " << shift;
+        EXPECT_NEAR(c2.y + 5, centre2().y, 1) << "shift " << shift;
+    }
 }
 
 TEST_F(FilterDisplayTest, AnOptionDragOfDotTwoMovesDotOneAlongAndAnEdgeStopsOnlyOneOfThem) {
