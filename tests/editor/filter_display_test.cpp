@@ -466,6 +466,25 @@ TEST_F(FilterDisplayTest, ASwitchedOffFilterIsDrawnAtHalfAlphaAndItsDotIsNot) {
     EXPECT_EQ(cPeak1, shown(centre1()));
 }
 
+// A band-pass curve keeps the third segment and its end point from before; once its slope
+// changes, that segment's rectangle reaches beyond the right foot, and it must not be drawn.
+TEST_F(FilterDisplayTest, ABandPassCurveDrawsOnlyTwoSegments) {
+    const gui::Color fill(0, 0, 0, 255);
+    display->normalColor = fill;
+    display->response2 = GenericFilter::cLowPass;
+    display->slope1 = GenericFilter::cNoSlope; // the widest fall
+    place(0.3f, 0.5f, 0.0f, 0.5f);             // filter 2 ends at x 114
+    const gui::Point under(120, 106);
+    const gui::Color background = shown(gui::Point(120, 2));
+    ASSERT_NE(fill, background);
+    EXPECT_EQ(fill, shown(under)); // under the low-pass's falling side
+    display->response1 = GenericFilter::cBandPass;
+    display->slope1 = GenericFilter::cSlope48dB;
+    ASSERT_EQ(gui::Rect(68 + 45, 0, 68 + 229, 107), display->getCurve1()->getSegmentRect(2));
+    EXPECT_EQ(background, shown(under));
+    EXPECT_EQ(fill, shown(gui::Point(90, 106))); // under its right side
+}
+
 TEST_F(FilterDisplayTest, NewBoundsMakeNewCurvesWithTheFiltersValues) {
     place(0.25f, 0.75f, 0.5f, 0.0f);
     display->response2 = GenericFilter::cBandPass;
