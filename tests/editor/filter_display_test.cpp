@@ -455,14 +455,17 @@ TEST_F(FilterDisplayTest, HoveringADotMakesItAndItsFillActive) {
 
 TEST_F(FilterDisplayTest, ASwitchedOffFilterIsDrawnAtHalfAlphaAndItsDotIsNot) {
     display->normalColor = gui::Color(0, 0, 0, 200);
-    display->lineColor = gui::Color(0, 0, 0, 0);
+    display->lineColor = gui::Color(0, 0, 0, 200);
     place(0.5f, 0.5f, 0.9f, 0.5f);
     const gui::Point under(20, 90); // below filter 1's flat part, beyond filter 2's curve
+    const gui::Point line(20, 64);  // the middle of that flat part's line
     const int background = guitest::shownAt(ui, gui::Point(10, 10)).g;
     ASSERT_GT(background, 100);
     EXPECT_NEAR(background * 55 / 255, shown(under).g, 2);
+    EXPECT_NEAR(background * 55 / 255, shown(line).g, 2);
     display->filterEnabled1 = false;
     EXPECT_NEAR(background * 155 / 255, shown(under).g, 2);
+    EXPECT_NEAR(background * 155 / 255, shown(line).g, 2);
     EXPECT_EQ(cPeak1, shown(centre1()));
 }
 
