@@ -311,11 +311,16 @@ TEST_F(FloatValueLabelTest, SetTappingChangesOnlyOnADifferentValue) {
     EXPECT_FALSE(label->getTapCancelTimer()->enabled);
 }
 
+// What the failed construction made (the label, its timer) leaves the user interface again.
 TEST_F(FloatValueLabelTest, AMissingOrBrokenTapPictureFailsTheConstruction) {
+    const size_t components = ui->getComponents().size();
     std::remove(bundle.resource("TapDisplay.png").c_str());
-    EXPECT_THROW(FloatValueLabel(ui.get(), &time(), &transform(), &host), EResource);
+    EXPECT_THROW(new FloatValueLabel(ui.get(), &time(), &transform(), &host), EResource);
+    EXPECT_EQ(components, ui->getComponents().size());
     writeTextFile(bundle.resource("TapDisplay.png"), "not a picture");
-    EXPECT_THROW(FloatValueLabel(ui.get(), &time(), &transform(), &host), gui::EBitmap);
+    EXPECT_THROW(new FloatValueLabel(ui.get(), &time(), &transform(), &host), gui::EBitmap);
+    EXPECT_EQ(components, ui->getComponents().size());
+    ui->advanceTime(6000);
 }
 
 } // namespace
