@@ -358,7 +358,13 @@ TEST_F(FilterDisplayTest, ACommandDragMirrorsTheOtherDotAndReportsItFirst) {
     const gui::Point q = c1 + gui::Point(10, 8);
     EXPECT_EQ(q, centre1());
     EXPECT_EQ(mirror + mirror - q, centre2());
-    ui.injectMouseUp(at(q), gui::cCommandKey);
+    // Beyond the top right corner: the mirrored dot stops at the bottom left.
+    ui.injectMouseDrag(at(gui::Point(400, -50)), gui::cCommandKey);
+    EXPECT_EQ(1.0f, display->frequency1.get());
+    EXPECT_EQ(1.0f, display->peak1.get());
+    EXPECT_EQ(0.0f, display->frequency2.get());
+    EXPECT_EQ(0.0f, display->peak2.get());
+    ui.injectMouseUp(at(gui::Point(400, -50)), gui::cCommandKey);
     EXPECT_EQ("end1", display->log.back());
 }
 
