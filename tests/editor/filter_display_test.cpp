@@ -101,6 +101,11 @@ protected:
         const gui::Point a = centre1(), b = centre2();
         return gui::Point((a.x + b.x) / 2, (a.y + b.y) / 2);
     }
+    gui::Point centreOf(Area area) const {
+        return area == Area::cAreaFilter1   ? centre1()
+               : area == Area::cAreaFilter2 ? centre2()
+                                            : middle();
+    }
     gui::Color shown(const gui::Point& p) { return guitest::shownAt(ui, at(p)); }
     void place(float f1, float p1, float f2, float p2) {
         display->frequency1 = f1;
@@ -230,9 +235,7 @@ class FilterDisplayClickTest : public FilterDisplayTest,
 TEST_P(FilterDisplayClickTest, AClickWithoutMotionChangesNothing) {
     const ClickCase& c = GetParam();
     place(0.3f, 0.4f, 0.7f, 0.25f); // none of them on a pixel: a drag step would snap them
-    const gui::Point p = c.area == Area::cAreaFilter1   ? centre1()
-                         : c.area == Area::cAreaFilter2 ? centre2()
-                                                        : middle();
+    const gui::Point p = centreOf(c.area);
     ASSERT_EQ(c.area, display->selectArea(p));
     for (gui::ShiftState shift : {0, gui::cOptionKey, gui::cCommandKey | gui::cOptionKey}) {
         ui.injectMouseDown(at(p), shift);
@@ -395,9 +398,7 @@ TEST_P(FilterDisplayStepTest, AClickStepsAValueAsOneWholeGesture) {
     display->slope1 = GenericFilter::Slope(c.before);
     display->slope2 = GenericFilter::Slope(c.before);
     place(0.3f, 0.5f, 0.7f, 0.5f);
-    const gui::Point p = c.area == Area::cAreaFilter1   ? centre1()
-                         : c.area == Area::cAreaFilter2 ? centre2()
-                                                        : middle();
+    const gui::Point p = centreOf(c.area);
     ui.injectMouseDown(at(p), c.shift);
     ui.injectMouseDrag(at(p + gui::Point(30, 10)), c.shift); // changes nothing more
     ui.injectMouseUp(at(p + gui::Point(30, 10)), c.shift);
