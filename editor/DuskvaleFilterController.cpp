@@ -250,6 +250,7 @@ void DuskvaleFilterController::mouseDown(gui::MouseButton button, const gui::Poi
         pressedArea = cAreaNone;
         return;
     }
+    lastDragPoint = p;
     const gui::Point c1 = dotCentre1();
     const gui::Point c2 = dotCentre2();
     switch (pressedArea) {
@@ -328,12 +329,17 @@ void DuskvaleFilterController::drag(const gui::Point& p) {
     change2(this);
 }
 
+// The window system reports the pointer again before every release; a report without motion
+// is no move of the drag, so a click leaves the values as they were.
 void DuskvaleFilterController::mouseMove(const gui::Point& p, gui::ShiftState shift) {
     gui::Control::mouseMove(p, shift);
     if (pressedArea == cAreaNone) {
         setActive(selectArea(p));
         return;
     }
+    if (p == lastDragPoint)
+        return;
+    lastDragPoint = p;
     const bool command = (shift & gui::cCommandKey) != 0;
     setMirroring(command);
     setLinked((shift & gui::cOptionKey) != 0 && !command);

@@ -137,5 +137,6 @@ private:
     bool mirroring = false;
     gui::Point mirrorCentre;
     gui::Point grabOffset;
+    gui::Point lastDragPoint; // the pointer last seen by the drag
     Style* style;
 };

@@ -27,6 +27,12 @@ FloatValueLabel::FloatValueLabel(gui::UserInterface* ui, FloatPluginParameter* p
     tapDisplay.reset(ui->createBitmap());
     tapDisplay->loadFromResource("TapDisplay.png");
     setBounds(0, 0, tapDisplay->getWidth(), tapDisplay->getHeight());
+    text->onChange = makeHandler(this, &FloatValueLabel::shownTextChange);
+}
+
+void FloatValueLabel::shownTextChange(void* sender) {
+    if (!paintingWhole)
+        gui::Label::textChange(sender);
 }
 
 FloatValueLabel::~FloatValueLabel() = default;
@@ -102,7 +108,13 @@ void FloatValueLabel::paint(const gui::Canvas& canvas) {
     } else {
         shown = floatToStr(static_cast<double>(transform->getDisplayValue()), "%.1f");
     }
-    if (text->text.get() != shown)
+    if (text->text.get() != shown) {
+        // A paint over the whole label at its fixed size draws the new text itself, so the
+        // repaint the change asks for would draw the same again; a paint over a part of it
+        // keeps that repaint for the rest.
+        paintingWhole = !autoSize && canvas.clip.get().equals(getClientRect());
         text->text = shown;
+        paintingWhole = false;
+    }
     gui::Label::paint(canvas);
 }

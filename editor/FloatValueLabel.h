@@ -40,6 +40,8 @@ public:
     gui::Timer* getTapCancelTimer() const { return tapCancelTimer.get(); }
 
 private:
+    void shownTextChange(void* sender);
+
     bool dragging = false;
     int lastDragY = 0;
     GenericPluginInterface::InterfaceListener* listener;
@@ -50,4 +52,5 @@ private:
     std::unique_ptr<gui::Timer> tapCancelTimer;
     std::unique_ptr<gui::Bitmap> tapDisplay;
     bool tapping = false;
+    bool paintingWhole = false; // paint is setting the text of a label it draws whole
 };

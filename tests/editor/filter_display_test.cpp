@@ -101,6 +101,11 @@ protected:
         const gui::Point a = centre1(), b = centre2();
         return gui::Point((a.x + b.x) / 2, (a.y + b.y) / 2);
     }
+    gui::Point centreOf(Area area) const {
+        return area == Area::cAreaFilter1   ? centre1()
+               : area == Area::cAreaFilter2 ? centre2()
+                                            : middle();
+    }
     gui::Color shown(const gui::Point& p) { return guitest::shownAt(ui, at(p)); }
     void place(float f1, float p1, float f2, float p2) {
         display->frequency1 = f1;
@@ -175,24 +180,89 @@ TEST_F(FilterDisplayTest, DotsAreHitInTheOrderDotOneDotTwoMiddle) {
     EXPECT_EQ(Area::cAreaNone, display->selectArea(display->getHitRect1().getTopLeft()));
 }
 
-TEST_F(FilterDisplayTest, AlphaOf64OrLessFallsThroughToTheNextDot) {
-    gui::Bitmap* dot1 = display->getStyle()->peak1;
-    dot1->resize(cDot, cDot);
-    dot1->hasAlpha = true;
-    gui::Color row[cDot]; // alpha 64 left of the centre, 65 at it, opaque to the right
+// Alpha 64 left of the centre, 65 at it, opaque to the right.
+void fadeLeftHalf(gui::Bitmap* dot, gui::Color c) {
+    dot->resize(cDot, cDot);
+    dot->hasAlpha = true;
+    gui::Color row[cDot];
     for (int x = 0; x < cDot; ++x)
-        row[x] = x < 5 ? gui::Color(255, 0, 0, 64) : x == 5 ? gui::Color(255, 0, 0, 65) : cPeak1;
+        row[x] = gui::Color(c.r, c.g, c.b, x < 5 ? 64 : x == 5 ? 65 : 255);
     for (int y = 0; y < cDot; ++y)
-        dot1->writeLine(y, row);
+        dot->writeLine(y, row);
+}
+
+TEST_F(FilterDisplayTest, ALineOfTheLineColourJoinsTheDotsUnderTheMiddleDot) {
+    display->lineColor = gui::Color(250, 240, 230, 255);
+    place(0.3f, 0.5f, 0.7f, 0.5f); // dots at (68, 32) and (160, 32), above both curves
+    EXPECT_EQ(display->lineColor.get(), shown(gui::Point(100, 32)));
+    EXPECT_EQ(display->lineColor.get(), shown(gui::Point(140, 32)));
+    EXPECT_NE(display->lineColor.get(), shown(gui::Point(100, 31)));
+    EXPECT_EQ(cMiddle, shown(middle()));
+}
+
+TEST_F(FilterDisplayTest, AlphaOf64OrLessFallsThroughToTheNextDot) {
+    fadeLeftHalf(display->getStyle()->peak1, cPeak1);
     place(0.3f, 0.5f, 0.3f, 0.5f);
     const gui::Point c = centre1();
     EXPECT_EQ(Area::cAreaFilter2, display->selectArea(c + gui::Point(-1, 0))); // alpha 64
     EXPECT_EQ(Area::cAreaFilter1, display->selectArea(c));                     // alpha 65
-    ui.injectMouseDown(at(c + gui::Point(-2, 0)));
-    ui.injectMouseUp(at(c + gui::Point(-2, 0)));
-    // The release's move sets dot 2's own position, snapped to the pixel.
-    EXPECT_EQ((Log{"start2", "frequency2", "change2", "end2"}), display->log);
+    ui.injectMouseDown(at(c + gui::Point(2, 0)));
+    ui.injectMouseUp(at(c + gui::Point(2, 0)));
+    EXPECT_EQ((Log{"start1", "end1"}), display->log);
+    display->log.clear();
+
+    // Dot 2 at x 76 reaches over the middle dot at x 68; dot 1 at x 60 does not reach x 72.
+    fadeLeftHalf(display->getStyle()->peak2, cPeak2);
+    place(60.5f / 229, 0.5f, 76.5f / 229, 0.5f);
+    ASSERT_EQ(68, middle().x);
+    EXPECT_EQ(Area::cAreaMiddle, display->selectArea(centre2() + gui::Point(-4, 0)));
+    EXPECT_EQ(Area::cAreaFilter2, display->selectArea(centre2()));
+    ui.injectMouseDown(at(centre2() + gui::Point(-4, 0)));
+    ui.injectMouseUp(at(centre2() + gui::Point(-4, 0)));
+    EXPECT_EQ((Log{"start1", "start2", "end1", "end2"}), display->log);
 }
+
+struct ClickCase {
+    Area area;
+    std::vector<std::string> log;
+};
+
+class FilterDisplayClickTest : public FilterDisplayTest,
+                               public ::testing::WithParamInterface<ClickCase> {};
+
+// The window system reports the pointer at the release point before every release; a click
+// that did not move must leave the values off the pixel grid as they were.
+TEST_P(FilterDisplayClickTest, AClickWithoutMotionChangesNothing) {
+    const ClickCase& c = GetParam();
+    place(0.3f, 0.4f, 0.7f, 0.25f); // none of them on a pixel: a drag step would snap them
+    const gui::Point p = centreOf(c.area);
+    ASSERT_EQ(c.area, display->selectArea(p));
+    for (gui::ShiftState shift : {0, gui::cOptionKey, gui::cCommandKey | gui::cOptionKey}) {
+        ui.injectMouseDown(at(p), shift);
+        ui.injectMouseUp(at(p), gui::cCommandKey);
+        EXPECT_EQ(c.log, display->log) << "shift " << shift;
+        display->log.clear();
+    }
+    EXPECT_EQ(0.3f, display->frequency1.get());
+    EXPECT_EQ(0.4f, display->peak1.get());
+    EXPECT_EQ(0.7f, display->frequency2.get());
+    EXPECT_EQ(0.25f, display->peak2.get());
+}
+
+TEST_F(FilterDisplayTest, AReleaseAwayFromTheLastMoveTakesItsPoint) {
+    place(0.3f, 0.5f, 0.7f, 0.5f);
+    const gui::Point c1 = centre1();
+    ui.injectMouseDown(at(c1));
+    ui.injectMouseUp(at(c1 + gui::Point(6, 0)));
+    EXPECT_EQ((Log{"start1", "frequency1", "change1", "end1"}), display->log);
+    EXPECT_EQ(c1 + gui::Point(6, 0), centre1());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dots, FilterDisplayClickTest,
+                         ::testing::Values(ClickCase{Area::cAreaFilter1, {"start1", "end1"}},
+                                           ClickCase{Area::cAreaFilter2, {"start2", "end2"}},
+                                           ClickCase{Area::cAreaMiddle,
+                                                     {"start1", "start2", "end1", "end2"}}));
 
 TEST_F(FilterDisplayTest, DraggingDotOneSetsItsFrequencyAndPeakAndStopsAtTheEdges) {
     place(0.5f, 0.5f, 0.7f, 0.5f);
@@ -219,24 +289,28 @@ TEST_F(FilterDisplayTest, DraggingDotOneSetsItsFrequencyAndPeakAndStopsAtTheEdge
     EXPECT_EQ(Area::cAreaNone, display->getPressedArea());
 }
 
+// Option and Command, which link or mirror a filter's dot, change nothing for the middle dot.
 TEST_F(FilterDisplayTest, DraggingTheMiddleDotMovesBothFilters) {
-    place(0.3f, 0.5f, 0.7f, 0.25f);
-    const gui::Point c1 = centre1(), c2 = centre2(), m = middle();
-    ui.injectMouseDown(at(m));
-    EXPECT_EQ(display->getFilterColor(true), display->getFilterColor1());
-    EXPECT_EQ(display->getFilterColor(true), display->getFilterColor2());
-    ui.injectMouseDrag(at(m + gui::Point(10, 5)));
-    EXPECT_EQ((Log{"start1", "start2", "frequency1", "frequency2", "peak1", "peak2", "change1",
-                   "change2"}),
-              display->log);
-    display->log.clear();
-    ui.injectMouseUp(at(m + gui::Point(10, 5)));
-    EXPECT_EQ((Log{"change1", "change2", "end1", "end2"}), display->log); // the release moves too
-    // Each dot moved with the pointer, give or take the halving of their distance.
-    EXPECT_NEAR(c1.x + 10, centre1().x, 1);
-    EXPECT_NEAR(c1.y + 5, centre1().y, 1);
-    EXPECT_NEAR(c2.x + 10, centre2().x, 1);
-    EXPECT_NEAR(c2.y + 5, centre2().y, 1);
+    for (gui::ShiftState shift : {0, gui::cOptionKey, gui::cCommandKey}) {
+        place(0.3f, 0.5f, 0.7f, 0.25f);
+        const gui::Point c1 = centre1(), c2 = centre2(), m = middle();
+        ui.injectMouseDown(at(m));
+        EXPECT_EQ(display->getFilterColor(true), display->getFilterColor1());
+        EXPECT_EQ(display->getFilterColor(true), display->getFilterColor2());
+        ui.injectMouseDrag(at(m + gui::Point(10, 5)), shift);
+        EXPECT_EQ((Log{"start1", "start2", "frequency1", "frequency2", "peak1", "peak2", "change1",
+                       "change2"}),
+                  display->log)
+            << "shift " << shift;
+        display->log.clear();
+        ui.injectMouseUp(at(m + gui::Point(10, 5))); // where the last move was: no further step
+        EXPECT_EQ((Log{"end1", "end2"}), display->log);
+        // Each dot moved with the pointer, give or take the halving of their distance.
+        EXPECT_NEAR(c1.x + 10, centre1().x, 1) << "shift " << shift;
+        EXPECT_NEAR(c1.y + 5, centre1().y, 1) << "shift " << shift;
+        EXPECT_NEAR(c2.x + 10, centre2().x, 1) << "shift " << shift;
+        EXPECT_NEAR(c2.y + 5, centre2().y, 1) << "shift " << shift;
+    }
 }
 
 TEST_F(FilterDisplayTest, AnOptionDragOfDotTwoMovesDotOneAlongAndAnEdgeStopsOnlyOneOfThem) {
@@ -265,9 +339,10 @@ TEST_F(FilterDisplayTest, AnOddDistanceLosesOnePixelWhenLinkingStarts) {
     ASSERT_EQ(93, centre2().x - centre1().x);
     const gui::Point c1 = centre1();
     ui.injectMouseDown(at(c1));
-    ui.injectMouseDrag(at(c1), gui::cOptionKey);
+    ui.injectMouseDrag(at(c1 + gui::Point(3, 0)), gui::cOptionKey);
+    EXPECT_EQ(c1.x + 3, centre1().x);
     EXPECT_EQ(92, centre2().x - centre1().x);
-    ui.injectMouseUp(at(c1));
+    ui.injectMouseUp(at(c1 + gui::Point(3, 0)));
 }
 
 TEST_F(FilterDisplayTest, ACommandDragMirrorsTheOtherDotAndReportsItFirst) {
@@ -286,7 +361,13 @@ TEST_F(FilterDisplayTest, ACommandDragMirrorsTheOtherDotAndReportsItFirst) {
     const gui::Point q = c1 + gui::Point(10, 8);
     EXPECT_EQ(q, centre1());
     EXPECT_EQ(mirror + mirror - q, centre2());
-    ui.injectMouseUp(at(q), gui::cCommandKey);
+    // Beyond the top right corner: the mirrored dot stops at the bottom left.
+    ui.injectMouseDrag(at(gui::Point(400, -50)), gui::cCommandKey);
+    EXPECT_EQ(1.0f, display->frequency1.get());
+    EXPECT_EQ(1.0f, display->peak1.get());
+    EXPECT_EQ(0.0f, display->frequency2.get());
+    EXPECT_EQ(0.0f, display->peak2.get());
+    ui.injectMouseUp(at(gui::Point(400, -50)), gui::cCommandKey);
     EXPECT_EQ("end1", display->log.back());
 }
 
@@ -317,9 +398,7 @@ TEST_P(FilterDisplayStepTest, AClickStepsAValueAsOneWholeGesture) {
     display->slope1 = GenericFilter::Slope(c.before);
     display->slope2 = GenericFilter::Slope(c.before);
     place(0.3f, 0.5f, 0.7f, 0.5f);
-    const gui::Point p = c.area == Area::cAreaFilter1   ? centre1()
-                         : c.area == Area::cAreaFilter2 ? centre2()
-                                                        : middle();
+    const gui::Point p = centreOf(c.area);
     ui.injectMouseDown(at(p), c.shift);
     ui.injectMouseDrag(at(p + gui::Point(30, 10)), c.shift); // changes nothing more
     ui.injectMouseUp(at(p + gui::Point(30, 10)), c.shift);
@@ -383,15 +462,37 @@ TEST_F(FilterDisplayTest, HoveringADotMakesItAndItsFillActive) {
 
 TEST_F(FilterDisplayTest, ASwitchedOffFilterIsDrawnAtHalfAlphaAndItsDotIsNot) {
     display->normalColor = gui::Color(0, 0, 0, 200);
-    display->lineColor = gui::Color(0, 0, 0, 0);
+    display->lineColor = gui::Color(0, 0, 0, 200);
     place(0.5f, 0.5f, 0.9f, 0.5f);
     const gui::Point under(20, 90); // below filter 1's flat part, beyond filter 2's curve
+    const gui::Point line(20, 64);  // the middle of that flat part's line
     const int background = guitest::shownAt(ui, gui::Point(10, 10)).g;
     ASSERT_GT(background, 100);
     EXPECT_NEAR(background * 55 / 255, shown(under).g, 2);
+    EXPECT_NEAR(background * 55 / 255, shown(line).g, 2);
     display->filterEnabled1 = false;
     EXPECT_NEAR(background * 155 / 255, shown(under).g, 2);
+    EXPECT_NEAR(background * 155 / 255, shown(line).g, 2);
     EXPECT_EQ(cPeak1, shown(centre1()));
+}
+
+// A band-pass curve keeps the third segment and its end point from before; once its slope
+// changes, that segment's rectangle reaches beyond the right foot, and it must not be drawn.
+TEST_F(FilterDisplayTest, ABandPassCurveDrawsOnlyTwoSegments) {
+    const gui::Color fill(0, 0, 0, 255);
+    display->normalColor = fill;
+    display->response2 = GenericFilter::cLowPass;
+    display->slope1 = GenericFilter::cNoSlope; // the widest fall
+    place(0.3f, 0.5f, 0.0f, 0.5f);             // filter 2 ends at x 114
+    const gui::Point under(120, 106);
+    const gui::Color background = shown(gui::Point(120, 2));
+    ASSERT_NE(fill, background);
+    EXPECT_EQ(fill, shown(under)); // under the low-pass's falling side
+    display->response1 = GenericFilter::cBandPass;
+    display->slope1 = GenericFilter::cSlope48dB;
+    ASSERT_EQ(gui::Rect(68 + 45, 0, 68 + 229, 107), display->getCurve1()->getSegmentRect(2));
+    EXPECT_EQ(background, shown(under));
+    EXPECT_EQ(fill, shown(gui::Point(90, 106))); // under its right side
 }
 
 TEST_F(FilterDisplayTest, NewBoundsMakeNewCurvesWithTheFiltersValues) {

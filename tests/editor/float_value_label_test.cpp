@@ -36,6 +36,14 @@ std::string solidPng(int width, int height, gui::Color c) {
     return gui::encodePngRgba(width, height, rgba.data(), rgba.size());
 }
 
+std::vector<gui::Color> pixelsIn(gui::Bitmap& bitmap, const gui::Rect& area) {
+    std::vector<gui::Color> out;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            out.push_back(bitmap.getPixel(gui::Point(x, y)));
+    return out;
+}
+
 // One engine for the whole suite (making one takes a tenth of a second); each test starts from
 // the default delay time.
 class FloatValueLabelTest : public ::testing::Test {
@@ -113,6 +121,27 @@ TEST_F(FloatValueLabelTest, TakesTheTapPicturesSizeAndShowsTheValueWithOneDecima
     EXPECT_TRUE(host.calls.empty());
     // The transparent background leaves the window as it was: no tap picture in free display.
     EXPECT_NE(cTapColor, ui->render()->getPixel(cAt + gui::Point(1, 1)));
+}
+
+// A paint over the whole label draws the new text completely; one over a part of it asks for the
+// rest.
+TEST_F(FloatValueLabelTest, ANewValueIsPaintedOnceAndAPartialPaintAsksForTheRest) {
+    FloatValueLabel* label = makeLabel();
+    ui->render();
+    EXPECT_TRUE(redrawn().isEmpty());
+    setDisplay(400.0f);
+    label->invalidate();
+    const gui::Rect area(cAt, cTapWidth, cTapHeight);
+    const std::vector<gui::Color> once = pixelsIn(*ui->render(), area);
+    EXPECT_EQ("400.0", label->text->text.get());
+    EXPECT_TRUE(redrawn().isEmpty());
+    label->invalidate();
+    EXPECT_EQ(once, pixelsIn(*ui->render(), area));
+
+    setDisplay(500.0f);
+    label->invalidate(gui::Rect(0, 0, 4, 4));
+    ui->render();
+    EXPECT_EQ(area, redrawn());
 }
 
 TEST_F(FloatValueLabelTest, ADisabledLabelShowsADashAndTakesNoPress) {
@@ -207,18 +236,34 @@ TEST_F(FloatValueLabelTest, AQuickClickArmsTapAndTheNextPressSetsTheTimeBetweenT
     EXPECT_EQ(0u, host.calls[3].rfind("set " + i + " ", 0));
 }
 
-TEST_F(FloatValueLabelTest, ATapShorterThanTheShortestDelaySendsTheMinimum) {
+struct TapCase {
+    int pressMs; // how long the first press is held
+    int waitMs;  // from its release to the second press
+    float display;
+};
+
+class FloatValueLabelTapTest : public FloatValueLabelTest,
+                               public ::testing::WithParamInterface<TapCase> {};
+
+// A tapped time outside the delay's range is sent as its limit.
+TEST_P(FloatValueLabelTapTest, TheSecondPressSendsTheTimeSinceTheFirstWithinTheLimits) {
+    const TapCase& c = GetParam();
     makeLabel();
     setDisplay(800.0f);
     ui->injectMouseDown(cInside);
+    ui->advanceTime(c.pressMs);
     ui->injectMouseUp(cInside);
-    ui->advanceTime(4);
+    ui->advanceTime(c.waitMs);
     ui->injectMouseDown(cInside);
     ui->injectMouseUp(cInside);
     ASSERT_EQ(1u, host.values.size());
-    EXPECT_FLOAT_EQ(time().getMin(), host.values[0]);
-    EXPECT_NEAR(10.0f, transform().getDisplayValue(), 0.001f);
+    EXPECT_NEAR(c.display, transform().getDisplayValue(), 0.001f);
+    EXPECT_NEAR(c.display, transform().transform(host.values[0]), 0.001f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, FloatValueLabelTapTest,
+                         ::testing::Values(TapCase{0, 4, 10.0f}, TapCase{100, 300, 400.0f},
+                                           TapCase{250, 4999, 5000.0f}));
 
 TEST_F(FloatValueLabelTest, WithoutASecondPressTapEndsAfterFiveSeconds) {
     FloatValueLabel* label = makeLabel();
@@ -256,7 +301,6 @@ TEST_F(FloatValueLabelTest, ALongPressNeverArmsTapAndAQuickDragDoes) {
 TEST_F(FloatValueLabelTest, SetTappingChangesOnlyOnADifferentValue) {
     FloatValueLabel* label = makeLabel();
     ui->render();
-    ui->render(); // the first paint's text change asks for one more
     label->setTapping(false);
     EXPECT_TRUE(redrawn().isEmpty());
     label->setTapping(true);
@@ -267,11 +311,16 @@ TEST_F(FloatValueLabelTest, SetTappingChangesOnlyOnADifferentValue) {
     EXPECT_FALSE(label->getTapCancelTimer()->enabled);
 }
 
+// What the failed construction made (the label, its timer) leaves the user interface again.
 TEST_F(FloatValueLabelTest, AMissingOrBrokenTapPictureFailsTheConstruction) {
+    const size_t components = ui->getComponents().size();
     std::remove(bundle.resource("TapDisplay.png").c_str());
-    EXPECT_THROW(FloatValueLabel(ui.get(), &time(), &transform(), &host), EResource);
+    EXPECT_THROW(new FloatValueLabel(ui.get(), &time(), &transform(), &host), EResource);
+    EXPECT_EQ(components, ui->getComponents().size());
     writeTextFile(bundle.resource("TapDisplay.png"), "not a picture");
-    EXPECT_THROW(FloatValueLabel(ui.get(), &time(), &transform(), &host), gui::EBitmap);
+    EXPECT_THROW(new FloatValueLabel(ui.get(), &time(), &transform(), &host), gui::EBitmap);
+    EXPECT_EQ(components, ui->getComponents().size());
+    ui->advanceTime(6000);
 }
 
 } // namespace
