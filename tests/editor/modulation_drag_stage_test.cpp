@@ -191,6 +191,32 @@ TEST_F(DragStageTest, ADragStepRepaintsOnlyAroundTheSlotAndThePointer) {
     ui->injectMouseUp(last);
 }
 
+// Without a dot bitmap a source's view still draws both lines of each connection: from the
+// icon to the slot and from the slot to the knob.
+TEST_F(DragStageTest, WithoutADotTheConnectionLinesRemain) {
+    stage->getDotBitmap()->resize(0, 0);
+    slots().makeConnection(2, DuskvalePlugin::cSourceLFO1, DuskvalePlugin::cTargetWetLevel);
+    ui->advanceTime(50);
+    ui->injectMouseDown(icon(0));
+    ui->injectMouseUp(icon(0));
+    ui->injectMouseDown(icon(0), gui::cDoubleClick);
+    gui::Bitmap* shown = ui->render();
+    auto midpoint = [](const gui::Point& a, const gui::Point& b) {
+        return gui::Point((a.x + b.x) / 2, (a.y + b.y) / 2);
+    };
+    // White at alpha 192 over the dimmed grey of 96.
+    const gui::Point toSlot = midpoint(icon(0), ModulationTestEditor::slotSource(2));
+    const gui::Point toKnob =
+        midpoint(ModulationTestEditor::slotTarget(2), centreOf(editor->wetKnob));
+    for (const gui::Point& p : {toSlot, toKnob}) {
+        EXPECT_NEAR(216, shown->getPixel(p).r, 2) << p.x << ", " << p.y;
+        EXPECT_EQ(shown->getPixel(p).r, shown->getPixel(p).b);
+    }
+    ui->injectMouseUp(icon(0), gui::cDoubleClick);
+    ui->hoverTo(gui::Point(600, 200));
+    EXPECT_FALSE(stage->visible.get());
+}
+
 TEST_F(DragStageTest, ATargetsConnectionsViewDrawsEachValidSlotAndLetsThePointerThrough) {
     slots().makeConnection(4, DuskvalePlugin::cSourceLFO2, DuskvalePlugin::cTargetWetLevel);
     slots().makeConnection(7, DuskvalePlugin::cSourceEG, DuskvalePlugin::cTargetWetLevel);

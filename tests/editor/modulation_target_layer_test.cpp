@@ -208,10 +208,13 @@ TEST_F(TargetLayerTest, FreshOverlaysStartEmptyAndHidden) {
 }
 
 // The value tooltip of a target knob reaches an editor that overrides it.
-TEST_F(TargetLayerTest, EnteringATargetKnobCallsTheEditorsHook) {
+TEST_F(TargetLayerTest, EnteringAndLeavingATargetKnobCallTheEditorsHooks) {
     ui->hoverTo(gui::Point(600, 200));
     ui->hoverTo(centreOf(editor->wetKnob));
     EXPECT_EQ(1, editor->knobEnters);
+    EXPECT_EQ(0, editor->knobLeaves);
+    ui->hoverTo(gui::Point(600, 200));
+    EXPECT_EQ(1, editor->knobLeaves);
 }
 
 } // namespace

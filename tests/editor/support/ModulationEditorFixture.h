@@ -80,6 +80,10 @@ public:
         ++knobEnters;
         ModulationMatrixPluginInterface::knobMouseEnter(sender);
     }
+    void knobMouseLeave(void* sender) override {
+        ++knobLeaves;
+        ModulationMatrixPluginInterface::knobMouseLeave(sender);
+    }
 
     DuskvalePlugin* engine;
     gui::Knob::Style* discStyle = nullptr;  // 40 x 40
@@ -102,6 +106,7 @@ public:
     int sourcePresses = 0;
     int viewEnds = 0;
     int knobEnters = 0;
+    int knobLeaves = 0;
     // Where every slot is drawn, moved by shiftOnConnect when a connection is made, as a product
     // that shows the slot's bank then would.
     gui::Point slotShift{0, 0};
