@@ -78,10 +78,17 @@ protected:
 };
 
 TEST_F(SlotOrderTest, APressAndReleaseBeginsAndEndsOnceAndTheHandleGoesHome) {
+    struct Clicks {
+        void clicked(void*) { ++count; }
+        int count = 0;
+    } clicks;
     SlotOrderButton* handle = editor->handles[1];
+    handle->onClick = makeHandler(&clicks, &Clicks::clicked);
     const gui::Point place = handle->getGlobalPosition();
     const std::vector<float> before = values();
+    EXPECT_FALSE(stage->visible.get());
     click(centreOf(handle));
+    EXPECT_EQ(1, clicks.count); // the release inside is the handle's click
     EXPECT_EQ((std::vector<std::string>{"begin 1", "end 1 1"}), stage->calls);
     EXPECT_TRUE(stage->visibleAtBegin);
     EXPECT_FALSE(stage->visible.get());
