@@ -85,6 +85,27 @@ TEST_F(TargetLayerTest, OnlyTheNearestEnclosingKnobMovesItsLineEnd) {
     EXPECT_EQ(gui::Point(15, 15), connectionPoint(core));
 }
 
+// A knob registered while the others are lifted is measured against them in its container, as
+// it would be at rest.
+TEST_F(TargetLayerTest, AKnobRegisteredDuringAViewMovesTheEnclosingLineEndAsAtRest) {
+    gui::Knob* last = editor->levelKnobs[7];
+    const gui::Point at = last->getGlobalPosition() + gui::Point(5, 5);
+    editor->setActiveContainer(editor->strip);
+    ModulationTargetKnob* onLast = editor->createTargetKnob(at.x, at.y, editor->innerStyle);
+    editor->setActiveContainer(nullptr);
+    const gui::Point icon = centreOf(editor->getSourceButtons()[0]);
+    ui->injectMouseDown(icon);
+    ASSERT_EQ(layer, last->parent.get());
+    layer->registerTarget(DuskvalePlugin::cTargetWetPan, onLast);
+    EXPECT_EQ(layer, onLast->parent.get());
+    EXPECT_EQ(gui::Point(20, 20 + (40 + 30) / 4 - 1), connectionPoint(last));
+    EXPECT_EQ(gui::Point(15, 15), connectionPoint(onLast));
+    ui->injectMouseUp(icon);
+    ui->advanceTime(doubleClick());
+    EXPECT_EQ(editor->strip, onLast->parent.get());
+    EXPECT_EQ(at, onLast->getGlobalPosition());
+}
+
 // During a drag the knob under the pointer, and only it, shows its active look; the drop takes
 // it off again.
 TEST_F(TargetLayerTest, TheKnobUnderTheDragIsHighlighted) {
