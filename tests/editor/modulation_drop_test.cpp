@@ -267,5 +267,25 @@ TEST_F(DropTest, ASourceDroppedOnASlotLevelKnobModulatesThatSlotsLevel) {
     EXPECT_EQ(editor->strip, knob->parent.get());
 }
 
+// Each plain press holds the knob still for a whole interval of its own, even when an earlier
+// press's interval ends in the middle of it.
+TEST_F(DropTest, EveryPressOnATargetKnobHoldsItForAFullInterval) {
+    openEditor();
+    AbstractPluginParameter& wet = engine->wetLevel;
+    const float value = wet.getValue();
+    const gui::Point centre = centreOf(editor->wetKnob);
+    ui->injectMouseDown(centre);
+    ui->injectMouseUp(centre);
+    ui->advanceTime(doubleClick() - 100);
+    ui->injectMouseDown(centre);
+    ui->advanceTime(doubleClick() - 50);
+    ui->injectMouseDrag(centre + gui::Point(0, 2));
+    EXPECT_EQ(value, wet.getValue());
+    ui->advanceTime(50);
+    ui->injectMouseDrag(centre + gui::Point(0, 4));
+    ui->injectMouseUp(centre + gui::Point(0, 4));
+    EXPECT_LT(wet.getValue(), value); // at its maximum, so turned down
+}
+
 } // namespace
 } // namespace editor_test
