@@ -105,6 +105,21 @@ TEST_F(SlotOrderTest, APressAndReleaseBeginsAndEndsOnceAndTheHandleGoesHome) {
               handle->hint.get());
 }
 
+// A second press while the handle is on the stage (another button) starts nothing new.
+TEST_F(SlotOrderTest, ASecondPressDuringTheDragBeginsNothing) {
+    SlotOrderButton* handle = editor->handles[3];
+    const gui::Point place = handle->getGlobalPosition();
+    const gui::Point local = handle->getClientCenter();
+    handle->mouseDown(gui::cPrimaryButton, local, 0);
+    handle->mouseDown(gui::cSecondaryButton, local, 0);
+    EXPECT_EQ(stage, handle->parent.get());
+    EXPECT_EQ(place, handle->getGlobalPosition());
+    handle->mouseUp(gui::cPrimaryButton, local, 0);
+    EXPECT_EQ((std::vector<std::string>{"begin 3", "end 3 3"}), stage->calls);
+    EXPECT_EQ(editor->strip, handle->parent.get());
+    EXPECT_EQ(place, handle->getGlobalPosition());
+}
+
 TEST_F(SlotOrderTest, EveryMoveIsReportedInWindowCoordinatesWhileTheHandleStaysPut) {
     SlotOrderButton* handle = editor->handles[2];
     const gui::Point place = handle->getGlobalPosition();
