@@ -30,6 +30,7 @@ void ModulationTargetKnob::mouseDown(gui::MouseButton button, const gui::Point& 
         showingConnections = 1;
         editor->getDragStage()->showTargetConnections(this);
     } else {
+        timer->enabled = false; // a full interval from this press, not from an earlier one
         timer->enabled = true;
     }
 }

@@ -26,14 +26,14 @@ void ModulationTargetLayer::registerTarget(int targetIndex, gui::Knob* knob) {
     gui::Control* knobParent = knob->parent;
     if (const Target* lifted = knobParent == this ? findRecord(knob) : nullptr)
         knobParent = lifted->parent;
-    const gui::Rect& bounds = knob->bounds;
+    const gui::Rect bounds = restingBounds(knob, knobParent);
     // A knob that lies on a larger one of the same container moves the larger one's line end
     // below itself, so that both ends stay visible.
     for (std::size_t i = targets.size(); i-- > 0;) {
         Target& record = targets[i];
         if (record.parent != knobParent)
             break;
-        const gui::Rect& old = record.knob->bounds;
+        const gui::Rect old = restingBounds(record.knob, record.parent);
         if (old.equals(bounds))
             continue;
         if (old.contains(bounds.getTopLeft())) {
@@ -76,6 +76,13 @@ void ModulationTargetLayer::land(const Target& record) {
         return;
     record.knob->setPosition(record.knob->getPosition() - record.parent->getPosition());
     record.knob->parent = record.parent;
+}
+
+// While lifted a knob's bounds are window coordinates; knobs are compared in their container's.
+gui::Rect ModulationTargetLayer::restingBounds(gui::Knob* knob, gui::Control* container) const {
+    if (knob->parent.get() != this)
+        return knob->bounds;
+    return gui::offsetRect(knob->bounds, -container->getPosition());
 }
 
 const ModulationTargetLayer::Target* ModulationTargetLayer::findRecord(gui::Knob* knob) const {

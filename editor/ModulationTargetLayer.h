@@ -46,6 +46,7 @@ private:
     void unregisterTarget(int targetIndex);
     void lift(const Target& record);
     void land(const Target& record);
+    gui::Rect restingBounds(gui::Knob* knob, gui::Control* container) const;
     const Target* findRecord(gui::Knob* knob) const;
     bool hasOtherRecord(const Target& record) const;
 

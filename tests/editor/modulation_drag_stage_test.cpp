@@ -10,6 +10,7 @@
 #include "editor/ModulationTargetLayer.h"
 #include "editor/SlotOrderButton.h"
 #include "gui/Bitmap.h"
+#include "gui/offscreen/OffscreenControl.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,55 @@ TEST_F(DragStageTest, EveryIncrementalRepaintOfTheDragEqualsAFullRepaint) {
         ui->injectMouseUp(gui::Point(600, 200));
         ui->advanceTime(1000);
     }
+}
+
+// After the first move a drag step repaints only around the slot's output and the old and new
+// pointer: the dots' rectangles, grown by the line width.
+TEST_F(DragStageTest, ADragStepRepaintsOnlyAroundTheSlotAndThePointer) {
+    auto around = [](const gui::Point& p) { // the 9 x 9 dot centred on p, grown by 3
+        return gui::Rect(p.x - 4 - 3, p.y - 4 - 3, p.x + 5 + 3, p.y + 5 + 3);
+    };
+    const gui::Point path[] = {{560, 120}, {590, 200}, {540, 260}, {600, 160}};
+    ui->injectMouseDown(icon(0));
+    ui->injectMouseDrag(gui::Point(600, 100));
+    ASSERT_EQ(0, stage->getSlot());
+    gui::Point last(600, 100);
+    for (const gui::Point& p : path) {
+        ui->render();
+        ui->injectMouseDrag(p);
+        gui::Rect expected = around(ModulationTestEditor::slotTarget(0));
+        expected.setUnion(around(last));
+        expected.setUnion(around(p));
+        EXPECT_TRUE(expected.equals(ui->getRootControl()->getRedrawRect())) << p.x << ", " << p.y;
+        last = p;
+    }
+    ui->injectMouseUp(last);
+}
+
+// Without a dot bitmap a source's view still draws both lines of each connection: from the
+// icon to the slot and from the slot to the knob.
+TEST_F(DragStageTest, WithoutADotTheConnectionLinesRemain) {
+    stage->getDotBitmap()->resize(0, 0);
+    slots().makeConnection(2, DuskvalePlugin::cSourceLFO1, DuskvalePlugin::cTargetWetLevel);
+    ui->advanceTime(50);
+    ui->injectMouseDown(icon(0));
+    ui->injectMouseUp(icon(0));
+    ui->injectMouseDown(icon(0), gui::cDoubleClick);
+    gui::Bitmap* shown = ui->render();
+    auto midpoint = [](const gui::Point& a, const gui::Point& b) {
+        return gui::Point((a.x + b.x) / 2, (a.y + b.y) / 2);
+    };
+    // White at alpha 192 over the dimmed grey of 96.
+    const gui::Point toSlot = midpoint(icon(0), ModulationTestEditor::slotSource(2));
+    const gui::Point toKnob =
+        midpoint(ModulationTestEditor::slotTarget(2), centreOf(editor->wetKnob));
+    for (const gui::Point& p : {toSlot, toKnob}) {
+        EXPECT_NEAR(216, shown->getPixel(p).r, 2) << p.x << ", " << p.y;
+        EXPECT_EQ(shown->getPixel(p).r, shown->getPixel(p).b);
+    }
+    ui->injectMouseUp(icon(0), gui::cDoubleClick);
+    ui->hoverTo(gui::Point(600, 200));
+    EXPECT_FALSE(stage->visible.get());
 }
 
 TEST_F(DragStageTest, ATargetsConnectionsViewDrawsEachValidSlotAndLetsThePointerThrough) {

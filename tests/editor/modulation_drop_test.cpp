@@ -80,6 +80,22 @@ TEST_F(DropTest, ASourceDroppedOnAKnobConnectsInTheChosenSlotInOneGroupedChange)
     EXPECT_EQ(editor->sourceContainer, editor->getSourceButtons()[0]->parent.get());
 }
 
+// The dimming is gone before the connection is made, and the drop display follows the slot to
+// where the editor shows it afterwards.
+TEST_F(DropTest, TheDropShowsTheSlotWhereTheEditorDrawsItAfterConnecting) {
+    openEditor();
+    editor->shiftOnConnect = gui::Point(0, 100);
+    dragTo(icon(0), centreOf(editor->wetKnob));
+    ASSERT_EQ(1u, editor->connections.size());
+    EXPECT_FALSE(editor->connections[0].layerShown);
+    EXPECT_EQ(editor->wetKnob->parent.get(), editor->knobContainer);
+    const gui::Point moved(0, 100);
+    EXPECT_EQ(cDotColor, pixel(ModulationTestEditor::slotSource(0) + moved));
+    EXPECT_EQ(cDotColor, pixel(ModulationTestEditor::slotTarget(0) + moved));
+    EXPECT_NE(cDotColor, pixel(ModulationTestEditor::slotSource(0)));
+    EXPECT_NE(cDotColor, pixel(ModulationTestEditor::slotTarget(0)));
+}
+
 TEST_F(DropTest, ADropOutsideEveryKnobOrOnItsTranslucentEdgeChangesNothing) {
     openEditor();
     slots().makeConnection(3, DuskvalePlugin::cSourceEG, DuskvalePlugin::cTargetDryLevel);
@@ -140,6 +156,36 @@ TEST_F(DropTest, WithoutAFreeSlotTheDropShowsTheMessageAndChangesNothing) {
     }
 }
 
+// The message comes once the view has ended: the editor is no longer dimmed and the icon is
+// back in its place while the user reads it.
+TEST_F(DropTest, TheNoFreeSlotMessageComesAfterTheViewEnded) {
+    struct Watcher : gui::OffscreenInterface {
+        Watcher() : gui::OffscreenInterface(gui::Rect(0, 0, 640, 513)) {}
+        void showMessageBox(const std::string& text) override {
+            shown.push_back(text);
+            layerShown = editor->getTargetLayer()->visible.get();
+            stageShown = editor->getDragStage()->visible.get();
+            iconParent = editor->getSourceButtons()[0]->parent.get();
+        }
+        ModulationMatrixPluginInterface* editor = nullptr;
+        std::vector<std::string> shown;
+        bool layerShown = true;
+        bool stageShown = true;
+        gui::Control* iconParent = nullptr;
+    };
+    auto* watcher = new Watcher;
+    openEditor(watcher);
+    watcher->editor = editor.get();
+    for (int s = 0; s < slots().getNumSlots(); ++s)
+        slots().makeConnection(s, DuskvalePlugin::cSourceModWheel, DuskvalePlugin::cTargetWetLevel);
+    ui->advanceTime(50);
+    dragTo(icon(0), centreOf(editor->wetKnob));
+    ASSERT_EQ(1u, watcher->shown.size());
+    EXPECT_FALSE(watcher->layerShown);
+    EXPECT_FALSE(watcher->stageShown);
+    EXPECT_EQ(editor->sourceContainer, watcher->iconParent);
+}
+
 TEST_F(DropTest, ALoopIsWrittenButNeverRuns) {
     openEditor();
     // LFO 1 moves the left delay time, so its rate is audible.
@@ -195,6 +241,15 @@ TEST_F(DropTest, ASourceDroppedOnASlotLevelKnobModulatesThatSlotsLevel) {
     EXPECT_EQ("set " + index, host.calls[1].substr(0, 4 + index.size()));
     EXPECT_EQ("end " + index, host.calls.back());
 
+    // Held for a double-click interval, the knob turns at a move of 2 pixels.
+    ui->advanceTime(1000);
+    const float held = level.getValue();
+    ui->injectMouseDown(centre);
+    ui->advanceTime(doubleClick());
+    ui->injectMouseDrag(centre + gui::Point(0, -2));
+    ui->injectMouseUp(centre + gui::Point(0, -2));
+    EXPECT_GT(level.getValue(), held);
+
     // A double-click shows the knob's connections and leaves its value.
     ui->advanceTime(1000);
     const float turned = level.getValue();
@@ -210,6 +265,26 @@ TEST_F(DropTest, ASourceDroppedOnASlotLevelKnobModulatesThatSlotsLevel) {
     EXPECT_FALSE(knob->isShowingConnections());
     EXPECT_FALSE(editor->getDragStage()->visible.get());
     EXPECT_EQ(editor->strip, knob->parent.get());
+}
+
+// Each plain press holds the knob still for a whole interval of its own, even when an earlier
+// press's interval ends in the middle of it.
+TEST_F(DropTest, EveryPressOnATargetKnobHoldsItForAFullInterval) {
+    openEditor();
+    AbstractPluginParameter& wet = engine->wetLevel;
+    const float value = wet.getValue();
+    const gui::Point centre = centreOf(editor->wetKnob);
+    ui->injectMouseDown(centre);
+    ui->injectMouseUp(centre);
+    ui->advanceTime(doubleClick() - 100);
+    ui->injectMouseDown(centre);
+    ui->advanceTime(doubleClick() - 50);
+    ui->injectMouseDrag(centre + gui::Point(0, 2));
+    EXPECT_EQ(value, wet.getValue());
+    ui->advanceTime(50);
+    ui->injectMouseDrag(centre + gui::Point(0, 4));
+    ui->injectMouseUp(centre + gui::Point(0, 4));
+    EXPECT_LT(wet.getValue(), value); // at its maximum, so turned down
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "editor/ModulationTargetKnob.h"
 #include "editor/ModulationTargetLayer.h"
 #include "gui/Bitmap.h"
+#include "gui/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -102,11 +103,81 @@ TEST_F(SourceButtonTest, AfterAQuickClickAMoveOfFivePixelsEndsTheView) {
     EXPECT_EQ(ModulationSourceButton::cIdle, button->getMode());
 }
 
+// Pressed at its right edge and released, the pointer leaves the icon after 2 pixels, too few
+// to count as a move: leaving alone ends the view.
+TEST_F(SourceButtonTest, LeavingAfterAQuickClickEndsTheView) {
+    const gui::Point edge = button->getGlobalPosition() + gui::Point(22, 12);
+    ui->injectMouseDown(edge);
+    ui->injectMouseUp(edge);
+    ui->hoverTo(edge + gui::Point(1, 0));
+    EXPECT_TRUE(viewShown());
+    ui->hoverTo(edge + gui::Point(2, 0));
+    EXPECT_FALSE(viewShown());
+    EXPECT_EQ(ModulationSourceButton::cIdle, button->getMode());
+    EXPECT_FALSE(button->getTimer()->enabled.get());
+    EXPECT_EQ(editor->sourceContainer, button->parent.get());
+    EXPECT_EQ(1, editor->viewEnds);
+}
+
+// A second press inside the interval without the double-click bit ends the first view and
+// begins a new one, which again lasts one interval.
+TEST_F(SourceButtonTest, ASecondPlainPressStartsAFreshView) {
+    ui->injectMouseDown(at);
+    ui->injectMouseUp(at);
+    ui->advanceTime(doubleClick() / 2);
+    ui->injectMouseDown(at);
+    ui->injectMouseUp(at);
+    EXPECT_EQ(2, editor->sourcePresses);
+    EXPECT_EQ(1, editor->viewEnds);
+    EXPECT_EQ(ModulationSourceButton::cDragPending, button->getMode());
+    EXPECT_TRUE(viewShown());
+    EXPECT_TRUE(onStage());
+    ui->advanceTime(doubleClick() - 1);
+    EXPECT_TRUE(viewShown());
+    ui->advanceTime(1);
+    EXPECT_FALSE(viewShown());
+    EXPECT_EQ(2, editor->viewEnds);
+    EXPECT_EQ(editor->sourceContainer, button->parent.get());
+}
+
+// The second press of a double-click shows connections; dragging on from it draws no drag.
+TEST_F(SourceButtonTest, DraggingFromADoubleClickStartsNoDrag) {
+    ui->injectMouseDown(at);
+    ui->injectMouseUp(at);
+    ui->injectMouseDown(at, gui::cDoubleClick);
+    ui->injectMouseDrag(at + gui::Point(3, 3), gui::cDoubleClick);
+    ui->injectMouseDrag(at + gui::Point(12, 6), gui::cDoubleClick);
+    EXPECT_EQ(ModulationSourceButton::cConnectionsView, button->getMode());
+    EXPECT_EQ(ModulationDragStage::cShowingConnections, stage->getMode());
+    EXPECT_EQ(-1, stage->getSlot());
+    ui->injectMouseUp(at + gui::Point(12, 6), gui::cDoubleClick);
+    EXPECT_EQ(ModulationSourceButton::cConnectionsView, button->getMode());
+    EXPECT_TRUE(viewShown());
+    ui->hoverTo(gui::Point(600, 200));
+    EXPECT_FALSE(viewShown());
+    EXPECT_TRUE(editor->connections.empty());
+}
+
+// Only the primary button starts a view; any press tells the editor.
+TEST_F(SourceButtonTest, APressOfAnotherMouseButtonStartsNoView) {
+    const gui::Point local = button->getClientCenter();
+    button->mouseDown(gui::cSecondaryButton, local, 0);
+    EXPECT_EQ(1, editor->sourcePresses);
+    EXPECT_FALSE(viewShown());
+    EXPECT_FALSE(onStage());
+    EXPECT_EQ(ModulationSourceButton::cIdle, button->getMode());
+    button->mouseUp(gui::cSecondaryButton, local, 0);
+    ui->advanceTime(doubleClick());
+    EXPECT_EQ(0, editor->viewEnds);
+    EXPECT_FALSE(viewShown());
+}
+
 TEST_F(SourceButtonTest, ADoubleClickShowsTheConnectionsUntilAThirdPressOrLeaving) {
     slots().makeConnection(2, DuskvalePlugin::cSourceLFO1, DuskvalePlugin::cTargetWetLevel);
     slots().makeConnection(5, DuskvalePlugin::cSourceLFO1, DuskvalePlugin::cTargetDelayTimeLeft);
     slots().makeConnection(6, DuskvalePlugin::cSourceLFO1, DuskvalePlugin::cTargetDryLevel);
     slots().setSlotBypassed(6, true);
+    slots().makeConnection(3, DuskvalePlugin::cSourceLFO1, DuskvalePlugin::cTargetLFO1Freq);
     ui->advanceTime(50);
     const gui::Color dot(255, 255, 0, 255);
     for (int leave = 0; leave < 2; ++leave) {
@@ -126,6 +197,9 @@ TEST_F(SourceButtonTest, ADoubleClickShowsTheConnectionsUntilAThirdPressOrLeavin
         EXPECT_EQ(dot, pixel(ModulationTestEditor::slotTarget(5)));
         EXPECT_EQ(dot, pixel(centreOf(editor->wetKnob)));
         EXPECT_NE(dot, pixel(ModulationTestEditor::slotSource(6)));
+        // Nor is the loop onto the icon's own rate.
+        EXPECT_NE(dot, pixel(ModulationTestEditor::slotSource(3)));
+        EXPECT_NE(dot, pixel(centreOf(editor->lfo1RateKnob)));
         EXPECT_NE(dot, pixel(centreOf(editor->getSourceButtons()[1])));
         const int ends = editor->viewEnds;
         if (leave) {
@@ -166,6 +240,11 @@ TEST_F(SourceButtonTest, TheInUseMarkFollowsTheSlotsAtTheNextUpdate) {
     EXPECT_EQ(red, pixel(mark));
     EXPECT_NE(red, pixel(editor->getSourceButtons()[1]->getGlobalPosition() + gui::Point(4, 4)));
     slots().clearSlot(9);
+    ui->advanceTime(50);
+    EXPECT_NE(red, pixel(mark));
+    // A style without an on overlay marks nothing.
+    slots().makeConnection(9, DuskvalePlugin::cSourceLFO1, DuskvalePlugin::cTargetWetLevel);
+    editor->getSourceButtonStyle()->overlayOn->resize(0, 0);
     ui->advanceTime(50);
     EXPECT_NE(red, pixel(mark));
 }

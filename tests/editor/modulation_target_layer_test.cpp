@@ -7,6 +7,8 @@
 #include "editor/ModulationSourceButton.h"
 #include "editor/ModulationTargetKnob.h"
 #include "editor/ModulationTargetLayer.h"
+#include "gui/Bitmap.h"
+#include "gui/Timer.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,83 @@ TEST_F(TargetLayerTest, AKnobOfIdenticalBoundsOrAnotherContainerMovesNoLineEnd) 
     EXPECT_EQ(gui::Point(20, 20), connectionPoint(editor->levelKnobs[7]));
     EXPECT_EQ(DuskvalePlugin::cTargetWetPan, layer->getTargetIndex(twin));
     EXPECT_EQ(-1, layer->getTargetIndex(nullptr));
+}
+
+// Knobs of a fresh container, registered in order: the scan passes siblings that do not hold
+// the new knob, and stops at the nearest one that does.
+TEST_F(TargetLayerTest, OnlyTheNearestEnclosingKnobMovesItsLineEnd) {
+    gui::Control* box = editor->createContainer(0, 0, 400, 100);
+    editor->setActiveContainer(box);
+    ModulationTargetKnob* ring = editor->createTargetKnob(0, 0, editor->ringStyle);
+    ModulationTargetKnob* beside = editor->createTargetKnob(100, 0, editor->discStyle);
+    ModulationTargetKnob* inner = editor->createTargetKnob(15, 15, editor->innerStyle);
+    ModulationTargetKnob* outer = editor->createTargetKnob(200, 0, editor->ringStyle);
+    ModulationTargetKnob* middle = editor->createTargetKnob(205, 5, editor->discStyle);
+    ModulationTargetKnob* core = editor->createTargetKnob(210, 10, editor->innerStyle);
+    editor->setActiveContainer(nullptr);
+    for (gui::Knob* knob : {static_cast<gui::Knob*>(ring), static_cast<gui::Knob*>(beside),
+                            static_cast<gui::Knob*>(inner), static_cast<gui::Knob*>(outer),
+                            static_cast<gui::Knob*>(middle), static_cast<gui::Knob*>(core)})
+        layer->registerTarget(DuskvalePlugin::cTargetWetPan, knob);
+    EXPECT_EQ(gui::Point(30, 30 + (60 + 30) / 4 - 1), connectionPoint(ring));
+    EXPECT_EQ(gui::Point(20, 20), connectionPoint(beside));
+    EXPECT_EQ(gui::Point(15, 15), connectionPoint(inner));
+    EXPECT_EQ(gui::Point(30, 30 + (60 + 40) / 4 - 1), connectionPoint(outer));
+    EXPECT_EQ(gui::Point(20, 20 + (40 + 30) / 4 - 1), connectionPoint(middle));
+    EXPECT_EQ(gui::Point(15, 15), connectionPoint(core));
+}
+
+// A knob registered while the others are lifted is measured against them in its container, as
+// it would be at rest.
+TEST_F(TargetLayerTest, AKnobRegisteredDuringAViewMovesTheEnclosingLineEndAsAtRest) {
+    gui::Knob* last = editor->levelKnobs[7];
+    const gui::Point at = last->getGlobalPosition() + gui::Point(5, 5);
+    editor->setActiveContainer(editor->strip);
+    ModulationTargetKnob* onLast = editor->createTargetKnob(at.x, at.y, editor->innerStyle);
+    editor->setActiveContainer(nullptr);
+    const gui::Point icon = centreOf(editor->getSourceButtons()[0]);
+    ui->injectMouseDown(icon);
+    ASSERT_EQ(layer, last->parent.get());
+    layer->registerTarget(DuskvalePlugin::cTargetWetPan, onLast);
+    EXPECT_EQ(layer, onLast->parent.get());
+    EXPECT_EQ(gui::Point(20, 20 + (40 + 30) / 4 - 1), connectionPoint(last));
+    EXPECT_EQ(gui::Point(15, 15), connectionPoint(onLast));
+    ui->injectMouseUp(icon);
+    ui->advanceTime(doubleClick());
+    EXPECT_EQ(editor->strip, onLast->parent.get());
+    EXPECT_EQ(at, onLast->getGlobalPosition());
+}
+
+// During a drag the knob under the pointer, and only it, shows its active look; the drop takes
+// it off again.
+TEST_F(TargetLayerTest, TheKnobUnderTheDragIsHighlighted) {
+    auto highlighted = [this] {
+        std::vector<gui::Knob*> on;
+        for (const ModulationTargetLayer::Target& t : layer->getTargets())
+            if (t.knob->active.get())
+                on.push_back(t.knob);
+        return on;
+    };
+    const gui::Point icon = centreOf(editor->getSourceButtons()[1]);
+    const gui::Point wet = centreOf(editor->wetKnob);
+    const gui::Point rate = centreOf(editor->lfo1RateKnob);
+    ui->injectMouseDown(icon);
+    ui->injectMouseDrag(icon + gui::Point(5, 5));
+    EXPECT_TRUE(highlighted().empty());
+    ui->injectMouseDrag(wet);
+    EXPECT_EQ(std::vector<gui::Knob*>{editor->wetKnob}, highlighted());
+    EXPECT_EQ(DuskvalePlugin::cTargetWetLevel, layer->getSelectedTargetIndex());
+    ui->injectMouseDrag(rate);
+    EXPECT_EQ(std::vector<gui::Knob*>{editor->lfo1RateKnob}, highlighted());
+    ui->injectMouseDrag(rate + gui::Point(18, 0)); // the rim of alpha 128
+    EXPECT_TRUE(highlighted().empty());
+    EXPECT_EQ(-1, layer->getSelectedTargetIndex());
+    ui->injectMouseDrag(centreOf(editor->innerKnob));
+    EXPECT_EQ(std::vector<gui::Knob*>{editor->innerKnob}, highlighted());
+    ui->injectMouseDrag(wet);
+    ui->injectMouseUp(wet);
+    EXPECT_TRUE(highlighted().empty());
+    EXPECT_EQ(DuskvalePlugin::cTargetWetLevel, slots().getSlotTarget(0));
 }
 
 TEST_F(TargetLayerTest, SetControlBindsAndRegistersAndANullKnobUndoesBoth) {
@@ -128,6 +207,35 @@ TEST_F(TargetLayerTest, TheOverlaysLieOnTopAndTheBaseHooksAnswerTheWholeMatrix) 
     EXPECT_EQ(
         editor->getTargetLayer()->getDragTargetPos(DuskvalePlugin::cTargetWetLevel),
         editor->ModulationMatrixPluginInterface::getDragTargetPos(DuskvalePlugin::cTargetWetLevel));
+}
+
+TEST_F(TargetLayerTest, FreshOverlaysStartEmptyAndHidden) {
+    auto* fresh = new ModulationTargetLayer(editor.get());
+    EXPECT_TRUE(fresh->getTargets().empty());
+    EXPECT_EQ(-1, fresh->getSelectedTargetIndex());
+    EXPECT_FALSE(fresh->visible.get());
+    auto* stage = new ModulationDragStage(editor.get(), fresh);
+    EXPECT_EQ(gui::Color(255, 255, 255, 255), stage->lineColor.get());
+    EXPECT_EQ(3, stage->lineWidth.get());
+    EXPECT_EQ(ModulationDragStage::cIdle, stage->getMode());
+    EXPECT_EQ(-1, stage->getSlot());
+    EXPECT_EQ(0, stage->getDotBitmap()->getWidth());
+    EXPECT_EQ(800, stage->getTimer()->interval.get());
+    EXPECT_FALSE(stage->getTimer()->enabled.get());
+    EXPECT_FALSE(stage->visible.get());
+    EXPECT_EQ(240, stage->mouseOpacityThreshold.get());
+    EXPECT_EQ(gui::Rect(0, 0, 640, 513), stage->bounds.get());
+    EXPECT_EQ(gui::Rect(0, 0, 640, 513), fresh->bounds.get());
+}
+
+// The value tooltip of a target knob reaches an editor that overrides it.
+TEST_F(TargetLayerTest, EnteringAndLeavingATargetKnobCallTheEditorsHooks) {
+    ui->hoverTo(gui::Point(600, 200));
+    ui->hoverTo(centreOf(editor->wetKnob));
+    EXPECT_EQ(1, editor->knobEnters);
+    EXPECT_EQ(0, editor->knobLeaves);
+    ui->hoverTo(gui::Point(600, 200));
+    EXPECT_EQ(1, editor->knobLeaves);
 }
 
 } // namespace

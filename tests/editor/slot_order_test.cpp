@@ -78,10 +78,17 @@ protected:
 };
 
 TEST_F(SlotOrderTest, APressAndReleaseBeginsAndEndsOnceAndTheHandleGoesHome) {
+    struct Clicks {
+        void clicked(void*) { ++count; }
+        int count = 0;
+    } clicks;
     SlotOrderButton* handle = editor->handles[1];
+    handle->onClick = makeHandler(&clicks, &Clicks::clicked);
     const gui::Point place = handle->getGlobalPosition();
     const std::vector<float> before = values();
+    EXPECT_FALSE(stage->visible.get());
     click(centreOf(handle));
+    EXPECT_EQ(1, clicks.count); // the release inside is the handle's click
     EXPECT_EQ((std::vector<std::string>{"begin 1", "end 1 1"}), stage->calls);
     EXPECT_TRUE(stage->visibleAtBegin);
     EXPECT_FALSE(stage->visible.get());
@@ -96,6 +103,21 @@ TEST_F(SlotOrderTest, APressAndReleaseBeginsAndEndsOnceAndTheHandleGoesHome) {
                           "the left or right outside the user interface to move them to a "
                           "different slot bank."),
               handle->hint.get());
+}
+
+// A second press while the handle is on the stage (another button) starts nothing new.
+TEST_F(SlotOrderTest, ASecondPressDuringTheDragBeginsNothing) {
+    SlotOrderButton* handle = editor->handles[3];
+    const gui::Point place = handle->getGlobalPosition();
+    const gui::Point local = handle->getClientCenter();
+    handle->mouseDown(gui::cPrimaryButton, local, 0);
+    handle->mouseDown(gui::cSecondaryButton, local, 0);
+    EXPECT_EQ(stage, handle->parent.get());
+    EXPECT_EQ(place, handle->getGlobalPosition());
+    handle->mouseUp(gui::cPrimaryButton, local, 0);
+    EXPECT_EQ((std::vector<std::string>{"begin 3", "end 3 3"}), stage->calls);
+    EXPECT_EQ(editor->strip, handle->parent.get());
+    EXPECT_EQ(place, handle->getGlobalPosition());
 }
 
 TEST_F(SlotOrderTest, EveryMoveIsReportedInWindowCoordinatesWhileTheHandleStaysPut) {

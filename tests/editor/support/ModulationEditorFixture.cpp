@@ -2,6 +2,7 @@
 
 #include "editor/ModulationDragStage.h"
 #include "editor/ModulationTargetKnob.h"
+#include "editor/ModulationTargetLayer.h"
 #include "editor/SlotOrderButton.h"
 #include "foundation/System.h"
 #include "gui/Bitmap.h"
@@ -143,6 +144,12 @@ ModulationTestEditor::ModulationTestEditor(gui::OffscreenInterface* ui, Duskvale
     initialize();
 }
 
+void ModulationTestEditor::makeConnection(int slot, int source, int target) {
+    connections.push_back({slot, source, target, getTargetLayer()->visible.get()});
+    ModulationMatrixPluginInterface::makeConnection(slot, source, target);
+    slotShift += shiftOnConnect;
+}
+
 gui::Point centreOf(gui::Control* control) {
     return control->getGlobalPosition() + control->getClientCenter();
 }
@@ -164,8 +171,12 @@ ModulationEditorTest::~ModulationEditorTest() {
 }
 
 void ModulationEditorTest::openEditor() {
+    openEditor(new gui::OffscreenInterface(gui::Rect(0, 0, 640, 513)));
+}
+
+void ModulationEditorTest::openEditor(gui::OffscreenInterface* interface) {
     GenericPlugin::sSettings->showWelcomeHint = false;
-    ui = new gui::OffscreenInterface(gui::Rect(0, 0, 640, 513));
+    ui = interface;
     editor = std::make_unique<ModulationTestEditor>(ui, engine.get(), &host);
     ui->advanceTime(50);
     adapter.changes.clear();

@@ -73,11 +73,16 @@ public:
     }
     SlotOrderStage* getSlotOrderStage() override { return orderStage; }
     gui::ImageLabel* getHintWindow() override { return hintWindow; }
-    gui::Point getSlotSourcePos(int slot) override { return slotSource(slot); }
-    gui::Point getSlotTargetPos(int slot) override { return slotTarget(slot); }
-    void makeConnection(int slot, int source, int target) override {
-        connections.push_back({slot, source, target});
-        ModulationMatrixPluginInterface::makeConnection(slot, source, target);
+    gui::Point getSlotSourcePos(int slot) override { return slotSource(slot) + slotShift; }
+    gui::Point getSlotTargetPos(int slot) override { return slotTarget(slot) + slotShift; }
+    void makeConnection(int slot, int source, int target) override;
+    void knobMouseEnter(void* sender) override {
+        ++knobEnters;
+        ModulationMatrixPluginInterface::knobMouseEnter(sender);
+    }
+    void knobMouseLeave(void* sender) override {
+        ++knobLeaves;
+        ModulationMatrixPluginInterface::knobMouseLeave(sender);
     }
 
     DuskvalePlugin* engine;
@@ -100,10 +105,17 @@ public:
     int preferredLast = 7;
     int sourcePresses = 0;
     int viewEnds = 0;
+    int knobEnters = 0;
+    int knobLeaves = 0;
+    // Where every slot is drawn, moved by shiftOnConnect when a connection is made, as a product
+    // that shows the slot's bank then would.
+    gui::Point slotShift{0, 0};
+    gui::Point shiftOnConnect{0, 0};
     struct Connection {
         int slot;
         int source;
         int target;
+        bool layerShown; // the dimming still up when the connection was made
     };
     std::vector<Connection> connections;
 };
@@ -117,6 +129,8 @@ protected:
     ~ModulationEditorTest() override;
 
     void openEditor();
+    // With a user interface of the test's own, taken over by the editor.
+    void openEditor(gui::OffscreenInterface* interface);
     ModulationMatrix::Controller& slots() const;
     // A press, moves in steps of at most 3 pixels, and a release.
     void dragTo(const gui::Point& from, const gui::Point& to);
