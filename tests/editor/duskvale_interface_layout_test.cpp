@@ -698,5 +698,36 @@ TEST_F(ProductEditorLayout, TheAboutDialogUsesTheProductsBackgroundAndOffset) {
     EXPECT_EQ(gui::Point(230, 168), dialog->getChildren()[1]->getPosition());
 }
 
+// A wheel is drawn only through its window: hiding it changes no pixel outside the window, and
+// some inside.
+TEST_F(ProductEditorLayout, TheSyncWheelsShowOnlyThroughTheirWindows) {
+    const gui::Rect windows[2] = {gui::Rect(gui::Point(200, 54), 44, 92),
+                                  gui::Rect(gui::Point(200, 180), 44, 92)};
+    const char* const names[2] = {"Delay Left Sync", "Delay Right Sync"};
+    for (int line = 0; line < 2; ++line) {
+        SCOPED_TRACE(names[line]);
+        auto* wheel = static_cast<gui::Knob*>(controlOf(names[line]));
+        std::vector<gui::Color> shown;
+        gui::Bitmap* picture = ui->render();
+        for (int y = 0; y < 513; ++y)
+            for (int x = 0; x < 640; ++x)
+                shown.push_back(picture->getPixel(gui::Point(x, y)));
+        wheel->visible = false;
+        picture = ui->render();
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 513; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (shown[size_t(y * 640 + x)] == picture->getPixel(gui::Point(x, y)))
+                    continue;
+                const gui::Rect& w = windows[line];
+                const bool in = x >= w.left && x < w.right && y >= w.top && y < w.bottom;
+                (in ? inside : outside) += 1;
+            }
+        EXPECT_GT(inside, 100);
+        EXPECT_EQ(0, outside);
+        wheel->visible = true;
+    }
+}
+
 } // namespace
 } // namespace editor_test
