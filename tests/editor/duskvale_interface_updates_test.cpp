@@ -16,6 +16,7 @@
 #include "plugin/midi/ControllerMapping.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace editor_test {
 namespace {
@@ -462,6 +463,27 @@ TEST_F(ProductEditorUpdates, PreviousAndNextStepThroughThePresetsAndStrangeSende
     EXPECT_FALSE(editor->getBankButton(0)->on.get());
     editor->bankButtonClick(editor->getBankButton(1));
     EXPECT_EQ(1, editor->getActiveBank());
+}
+
+// A click on a wheel's ring picks the sync value printed at that angle, through the host.
+TEST_F(ProductEditorUpdates, AClickOnASyncWheelsRingPicksTheValueAtThatAngle) {
+    const double degrees[5] = {55, 72.5, 90, 107.5, 125};
+    for (int line = 0; line < 2; ++line) {
+        const std::string sync = line == 0 ? "Delay Left Sync" : "Delay Right Sync";
+        const gui::Point centre(175, line == 0 ? 100 : 227);
+        for (int value = 4; value >= 0; --value) {
+            SCOPED_TRACE(sync + " " + std::to_string(value));
+            const double a = degrees[value] * 3.14159265358979 / 180.0;
+            const gui::Point at(centre.x + int(std::lround(50 * std::sin(a))),
+                                centre.y - int(std::lround(50 * std::cos(a))));
+            recorder.take();
+            click(at);
+            const std::string id = control(indexOf(sync));
+            EXPECT_EQ((std::vector<std::string>{"T" + id, "C" + id, "R" + id}), recorder.take());
+            EXPECT_EQ(float(value), parameter(sync).getValue());
+            deliver();
+        }
+    }
 }
 
 } // namespace
