@@ -420,8 +420,22 @@ TEST_F(ProductEditorTest, SourceIconsAreMadeInTheirOrderAndSectionButtonsOpenThe
         ui->injectMouseDown(centreOf(button));
         ui->injectMouseUp(centreOf(button));
         ASSERT_FALSE(ui->getShownMenus().empty());
-        EXPECT_EQ("Save As...", ui->getShownMenus().back().entries.back().text);
+        const auto& entries = ui->getShownMenus().back().entries;
+        EXPECT_EQ("Save As...", entries.back().text);
+        // One preset of the section's own store (both LFOs share one).
+        const char* const ofStore[cNumComponents] = {"Slapback",       "Telephone",
+                                                     "Random Flutter", "Random Flutter",
+                                                     "Fast Gate",      "Envelope Duck"};
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                                [&](const auto& e) { return e.text == ofStore[c]; }));
     }
+    // LFO 2's menu loads into LFO 2 alone.
+    ui->answerMenuByText({"Quarter-Note Sync"});
+    gui::Button* lfo2 = editor->getSectionPresetButton(cComponentLFO2);
+    ui->injectMouseDown(centreOf(lfo2));
+    ui->injectMouseUp(centreOf(lfo2));
+    EXPECT_EQ(1.0f, parameter("LFO 2 SyncMode").getValue());
+    EXPECT_EQ(0.0f, parameter("LFO 1 SyncMode").getValue());
     EXPECT_EQ(size_t(cNumComponents), menus.size());
     EXPECT_EQ(editor->getPresetMenu(), editor->getPresetsButton()->popupMenu.get());
 }
