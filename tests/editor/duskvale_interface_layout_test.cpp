@@ -247,6 +247,14 @@ protected:
                                size_t(file->getHeight())) == 0;
     }
 
+    // Each bitmap holds its file's picture.
+    void expectHolding(const std::vector<std::pair<gui::Bitmap*, std::string>>& files) {
+        for (const auto& [bitmap, name] : files) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(holds(bitmap, name));
+        }
+    }
+
     std::vector<gui::Control*> allControls() {
         std::vector<gui::Control*> all;
         collect(ui->getWindow(), all);
@@ -521,30 +529,30 @@ TEST_F(ProductEditorLayout, KnobSkinsTurnAsTheirSettingsSay) {
     }
     // The wheel: no backs, one overlay for the normal and active looks.
     gui::Knob::Style* wheel = static_cast<gui::Knob*>(controlOf("Delay Left Sync"))->getStyle();
-    EXPECT_TRUE(holds(wheel->normalBack, ""));
-    EXPECT_TRUE(holds(wheel->activeBack, ""));
-    EXPECT_TRUE(holds(wheel->normalOverlay, "SyncKnobNormalOverlay.png"));
-    EXPECT_TRUE(holds(wheel->activeOverlay, "SyncKnobNormalOverlay.png"));
-    EXPECT_TRUE(holds(wheel->rotateOverlay, "SyncKnobActiveOverlay.png"));
-    EXPECT_TRUE(holds(wheel->downOverlay, "SyncKnobDownOverlay.png"));
+    expectHolding({{wheel->normalBack, ""},
+                   {wheel->activeBack, ""},
+                   {wheel->normalOverlay, "SyncKnobNormalOverlay.png"},
+                   {wheel->activeOverlay, "SyncKnobNormalOverlay.png"},
+                   {wheel->rotateOverlay, "SyncKnobActiveOverlay.png"},
+                   {wheel->downOverlay, "SyncKnobDownOverlay.png"}});
     gui::Knob::Style* small = static_cast<gui::Knob*>(controlOf("Input Level"))->getStyle();
-    EXPECT_TRUE(holds(small->activeBack, "SmallKnobActiveBack.png"));
-    EXPECT_TRUE(holds(small->activeOverlay, "SmallKnobActiveOverlay.png"));
-    EXPECT_TRUE(holds(small->rotateOverlay, "SmallKnobRotateOverlay.png"));
-    EXPECT_TRUE(holds(small->downOverlay, "SmallKnobDownOverlay.png"));
+    expectHolding({{small->activeBack, "SmallKnobActiveBack.png"},
+                   {small->activeOverlay, "SmallKnobActiveOverlay.png"},
+                   {small->rotateOverlay, "SmallKnobRotateOverlay.png"},
+                   {small->downOverlay, "SmallKnobDownOverlay.png"}});
 }
 
 TEST_F(ProductEditorLayout, ButtonSkinsShowTheirStatesAndTheBypassOverlaysAreCrossed) {
     gui::Button::Style* bypass = editor->getSlotUnit(0)->getBypassToggle()->getStyle();
-    EXPECT_TRUE(holds(bypass->overlayOff, "ButtonBypassOn.png"));
-    EXPECT_TRUE(holds(bypass->overlayOn, "ButtonBypassOff.png"));
-    EXPECT_TRUE(holds(bypass->backgroundActive, "ButtonBypassActive.png"));
-    EXPECT_TRUE(holds(bypass->backgroundDown, "ButtonBypassDown.png"));
+    expectHolding({{bypass->overlayOff, "ButtonBypassOn.png"},
+                   {bypass->overlayOn, "ButtonBypassOff.png"},
+                   {bypass->backgroundActive, "ButtonBypassActive.png"},
+                   {bypass->backgroundDown, "ButtonBypassDown.png"}});
     gui::Button::Style* source = editor->getSourceButtonStyle();
-    EXPECT_TRUE(holds(source->backgroundActive, "SourceButtonActive.png"));
-    EXPECT_TRUE(holds(source->backgroundDown, "SourceButtonActive.png"));
-    EXPECT_TRUE(holds(source->overlayOff, ""));
-    EXPECT_TRUE(holds(source->overlayOn, "SourceButtonOn.png"));
+    expectHolding({{source->backgroundActive, "SourceButtonActive.png"},
+                   {source->backgroundDown, "SourceButtonActive.png"},
+                   {source->overlayOff, ""},
+                   {source->overlayOn, "SourceButtonOn.png"}});
     gui::Button::Style* handle = editor->getSlotUnit(0)->getOrderHandle()->getStyle();
     EXPECT_TRUE(holds(handle->backgroundDown, "ButtonSlotDragActive.png"));
     gui::Button::Style* learn = editor->getLearnButton()->getStyle();
@@ -661,12 +669,12 @@ TEST_F(ProductEditorLayout, TheFilterDisplayFillsItsWindowWithTheProductsDotsAnd
     EXPECT_EQ(gui::Color(123, 165, 59, 128), display->normalColor.get());
     EXPECT_EQ(gui::Color(142, 179, 69, 128), display->activeColor.get());
     DuskvaleFilterController::Style* dots = display->getStyle();
-    EXPECT_TRUE(holds(dots->middle, "DisplayMid.png"));
-    EXPECT_TRUE(holds(dots->peak1, "DisplayPeak1.png"));
-    EXPECT_TRUE(holds(dots->peak2, "DisplayPeak2.png"));
-    EXPECT_TRUE(holds(dots->middleActive, "DisplayMidActive.png"));
-    EXPECT_TRUE(holds(dots->peak1Active, "DisplayPeak1Active.png"));
-    EXPECT_TRUE(holds(dots->peak2Active, "DisplayPeak2Active.png"));
+    expectHolding({{dots->middle, "DisplayMid.png"},
+                   {dots->peak1, "DisplayPeak1.png"},
+                   {dots->peak2, "DisplayPeak2.png"},
+                   {dots->middleActive, "DisplayMidActive.png"},
+                   {dots->peak1Active, "DisplayPeak1Active.png"},
+                   {dots->peak2Active, "DisplayPeak2Active.png"}});
 }
 
 TEST_F(ProductEditorLayout, FourteenHotspotsEachInItsOwnWindowLeftLineFirst) {
