@@ -492,6 +492,9 @@ TEST_F(ProductEditorLayout, TheWindowHoldsItsPartsInTheOrderTheyAreBuilt) {
                                            {569, 43, 64, 66}})
         expected.push_back(a); // the dimmers
 
+    // Under them all, the background at the product's contrast.
+    EXPECT_TRUE(holds(ui->getBackgroundBitmap(), "Background.png"));
+    EXPECT_FLOAT_EQ(1.13f, gui::Bitmap::sContrast);
     const std::vector<gui::Control*>& top = ui->getWindow()->getChildren();
     ASSERT_GE(top.size(), expected.size() + 5);
     for (size_t i = 0; i < expected.size(); ++i) {

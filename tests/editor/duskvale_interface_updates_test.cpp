@@ -384,6 +384,10 @@ TEST_F(ProductEditorUpdates, ThePresetNameFadesWhileThePresetIsModified) {
     deliver();
     EXPECT_EQ("Clean Echo", presets->text->text.get());
     EXPECT_EQ(cCaptionColor, presets->text->color.get());
+    // Every parameter update also brings the name and its mark up to date.
+    engine->getPresetContext()->modified = true;
+    editor->updateParameterControl(indexOf("Wet Level"));
+    EXPECT_EQ(cCaptionModifiedColor, presets->text->color.get());
 }
 
 // Each link pair: a Shift drag of the left or filter 1 knob moves its partner too; a knob
