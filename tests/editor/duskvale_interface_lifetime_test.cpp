@@ -36,14 +36,22 @@ TEST_F(ProductEditorLifetime, AHundredOpensAndClosesLeaveTheHeapAsTheyFoundIt) {
 }
 
 // The factory makes the product's editor for the product's engine only; refusing another, it
-// still frees the user interface it was handed (the sanitizer build sees a leak otherwise).
+// still frees the user interface it was handed, window picture and all.
 TEST_F(ProductEditorLifetime, TheFactoryRefusesAnotherEngineAndFreesTheUserInterface) {
     closeEditor();
     EditorTestEngine other;
     RecordingHost host(&other);
-    EXPECT_THROW(createPluginInterfaceInstance(
-                     new gui::OffscreenInterface(gui::Rect(0, 0, 640, 513)), &other, &host),
-                 std::invalid_argument);
+    auto refuse = [&] {
+        EXPECT_THROW(createPluginInterfaceInstance(
+                         new gui::OffscreenInterface(gui::Rect(0, 0, 640, 513)), &other, &host),
+                     std::invalid_argument);
+    };
+    refuse();
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 10; ++i)
+        refuse();
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 16 * 1024) << "grew by " << (after - before) << " bytes";
     EXPECT_TRUE(host.calls.empty());
 }
 
