@@ -4,9 +4,12 @@
 
 #include "editor/support/ProductEditorFixture.h"
 
+#include "editor/DuskvaleFilterController.h"
 #include "editor/DuskvaleHints.h"
 #include "editor/DuskvaleSlotStrip.h"
 #include "editor/FloatValueLabel.h"
+#include "editor/GenericDialog.h"
+#include "editor/ModulationDragStage.h"
 #include "editor/ModulationSourceButton.h"
 #include "editor/ModulationTargetKnob.h"
 #include "editor/ModulationTargetLayer.h"
@@ -244,6 +247,14 @@ protected:
                                size_t(file->getHeight())) == 0;
     }
 
+    // Each bitmap holds its file's picture.
+    void expectHolding(const std::vector<std::pair<gui::Bitmap*, std::string>>& files) {
+        for (const auto& [bitmap, name] : files) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(holds(bitmap, name));
+        }
+    }
+
     std::vector<gui::Control*> allControls() {
         std::vector<gui::Control*> all;
         collect(ui->getWindow(), all);
@@ -417,10 +428,330 @@ TEST_F(ProductEditorTest, SourceIconsAreMadeInTheirOrderAndSectionButtonsOpenThe
         ui->injectMouseDown(centreOf(button));
         ui->injectMouseUp(centreOf(button));
         ASSERT_FALSE(ui->getShownMenus().empty());
-        EXPECT_EQ("Save As...", ui->getShownMenus().back().entries.back().text);
+        const auto& entries = ui->getShownMenus().back().entries;
+        EXPECT_EQ("Save As...", entries.back().text);
+        // One preset of the section's own store (both LFOs share one).
+        const char* const ofStore[cNumComponents] = {"Slapback",       "Telephone",
+                                                     "Random Flutter", "Random Flutter",
+                                                     "Fast Gate",      "Envelope Duck"};
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                                [&](const auto& e) { return e.text == ofStore[c]; }));
     }
+    // LFO 2's menu loads into LFO 2 alone.
+    ui->answerMenuByText({"Quarter-Note Sync"});
+    gui::Button* lfo2 = editor->getSectionPresetButton(cComponentLFO2);
+    ui->injectMouseDown(centreOf(lfo2));
+    ui->injectMouseUp(centreOf(lfo2));
+    EXPECT_EQ(1.0f, parameter("LFO 2 SyncMode").getValue());
+    EXPECT_EQ(0.0f, parameter("LFO 1 SyncMode").getValue());
     EXPECT_EQ(size_t(cNumComponents), menus.size());
     EXPECT_EQ(editor->getPresetMenu(), editor->getPresetsButton()->popupMenu.get());
+}
+
+} // namespace
+} // namespace editor_test
+
+namespace editor_test {
+namespace {
+
+using skin_placement::Area;
+
+gui::Rect rectOf(const Area& a) {
+    return gui::Rect(gui::Point(a.x, a.y), a.w, a.h);
+}
+
+// The window's own children, front to back of the drawing: what the constructor builds, in its
+// order (a later one lies on top and wins the mouse).
+TEST_F(ProductEditorLayout, TheWindowHoldsItsPartsInTheOrderTheyAreBuilt) {
+    std::vector<Area> expected = {
+        {333, 10, 21, 20}, {354, 10, 195, 20}, {549, 10, 21, 20}, {583, 10, 48, 20}, // top bar
+        {0, 39, 285, 249},                                                           // delay
+        {200, 54, 44, 92}, {200, 180, 44, 92},                                       // wheels
+    };
+    const int spots[7][2] = {{153, 122}, {138, 94}, {142, 78}, {170, 63},
+                             {197, 78},  {201, 94}, {187, 122}};
+    for (int line = 0; line < 2; ++line)
+        for (const auto& spot : spots)
+            expected.push_back({spot[0], spot[1] + 127 * line, 10, 10});
+    for (const Area& a : std::vector<Area>{{286, 39, 260, 135},
+                                           {309, 175, 229, 106},
+                                           {568, 32, 70, 260},
+                                           {2, 419, 184, 91},
+                                           {189, 419, 184, 91},
+                                           {377, 442, 259, 69},
+                                           {448, 394, 188, 41},
+                                           {2, 396, 443, 47}})
+        expected.push_back(a);
+    for (int u = 0; u < 8; ++u)
+        expected.push_back({80 * u, 294, 80, 95});
+    expected.push_back({0, 294, 640, 95}); // the slot mask
+    for (const Area& a : std::vector<Area>{{66, 174, 46, 108},
+                                           {140, 181, 70, 104},
+                                           {305, 44, 124, 130},
+                                           {429, 44, 117, 130},
+                                           {569, 43, 64, 66}})
+        expected.push_back(a); // the dimmers
+
+    // Under them all, the background at the product's contrast.
+    EXPECT_TRUE(holds(ui->getBackgroundBitmap(), "Background.png"));
+    EXPECT_FLOAT_EQ(1.13f, gui::Bitmap::sContrast);
+    const std::vector<gui::Control*>& top = ui->getWindow()->getChildren();
+    ASSERT_GE(top.size(), expected.size() + 5);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rectOf(expected[i]), windowRect(top[i]));
+    }
+    size_t i = expected.size();
+    EXPECT_EQ(static_cast<gui::Control*>(editor->getValueTooltip()), top[i++]);
+    EXPECT_EQ(static_cast<gui::Control*>(editor->getDuskvaleSlotOrderStage()), top[i++]);
+    EXPECT_EQ(static_cast<gui::Control*>(editor->getHintWindow()), top[i++]);
+    // The modulation overlays go on top last.
+    EXPECT_EQ(static_cast<gui::Control*>(editor->getTargetLayer()), top[i++]);
+    EXPECT_EQ(static_cast<gui::Control*>(editor->getDragStage()), top[i++]);
+}
+
+// The skins' settings and files beyond the resting pictures the placement table shows.
+TEST_F(ProductEditorLayout, KnobSkinsTurnAsTheirSettingsSay) {
+    struct Case {
+        const char* parameter;
+        float span;
+        int outer, inner;
+    };
+    const Case cases[] = {
+        {"Filter 1 Freq", 45, 20, 7},     {"Filter 1 Pan", 45, 28, 8},
+        {"Input Level", 45, 28, 5},       {"Delay Left Sync", 10, 61, 39},
+        {"Delay Right Sync", 10, 61, 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        auto* knob = dynamic_cast<gui::Knob*>(controlOf(c.parameter));
+        ASSERT_NE(nullptr, knob);
+        EXPECT_EQ(c.span, knob->getStyle()->rotateSpan.get());
+        EXPECT_EQ(c.outer, knob->getStyle()->outerRadius.get());
+        EXPECT_EQ(c.inner, knob->getStyle()->innerRadius.get());
+    }
+    // The wheel: no backs, one overlay for the normal and active looks.
+    gui::Knob::Style* wheel = static_cast<gui::Knob*>(controlOf("Delay Left Sync"))->getStyle();
+    expectHolding({{wheel->normalBack, ""},
+                   {wheel->activeBack, ""},
+                   {wheel->normalOverlay, "SyncKnobNormalOverlay.png"},
+                   {wheel->activeOverlay, "SyncKnobNormalOverlay.png"},
+                   {wheel->rotateOverlay, "SyncKnobActiveOverlay.png"},
+                   {wheel->downOverlay, "SyncKnobDownOverlay.png"}});
+    gui::Knob::Style* small = static_cast<gui::Knob*>(controlOf("Input Level"))->getStyle();
+    expectHolding({{small->activeBack, "SmallKnobActiveBack.png"},
+                   {small->activeOverlay, "SmallKnobActiveOverlay.png"},
+                   {small->rotateOverlay, "SmallKnobRotateOverlay.png"},
+                   {small->downOverlay, "SmallKnobDownOverlay.png"}});
+}
+
+TEST_F(ProductEditorLayout, ButtonSkinsShowTheirStatesAndTheBypassOverlaysAreCrossed) {
+    gui::Button::Style* bypass = editor->getSlotUnit(0)->getBypassToggle()->getStyle();
+    expectHolding({{bypass->overlayOff, "ButtonBypassOn.png"},
+                   {bypass->overlayOn, "ButtonBypassOff.png"},
+                   {bypass->backgroundActive, "ButtonBypassActive.png"},
+                   {bypass->backgroundDown, "ButtonBypassDown.png"}});
+    gui::Button::Style* source = editor->getSourceButtonStyle();
+    expectHolding({{source->backgroundActive, "SourceButtonActive.png"},
+                   {source->backgroundDown, "SourceButtonActive.png"},
+                   {source->overlayOff, ""},
+                   {source->overlayOn, "SourceButtonOn.png"}});
+    gui::Button::Style* handle = editor->getSlotUnit(0)->getOrderHandle()->getStyle();
+    EXPECT_TRUE(holds(handle->backgroundDown, "ButtonSlotDragActive.png"));
+    gui::Button::Style* learn = editor->getLearnButton()->getStyle();
+    EXPECT_TRUE(holds(learn->overlayOn, "ButtonLearnOn.png"));
+    gui::Button::Style* bank = editor->getBankButton(0)->getStyle();
+    EXPECT_TRUE(holds(bank->overlayOn, "ButtonSlotBankOn.png"));
+    EXPECT_TRUE(holds(bank->overlayOff, "ButtonSlotBankOff.png"));
+    // The lock toggle of the links, on: linked.
+    auto* link = dynamic_cast<gui::Button*>(controlOf("Delay Link"));
+    ASSERT_NE(nullptr, link);
+    EXPECT_TRUE(holds(link->getStyle()->overlayOn, "ButtonToggleLockOn.png"));
+    EXPECT_TRUE(holds(editor->getDragStage()->getDotBitmap(), "DragDot.png"));
+    EXPECT_EQ(gui::Color(255, 255, 255, 192), editor->getDragStage()->lineColor.get());
+}
+
+TEST_F(ProductEditorLayout, TheDelayKnobsAreFinerAndTheWheelsShowNoTooltip) {
+    for (const char* name : {"Delay Left Delay Time", "Delay Left Delay Offset",
+                             "Delay Right Delay Time", "Delay Right Delay Offset"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FLOAT_EQ(0.05f, static_cast<gui::Knob*>(controlOf(name))->fineFactor.get());
+    }
+    EXPECT_FLOAT_EQ(0.1f,
+                    static_cast<gui::Knob*>(controlOf("Delay Left Feedback"))->fineFactor.get());
+    for (const char* name : {"Delay Left Sync", "Delay Right Sync"}) {
+        SCOPED_TRACE(name);
+        auto* wheel = static_cast<gui::Knob*>(controlOf(name));
+        EXPECT_EQ(70, wheel->sweep.get());
+        EXPECT_EQ(90, wheel->offset.get());
+        EXPECT_FALSE(wheel->onMouseEnter.isSet());
+        EXPECT_FALSE(wheel->onMouseLeave.isSet());
+    }
+    // Hovering a knob shows the tooltip; hovering a wheel does not.
+    ui->hoverTo(gui::Point(89, 68));
+    EXPECT_TRUE(editor->getValueTooltip()->visible.get());
+    ui->hoverTo(gui::Point(5, 250));
+    EXPECT_FALSE(editor->getValueTooltip()->visible.get());
+    ui->hoverTo(gui::Point(225, 100));
+    ASSERT_EQ(indexOf("Delay Left Sync"), editor->getParameterIndexAtPos(gui::Point(225, 100)));
+    EXPECT_FALSE(editor->getValueTooltip()->visible.get());
+}
+
+TEST_F(ProductEditorLayout, TheLFOSyncFrequencyKnobStepsElevenPositionsAndTakesNoDrop) {
+    for (int lfo = 0; lfo < 2; ++lfo) {
+        SCOPED_TRACE(lfo);
+        gui::Knob* knob = editor->getLFOSyncFrequencyKnob(lfo);
+        EXPECT_EQ(0, knob->minimum.get());
+        EXPECT_EQ(10, knob->maximum.get());
+        EXPECT_EQ(-1, editor->getTargetLayer()->getTargetIndex(knob));
+        EXPECT_EQ(16 + lfo,
+                  editor->getTargetLayer()->getTargetIndex(editor->getLFOFrequencyKnob(lfo)));
+    }
+}
+
+TEST_F(ProductEditorLayout, CaptionsTextsAndOverlaysAreSetUpAsBuilt) {
+    gui::Button* help = nullptr;
+    for (gui::Control* c : ui->getWindow()->getChildren())
+        if (windowRect(c) == gui::Rect(583, 10, 631, 30))
+            help = dynamic_cast<gui::Button*>(c);
+    ASSERT_NE(nullptr, help);
+    EXPECT_EQ("Help", help->text->text.get());
+    EXPECT_EQ(1, help->captionOffset.get());
+    EXPECT_EQ(cCaptionColor, help->text->color.get());
+    EXPECT_EQ(editor->getHelpMenu(), help->popupMenu.get());
+    gui::Button* learn = editor->getLearnButton();
+    EXPECT_EQ(7, learn->captionOffset.get());
+    EXPECT_EQ(cCaptionColor, learn->text->color.get());
+    EXPECT_TRUE(learn->toggle.get());
+    EXPECT_EQ(cCaptionColor, editor->getPresetsButton()->text->color.get());
+    EXPECT_EQ(cCaptionColor, editor->getSlotUnit(0)->getTargetSelect()->text->color.get());
+    EXPECT_EQ(cCaptionColor, static_cast<gui::Button*>(
+                                 dynamic_cast<gui::SelectButton*>(controlOf("Filter 1 Response")))
+                                 ->text->color.get());
+
+    for (gui::Image* dimmer :
+         {editor->getFeedbackDimmer(), editor->getDelayDimmer(), editor->getFilterDimmer(0),
+          editor->getFilterDimmer(1), editor->getDryDimmer()})
+        EXPECT_EQ(140, dimmer->opacity.get());
+    gui::Label* tooltip = editor->getValueTooltip();
+    EXPECT_EQ(gui::Color(255, 255, 255, 255), tooltip->backgroundColor.get());
+    EXPECT_EQ(gui::Color(0, 0, 0, 255), tooltip->borderColor.get());
+    EXPECT_EQ(1, tooltip->horizontalAlignment.get());
+
+    for (int line = 0; line < 2; ++line) {
+        SCOPED_TRACE(line);
+        FloatValueLabel* label = editor->getDelayTimeLabel(line);
+        EXPECT_FALSE(label->autoSize.get());
+        EXPECT_EQ(1, label->horizontalAlignment.get());
+        EXPECT_EQ(1, label->verticalAlignment.get());
+        EXPECT_EQ(8, label->text->size.get());
+        EXPECT_TRUE(label->text->bold.get());
+        EXPECT_EQ(gui::Color(255, 255, 255, 255), label->text->color.get());
+    }
+    for (int u = 0; u < 8; ++u) {
+        SCOPED_TRACE(u);
+        gui::Label* number = editor->getSlotUnit(u)->getNumberLabel();
+        EXPECT_EQ(gui::Rect(gui::Point(80 * u + 3, 314), 14, 20), windowRect(number));
+        EXPECT_EQ(editor->getSlotUnit(u)->getContainer(), number->parent.get());
+        EXPECT_FALSE(number->autoSize.get());
+        EXPECT_EQ(1, number->horizontalAlignment.get());
+        EXPECT_EQ(1, number->verticalAlignment.get());
+        EXPECT_EQ(7, number->text->size.get());
+        EXPECT_EQ(gui::Color(255, 255, 255, 255), number->text->color.get());
+        EXPECT_EQ(std::to_string(u + 1), number->text->text.get());
+        EXPECT_FALSE(editor->getSlotUnit(u)->getWarningImage()->visible.get());
+    }
+}
+
+TEST_F(ProductEditorLayout, TheFilterDisplayFillsItsWindowWithTheProductsDotsAndColours) {
+    DuskvaleFilterController* display = editor->getFilterDisplay();
+    EXPECT_EQ(gui::Rect(309, 175, 538, 281), windowRect(display->parent.get()));
+    EXPECT_EQ(gui::Rect(0, 0, 229, 107), display->bounds.get());
+    EXPECT_EQ(std::string(cHintFilterDisplay), display->hint.get());
+    EXPECT_EQ(gui::Color(102, 112, 88, 200), display->lineColor.get());
+    EXPECT_EQ(gui::Color(123, 165, 59, 128), display->normalColor.get());
+    EXPECT_EQ(gui::Color(142, 179, 69, 128), display->activeColor.get());
+    DuskvaleFilterController::Style* dots = display->getStyle();
+    expectHolding({{dots->middle, "DisplayMid.png"},
+                   {dots->peak1, "DisplayPeak1.png"},
+                   {dots->peak2, "DisplayPeak2.png"},
+                   {dots->middleActive, "DisplayMidActive.png"},
+                   {dots->peak1Active, "DisplayPeak1Active.png"},
+                   {dots->peak2Active, "DisplayPeak2Active.png"}});
+}
+
+TEST_F(ProductEditorLayout, FourteenHotspotsEachInItsOwnWindowLeftLineFirst) {
+    const float factors[7] = {0.5f, 0.6666667f, 0.75f, 1.0f, 1.3333334f, 1.5f, 2.0f};
+    const std::vector<DuskvaleInterface::HotspotInfo>& spots = editor->getHotspots();
+    ASSERT_EQ(14u, spots.size());
+    for (size_t i = 0; i < spots.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(int(i / 7), spots[i].delayLine);
+        EXPECT_EQ(factors[i % 7], spots[i].factor);
+        gui::Control* window = spots[i].button->parent.get();
+        EXPECT_EQ(ui->getWindow(), window->parent.get());
+        EXPECT_EQ(windowRect(window), windowRect(spots[i].button));
+        EXPECT_EQ(1u, window->getChildren().size());
+    }
+}
+
+// Of each pair at one place, the shown one answers the pointer, whichever it is.
+TEST_F(ProductEditorLayout, InSyncModeTheCentresAnswerTheOffsetAndSyncFrequencyKnobs) {
+    for (const char* sync :
+         {"Delay Left Sync", "Delay Right Sync", "LFO 1 SyncMode", "LFO 2 SyncMode"})
+        automate(sync, 2.0f);
+    deliver();
+    const std::pair<gui::Point, const char*> centres[] = {
+        {{175, 100}, "Delay Left Delay Offset"},
+        {{175, 227}, "Delay Right Delay Offset"},
+        {{34, 473}, "LFO 1 SyncFreq"},
+        {{221, 473}, "LFO 2 SyncFreq"},
+    };
+    for (const auto& [point, name] : centres) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(indexOf(name), editor->getParameterIndexAtPos(point));
+    }
+}
+
+TEST_F(ProductEditorLayout, TheAboutDialogUsesTheProductsBackgroundAndOffset) {
+    editor->showAboutDialog();
+    auto* dialog = dynamic_cast<AboutDialog*>(ui->getWindow()->getChildren().back());
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_TRUE(holds(dialog->getBackgroundImage()->bitmap, "DialogGeneric.png"));
+    EXPECT_EQ(gui::Point(140, 146), dialog->getBackgroundImage()->getPosition());
+    ASSERT_GE(dialog->getChildren().size(), 2u);
+    EXPECT_EQ(gui::Point(230, 168), dialog->getChildren()[1]->getPosition());
+}
+
+// A wheel is drawn only through its window: hiding it changes no pixel outside the window, and
+// some inside.
+TEST_F(ProductEditorLayout, TheSyncWheelsShowOnlyThroughTheirWindows) {
+    const gui::Rect windows[2] = {gui::Rect(gui::Point(200, 54), 44, 92),
+                                  gui::Rect(gui::Point(200, 180), 44, 92)};
+    const char* const names[2] = {"Delay Left Sync", "Delay Right Sync"};
+    for (int line = 0; line < 2; ++line) {
+        SCOPED_TRACE(names[line]);
+        auto* wheel = static_cast<gui::Knob*>(controlOf(names[line]));
+        std::vector<gui::Color> shown;
+        gui::Bitmap* picture = ui->render();
+        for (int y = 0; y < 513; ++y)
+            for (int x = 0; x < 640; ++x)
+                shown.push_back(picture->getPixel(gui::Point(x, y)));
+        wheel->visible = false;
+        picture = ui->render();
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 513; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (shown[size_t(y * 640 + x)] == picture->getPixel(gui::Point(x, y)))
+                    continue;
+                const gui::Rect& w = windows[line];
+                const bool in = x >= w.left && x < w.right && y >= w.top && y < w.bottom;
+                (in ? inside : outside) += 1;
+            }
+        EXPECT_GT(inside, 100);
+        EXPECT_EQ(0, outside);
+        wheel->visible = true;
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "plugin/midi/ControllerMapping.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace editor_test {
 namespace {
@@ -378,6 +379,115 @@ TEST_F(ProductEditorUpdates, ThePresetNameFadesWhileThePresetIsModified) {
     drag(gui::Point(89, 68), -20);
     deliver();
     EXPECT_EQ(cCaptionModifiedColor, presets->text->color.get());
+    // A load clears the mark, and the name is whole again.
+    ASSERT_TRUE(engine->loadPresetWithName("Clean Echo"));
+    deliver();
+    EXPECT_EQ("Clean Echo", presets->text->text.get());
+    EXPECT_EQ(cCaptionColor, presets->text->color.get());
+    // Every parameter update also brings the name and its mark up to date.
+    engine->getPresetContext()->modified = true;
+    editor->updateParameterControl(indexOf("Wet Level"));
+    EXPECT_EQ(cCaptionModifiedColor, presets->text->color.get());
+}
+
+// Each link pair: a Shift drag of the left or filter 1 knob moves its partner too; a knob
+// without a partner moves alone.
+TEST_F(ProductEditorUpdates, EachLinkPairMovesTogetherUnderShift) {
+    automate("Delay Left Sync", 2);
+    automate("Delay Right Sync", 2);
+    deliver();
+    struct Case {
+        gui::Point at;
+        const char* first;
+        const char* partner;
+        int dy; // away from the end the default sits at
+    };
+    const Case cases[] = {
+        {{175, 100}, "Delay Left Delay Offset", "Delay Right Delay Offset", 20},
+        {{89, 68}, "Delay Left Feedback", "Delay Right Feedback", -20},
+        {{89, 132}, "Delay Left Cross Feedback", "Delay Right Cross Feedback", -20},
+        {{340, 100}, "Filter 1 Freq", "Filter 2 Freq", 20},
+        {{316, 100}, "Filter 1 Pan", "Filter 2 Pan", 20},
+        {{397, 99}, "Filter 1 Peak", "Filter 2 Peak", -20},
+        {{267, 99}, "Delay Left Panning", nullptr, 20},
+        {{175, 100}, "Delay Left Delay Time", "Delay Right Delay Time", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        if (std::string(c.first) == "Delay Left Delay Time") {
+            automate("Delay Left Sync", 0);
+            automate("Delay Right Sync", 0);
+            deliver();
+        }
+        ASSERT_EQ(indexOf(c.first), editor->getParameterIndexAtPos(c.at));
+        recorder.take();
+        drag(c.at, c.dy, gui::cShiftKey);
+        std::vector<std::string> events = recorder.take();
+        const std::string f = control(indexOf(c.first));
+        EXPECT_EQ(1, count(events, "T" + f));
+        EXPECT_EQ(1, count(events, "R" + f));
+        if (!c.partner) {
+            EXPECT_EQ(size_t(count(events, "C" + f)) + 2, events.size());
+            continue;
+        }
+        const std::string p = control(indexOf(c.partner));
+        EXPECT_EQ(1, count(events, "T" + p));
+        EXPECT_EQ(1, count(events, "R" + p));
+        EXPECT_GT(count(events, "C" + p), 0);
+    }
+}
+
+TEST_F(ProductEditorUpdates, PreviousAndNextStepThroughThePresetsAndStrangeSendersDoNothing) {
+    gui::Button* presets = editor->getPresetsButton();
+    const std::string first = presets->text->text.get();
+    click(gui::Point(559, 20)); // Next
+    deliver();
+    const std::string second = presets->text->text.get();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(engine->getPresetContext()->name.get(), second);
+    click(gui::Point(343, 20)); // Previous
+    deliver();
+    EXPECT_EQ(first, presets->text->text.get());
+
+    // A sender that is no hotspot sends nothing; one that is no known button does nothing; a
+    // bank sender other than A and B shows bank C.
+    automate("Delay Left Sync", 2);
+    deliver();
+    recorder.take();
+    editor->hotspotClick(nullptr);
+    editor->hotspotClick(editor->getBankButton(0));
+    editor->buttonClick(nullptr);
+    editor->buttonClick(editor->getHotspots()[0].button);
+    EXPECT_TRUE(recorder.take().empty());
+    EXPECT_EQ(first, presets->text->text.get());
+    EXPECT_FALSE(editor->midiLearnActive.get());
+    editor->bankButtonClick(nullptr);
+    EXPECT_EQ(2, editor->getActiveBank());
+    EXPECT_TRUE(editor->getBankButton(2)->on.get());
+    EXPECT_FALSE(editor->getBankButton(0)->on.get());
+    editor->bankButtonClick(editor->getBankButton(1));
+    EXPECT_EQ(1, editor->getActiveBank());
+}
+
+// A click on a wheel's ring picks the sync value printed at that angle, through the host.
+TEST_F(ProductEditorUpdates, AClickOnASyncWheelsRingPicksTheValueAtThatAngle) {
+    const double degrees[5] = {55, 72.5, 90, 107.5, 125};
+    for (int line = 0; line < 2; ++line) {
+        const std::string sync = line == 0 ? "Delay Left Sync" : "Delay Right Sync";
+        const gui::Point centre(175, line == 0 ? 100 : 227);
+        for (int value = 4; value >= 0; --value) {
+            SCOPED_TRACE(sync + " " + std::to_string(value));
+            const double a = degrees[value] * 3.14159265358979 / 180.0;
+            const gui::Point at(centre.x + int(std::lround(50 * std::sin(a))),
+                                centre.y - int(std::lround(50 * std::cos(a))));
+            recorder.take();
+            click(at);
+            const std::string id = control(indexOf(sync));
+            EXPECT_EQ((std::vector<std::string>{"T" + id, "C" + id, "R" + id}), recorder.take());
+            EXPECT_EQ(float(value), parameter(sync).getValue());
+            deliver();
+        }
+    }
 }
 
 } // namespace

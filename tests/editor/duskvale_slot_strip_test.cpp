@@ -314,5 +314,49 @@ TEST_F(SlotStrip, ABankStepAtTheLastOrFirstBankClampsTheDestination) {
     }
 }
 
+// The stage's ghost and marker: their pictures, and where they go while slot 2's handle moves.
+TEST_F(SlotStrip, TheGhostFollowsThePointerAndTheMarkerStandsOnTheDestinationsEdge) {
+    gui::Image* ghost = stage()->getGhost();
+    gui::Image* marker = stage()->getMarker();
+    EXPECT_EQ(60, ghost->opacity.get());
+    EXPECT_EQ(75, marker->opacity.get());
+    EXPECT_EQ(gui::Rect(0, 0, 80, 95),
+              gui::Rect(0, 0, ghost->bitmap->getWidth(), ghost->bitmap->getHeight()));
+    EXPECT_EQ(gui::Color(0, 0, 0, 255), ghost->bitmap->getPixel(gui::Point(0, 0)));
+    EXPECT_EQ(gui::Color(0, 0, 0, 255), ghost->bitmap->getPixel(gui::Point(79, 94)));
+    EXPECT_EQ(gui::Color(100, 100, 100, 255), ghost->bitmap->getPixel(gui::Point(1, 1)));
+    EXPECT_EQ(gui::Color(100, 100, 100, 255), ghost->bitmap->getPixel(gui::Point(78, 93)));
+    EXPECT_EQ(5, marker->bitmap->getWidth());
+    EXPECT_EQ(95, marker->bitmap->getHeight());
+    EXPECT_EQ(gui::Color(0, 0, 0, 255), marker->bitmap->getPixel(gui::Point(4, 94)));
+    EXPECT_EQ(600, stage()->getBankTimer()->interval.get());
+    EXPECT_FALSE(stage()->getBankTimer()->enabled.get());
+
+    const gui::Point from = handleOf(2);
+    ui->injectMouseDown(from);
+    ui->injectMouseDrag(gui::Point(from.x + 1, from.y));
+    EXPECT_TRUE(ghost->visible.get());
+    EXPECT_FALSE(marker->visible.get());                                // still at its own place
+    EXPECT_EQ(gui::Point(161, from.y), windowRect(ghost).getTopLeft()); // the pointer moved by 1
+    struct Step {
+        gui::Point to;
+        int result;
+        int markerX; // the left edge of the destination moving left, its right edge moving right
+    };
+    const Step steps[] = {
+        {{500, 330}, 5, 80 * 5 + 80 - 2}, {{100, 320}, 1, 80 - 2}, {{10, 300}, 0, -2}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.to.x);
+        ui->injectMouseDrag(step.to);
+        EXPECT_EQ(step.result, stage()->getResult());
+        EXPECT_EQ(gui::Point(160 + step.to.x - from.x, step.to.y), windowRect(ghost).getTopLeft());
+        EXPECT_TRUE(marker->visible.get());
+        EXPECT_EQ(gui::Point(step.markerX, 294), windowRect(marker).getTopLeft());
+    }
+    ui->injectMouseUp(gui::Point(10, 300));
+    EXPECT_FALSE(ghost->visible.get());
+    EXPECT_FALSE(marker->visible.get());
+}
+
 } // namespace
 } // namespace editor_test
