@@ -1,6 +1,7 @@
 #include "engine/DelayLine.h"
 
 #include "dsp/Curves.h"
+#include "engine/DelayLineKernels.h"
 #include "engine/EngineConstants.h"
 
 #include <algorithm>
@@ -16,20 +17,6 @@ constexpr float cCrossfadeTime = 0.085f;   // s
 constexpr int cRingSamples = 960000;       // five seconds at 192 kHz
 // The crossfade gains are kept in a table up to the crossfade length at 192 kHz.
 constexpr int cMaxTabledCrossfade = 16320;
-
-// out = g a + (1 - g) b, sample by sample.
-void crossfadeRun(float* out, const float* a, const float* b, const float* g, int n) {
-    const __m128 one = _mm_set1_ps(1.0f);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        __m128 gv = _mm_loadu_ps(g + i);
-        __m128 x = _mm_mul_ps(gv, _mm_loadu_ps(a + i));
-        __m128 y = _mm_mul_ps(_mm_sub_ps(one, gv), _mm_loadu_ps(b + i));
-        _mm_storeu_ps(out + i, _mm_add_ps(x, y));
-    }
-    for (; i < n; ++i)
-        out[i] = g[i] * a[i] + (1.0f - g[i]) * b[i];
-}
 
 bool allFinite(const float* x, int n) {
     // x - x is 0 for a finite x and NaN for an infinity or NaN; NaN survives the sum.
@@ -182,28 +169,7 @@ void DelayLine::readTape(float* out, const float* s, int n, const SampleBounds& 
     // index lies in [0, 2N - 1) and one subtraction wraps it where the ring's remainder would.
     assert(n <= environment->getMaxBlockSize());
     const int base = writePosition + N;
-    int i = 0;
-    // Four samples at a time, each computed as the scalar loop below computes it.
-    const __m128 rate = _mm_set1_ps(bounds.rate), lo = _mm_set1_ps(bounds.lo),
-                 hi = _mm_set1_ps(bounds.hi);
-    const __m128i length = _mm_set1_epi32(N), lastIndex = _mm_set1_epi32(N - 1),
-                  one = _mm_set1_epi32(1);
-    for (; i + 4 <= n; i += 4) {
-        // SampleBounds::apply: below lo (or NaN) gives lo, above hi gives hi.
-        __m128 d = _mm_min_ps(_mm_max_ps(_mm_mul_ps(rate, _mm_loadu_ps(s + i)), lo), hi);
-        __m128i sum = _mm_add_epi32(_mm_set1_epi32(base + i), _mm_set_epi32(3, 2, 1, 0));
-        __m128 position = _mm_sub_ps(_mm_cvtepi32_ps(sum), d);
-        __m128i k = _mm_cvttps_epi32(position);
-        __m128 t = _mm_sub_ps(position, _mm_cvtepi32_ps(k));
-        __m128i ka = _mm_sub_epi32(k, _mm_andnot_si128(_mm_cmpgt_epi32(length, k), length));
-        __m128i kb = _mm_andnot_si128(_mm_cmpeq_epi32(ka, lastIndex), _mm_add_epi32(ka, one));
-        alignas(16) int ia[4], ib[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(ia), ka);
-        _mm_store_si128(reinterpret_cast<__m128i*>(ib), kb);
-        __m128 a = _mm_setr_ps(r[ia[0]], r[ia[1]], r[ia[2]], r[ia[3]]);
-        __m128 b = _mm_setr_ps(r[ib[0]], r[ib[1]], r[ib[2]], r[ib[3]]);
-        _mm_storeu_ps(out + i, _mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a))));
-    }
+    int i = delayReadTape(out, s, n, r, N, base, bounds.rate, bounds.lo, bounds.hi);
     for (; i < n; ++i) {
         float position = float(base + i) - bounds.apply(s[i]);
         int k = int(position);
@@ -255,7 +221,7 @@ void DelayLine::readStretch(float* out, const float* s, int n, const SampleBound
         int m = std::min({n - i, L - crossfadePosition, N - out0, N - in0});
         const int c = crossfadePosition;
         if (const float* gains = crossfadeGains(L, c + m))
-            crossfadeRun(out + i, r + out0, r + in0, gains + c, m);
+            delayCrossfade(out + i, r + out0, r + in0, gains + c, m);
         else
             for (int j = 0; j < m; ++j) {
                 float g = convertGain(1.0f - float(c + j) * (1.0f / float(L)));
@@ -291,21 +257,7 @@ void DelayLine::write(int n, int flags) {
 }
 
 void DelayLine::storeLimited(float* to, const float* from, int n) {
-    const __m128 knee = _mm_set1_ps(cRingKnee);
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        __m128 x = _mm_loadu_ps(from + i);
-        // Samples within the knee, the usual case, are stored as they are.
-        if (_mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(sign, x), knee)) == 0xF) {
-            _mm_storeu_ps(to + i, x);
-            continue;
-        }
-        for (int k = i; k < i + 4; ++k)
-            to[k] = limitRingSample(from[k]);
-    }
-    for (; i < n; ++i)
-        to[i] = limitRingSample(from[i]);
+    delayStoreLimited(to, from, n, cRingKnee, limitRingSample);
 }
 
 void DelayLine::resetState() {

@@ -23,8 +23,23 @@ struct FramesClip {
     const float* gains;
 };
 
-// stages is 1 .. 4; in and out may be the same frames.
+// stages is 1 .. 4; in and out may be the same frames. Runs the build of the active kernel set
+// (KernelSet.h).
 void vectorFilterCascadeFramesFast(const float* in, float* out, int n, int stages, const float* f,
                                    const float* q, int qRow, const float* d, const int* runs,
                                    float* lows, float* bands, float gain,
                                    VectorFilterResponse response, const FramesClip* clip);
+
+// The builds themselves; they expect the filter mode of the control register set.
+#define DUSKVALE_CASCADE_DECLARATION                                                               \
+    void vectorFilterCascadeFrames(const float* in, float* out, int n, int stages, const float* f, \
+                                   const float* q, int qRow, const float* d, const int* runs,      \
+                                   float* lows, float* bands, float gain,                          \
+                                   VectorFilterResponse response, const FramesClip* clip)
+namespace kernels_sse2 {
+DUSKVALE_CASCADE_DECLARATION;
+}
+namespace kernels_avx2 {
+DUSKVALE_CASCADE_DECLARATION;
+}
+#undef DUSKVALE_CASCADE_DECLARATION

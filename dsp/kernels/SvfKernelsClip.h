@@ -1,12 +1,14 @@
 #pragma once
 
 // The table clip of one interleaved frame, shared by the clip kernel and the cascade that runs it
-// as its last stage. Header-only so that each instruction-set build of a kernel inlines it.
+// as its last stage. Header-only and of internal linkage, so that each instruction-set build of
+// a kernel gets its own copy: the linker can never hand an AVX2 copy to the baseline.
 
 #include <climits>
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
+namespace {
 namespace svf_clip {
 
 // Rounds down as the conversion under round-down rounding does, without switching the rounding
@@ -75,3 +77,4 @@ inline __m128 blendKept(__m128 keep, __m128 raw, __m128 clipped) {
 }
 
 } // namespace svf_clip
+} // namespace
