@@ -11,8 +11,11 @@
 
 namespace {
 
-// Clip: 0 none, 1 the lanes of the mask, 2 every lane.
-template <int Stages, int Response, int Clip> class Cascade {
+// Clip: 0 none, 1 the lanes of the mask, 2 every lane. Tracked: the run of each stage's sample is
+// handed down the stages step by step and the coefficients read from it at every step, which
+// suits runs of a few samples; otherwise each stage keeps its coefficients in registers and the
+// loop stops wherever one of them enters a new run, which suits long runs.
+template <int Stages, int Response, int Clip, bool Tracked> class Cascade {
 public:
     static constexpr int cPipeline = Stages + (Clip ? 1 : 0);
     static constexpr int cNever = 1 << 30;
@@ -43,7 +46,17 @@ public:
 
     inline __attribute__((always_inline)) void process(const float* in, float* out, int n) {
         const int last = n + cPipeline - 1;
-        for (int t = 0; t < last;) {
+        if constexpr (Tracked) {
+            const int full = std::min(cPipeline - 1, last);
+            int t = 0;
+            for (; t < full; ++t)
+                step<true>(in, out, t, n, std::make_integer_sequence<int, cPipeline>());
+            for (; t < n; ++t)
+                step<false>(in, out, t, n, std::make_integer_sequence<int, cPipeline>());
+            for (; t < last; ++t)
+                step<true>(in, out, t, n, std::make_integer_sequence<int, cPipeline>());
+        }
+        for (int t = 0; !Tracked && t < last;) {
             reload(t, n);
             const int next = std::min(last, nextEvent(t, n));
             if (t >= cPipeline - 1 && next <= n) {
@@ -114,8 +127,29 @@ private:
     template <int S, bool Checked>
     inline __attribute__((always_inline)) void stage(const float* in, float* out, int t, int n) {
         const int u = t - S;
+        // Stage S works on the sample stage S - 1 had in the previous step, so on its run.
+        if constexpr (Tracked && S > 0 && S < Stages)
+            runIndex[S] = runIndex[S - 1];
         if (Checked && (u < 0 || u >= n))
             return;
+        if constexpr (Tracked && S == 0) {
+            if (u >= end[0]) {
+                while (u >= end[0])
+                    end[0] += runs[++runIndex[0]];
+                dc = _mm_load_ps(d + 4 * runIndex[0]);
+            }
+        }
+        if constexpr (Tracked && S < Stages) {
+            fc[S] = _mm_load_ps(f + 4 * runIndex[S]);
+            qc[S] = _mm_load_ps(q + S * qRow + 4 * runIndex[S]);
+        }
+        if constexpr (Tracked && S == Stages) {
+            // The clip takes the run of the first sample of each group of four.
+            if ((u & 3) == 0 && runIndex[Stages - 1] != clipRun) {
+                clipRun = runIndex[Stages - 1];
+                clipCoefficients = svf_clip::loadRun(limit, scales, gains, clipRun);
+            }
+        }
         if constexpr (S == Stages) {
             const __m128 raw = carry[S - 1];
             const __m128 y = svf_clip::clip(raw, clipCoefficients, table);
@@ -182,13 +216,24 @@ private:
     int clipRun = -1, clipEnd = 0;
 };
 
+// Below this many samples per run on average, the runs are tracked step by step.
+constexpr int cShortRuns = 12;
+
 template <int Stages, int Response, int Clip>
 void cascade(const float* in, float* out, int n, const float* f, const float* q, int qRow,
              const float* d, const int* runs, float* lows, float* bands, float gain,
              const FramesClip* clip) {
-    // A local object whose address never escapes: its vectors stay in registers.
-    Cascade<Stages, Response, Clip> unit(f, q, qRow, d, runs, lows, bands, gain, clip);
-    unit.process(in, out, n);
+    int count = 0;
+    for (int covered = 0; covered < n; covered += runs[count++]) {
+    }
+    // Local objects whose address never escapes: their vectors stay in registers.
+    if (count * cShortRuns > n) {
+        Cascade<Stages, Response, Clip, true> unit(f, q, qRow, d, runs, lows, bands, gain, clip);
+        unit.process(in, out, n);
+    } else {
+        Cascade<Stages, Response, Clip, false> unit(f, q, qRow, d, runs, lows, bands, gain, clip);
+        unit.process(in, out, n);
+    }
 }
 
 template <int Stages, int Response>

@@ -49,9 +49,9 @@ struct alignas(16) Lanes {
 };
 
 // Runs that cut the block at odd places, with empty runs among them; they add up to n.
-std::vector<int> oddRuns(int n, std::mt19937& random) {
+std::vector<int> oddRuns(int n, std::mt19937& random, int longest = 9) {
     std::vector<int> runs;
-    std::uniform_int_distribution<int> length(0, 9);
+    std::uniform_int_distribution<int> length(0, longest);
     for (int left = n; left > 0;) {
         int r = std::min(left, length(random));
         runs.push_back(r);
@@ -196,6 +196,7 @@ struct UnitCase {
     int response;
     int laneMask; // of the clip; 0 runs no clip
     int n;
+    int longestRun = 9; // runs of a few samples and of many take different paths
 };
 
 class RealtimeFrameUnit : public ::testing::TestWithParam<UnitCase> {};
@@ -209,7 +210,7 @@ TEST_P(RealtimeFrameUnit, WavefrontMatchesTheStagesInTurn) {
     const FunctionTable<float>& table = style.getClipTable().getTable();
     std::mt19937 random(c.n * 7 + c.stages * 3 + c.response + c.laneMask);
     std::uniform_real_distribution<float> signal(-2.0f, 2.0f), unit(0.0f, 1.0f);
-    std::vector<int> runs = oddRuns(c.n, random);
+    std::vector<int> runs = oddRuns(c.n, random, c.longestRun);
     constexpr int row = 4 * cMax;
     alignas(16) static float f[4 * cMax], q[4 * row], d[4 * cMax], scales[4 * cMax],
         gains[4 * cMax];
@@ -266,12 +267,14 @@ TEST_P(RealtimeFrameUnit, WavefrontMatchesTheStagesInTurn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RealtimeFrameUnit,
-                         ::testing::Values(UnitCase{4, 0, 0xF, 256}, UnitCase{4, 1, 0x5, 255},
-                                           UnitCase{4, 2, 0, 100}, UnitCase{2, 1, 0xF, 1},
-                                           UnitCase{2, 0, 0x8, 37}, UnitCase{1, 2, 0xF, 3},
-                                           UnitCase{1, 0, 0, 64}, UnitCase{3, 1, 0xF, 200},
-                                           UnitCase{4, 0, 0xF, 2}, UnitCase{4, 2, 0xF, 5}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealtimeFrameUnit,
+    ::testing::Values(UnitCase{4, 0, 0xF, 256}, UnitCase{4, 1, 0x5, 255}, UnitCase{4, 2, 0, 100},
+                      UnitCase{2, 1, 0xF, 1}, UnitCase{2, 0, 0x8, 37}, UnitCase{1, 2, 0xF, 3},
+                      UnitCase{1, 0, 0, 64}, UnitCase{3, 1, 0xF, 200}, UnitCase{4, 0, 0xF, 2},
+                      UnitCase{4, 2, 0xF, 5}, UnitCase{4, 1, 0xF, 256, 60},
+                      UnitCase{2, 2, 0x6, 255, 40}, UnitCase{1, 0, 0xF, 200, 33},
+                      UnitCase{4, 0, 0, 256, 256}));
 
 TEST(RealtimeTableLanes, LookupsMatchTheScalarLookup) {
     wave::Environment env(256);
