@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <xmmintrin.h>
 
 namespace {
@@ -49,9 +50,14 @@ inline __m128 clip(__m128 raw, const Run& run, const Table& table) {
     x = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(x, run.scale), table.invStep), table.frac);
     const __m128i k = floorToInt(x);
     const __m128 t = _mm_sub_ps(x, _mm_cvtepi32_ps(k));
+    const __m128i e = _mm_and_si128(_mm_sub_epi32(k, table.offset), table.mask);
+#ifdef __AVX2__
+    // Each entry and the one after it, gathered.
+    const __m128 a = _mm_i32gather_ps(table.samples, e, 4);
+    const __m128 b = _mm_i32gather_ps(table.samples + 1, e, 4);
+#else
     alignas(16) int entries[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(entries),
-                    _mm_and_si128(_mm_sub_epi32(k, table.offset), table.mask));
+    _mm_store_si128(reinterpret_cast<__m128i*>(entries), e);
     // Read back from memory: four loads are fewer instructions than four extractions.
     const volatile int* at = entries;
     const float* samples = table.samples;
@@ -62,6 +68,7 @@ inline __m128 clip(__m128 raw, const Run& run, const Table& table) {
     __m128 p23 = _mm_unpacklo_ps(pair(at[2]), pair(at[3])); // lo2 lo3 hi2 hi3
     __m128 a = _mm_movelh_ps(p01, p23);
     __m128 b = _mm_movehl_ps(p23, p01);
+#endif
     return _mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a))), run.gain);
 }
 
