@@ -7,8 +7,8 @@
 // out = g a + (1 - g) b, sample by sample.
 void delayCrossfade(float* out, const float* a, const float* b, const float* g, int n);
 // The tape read of DelayLine for the samples 0 .. m - 1 of a block, m the largest multiple of the
-// set's width up to n; returns m. base is the write position plus N, s the smoothed delay in ms,
-// rate the samples per ms and lo, hi the bounds of the delay in samples.
+// set's width (four or eight) up to n; returns m. base is the write position plus N, s the smoothed
+// delay in ms, rate the samples per ms and lo, hi the bounds of the delay in samples.
 int delayReadTape(float* out, const float* s, int n, const float* ring, int N, int base, float rate,
                   float lo, float hi);
 // to[i] = limit(from[i]), where limit leaves every sample within +-ringKnee as it is.

@@ -3,6 +3,7 @@
 #include "dsp/kernels/SvfKernelsCascade.h"
 
 #include "dsp/kernels/SvfKernelsClip.h"
+#include "dsp/kernels/SvfKernelsStep.h"
 
 #include <algorithm>
 #include <emmintrin.h>
@@ -160,41 +161,12 @@ private:
                 x = _mm_mul_ps(vGain, _mm_load_ps(in + 4 * u));
             else
                 x = carry[S - 1];
-            const __m128 y = filter<S == 0>(x, L[S], B[S], fc[S], qc[S]);
+            const __m128 y = svf_step::sample<S == 0, Response>(x, L[S], B[S], fc[S], qc[S], dc);
             if (S == cPipeline - 1)
                 _mm_store_ps(out + 4 * u, y);
             else
                 carry[S] = y;
         }
-    }
-
-    template <bool Drive>
-    inline __attribute__((always_inline)) __m128 filter(__m128 x, __m128& L, __m128& B, __m128 fc,
-                                                        __m128 qc) const {
-        const __m128 bandLimit = _mm_set1_ps(cVectorFilterBandLimit);
-        const __m128 lowLimit = _mm_set1_ps(cVectorFilterLowLimit);
-        const __m128 negBandLimit = _mm_set1_ps(-cVectorFilterBandLimit);
-        const __m128 negLowLimit = _mm_set1_ps(-cVectorFilterLowLimit);
-        auto bandStep = [&](__m128 lowNow, __m128 bandNow) {
-            __m128 v = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(qc, bandNow)), lowNow), fc);
-            if (Drive)
-                v = _mm_sub_ps(v,
-                               _mm_mul_ps(dc, _mm_mul_ps(_mm_mul_ps(bandNow, bandNow), bandNow)));
-            return _mm_add_ps(v, bandNow);
-        };
-        __m128 L1 = _mm_add_ps(_mm_mul_ps(B, fc), L);
-        __m128 B1 = bandStep(L1, B);
-        __m128 L2 = _mm_add_ps(_mm_mul_ps(fc, B1), L1);
-        __m128 B2 = bandStep(L2, B1);
-        __m128 L3 = _mm_add_ps(_mm_mul_ps(fc, B2), L2);
-        __m128 H = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(qc, B2)), L3);
-        __m128 B3 = _mm_mul_ps(fc, H);
-        if (Drive)
-            B3 = _mm_sub_ps(B3, _mm_mul_ps(dc, _mm_mul_ps(_mm_mul_ps(B2, B2), B2)));
-        B3 = _mm_add_ps(B3, B2);
-        B = _mm_max_ps(_mm_min_ps(B3, bandLimit), negBandLimit);
-        L = _mm_max_ps(_mm_min_ps(L3, lowLimit), negLowLimit);
-        return Response == 0 ? L : (Response == 1 ? H : B);
     }
 
     const float* f;

@@ -1,6 +1,7 @@
 #include "dsp/kernels/SvfKernelsFrames.h"
 
 #include "dsp/kernels/SvfKernelsClip.h"
+#include "dsp/kernels/SvfKernelsStep.h"
 
 #include <algorithm>
 #include <emmintrin.h>
@@ -24,10 +25,6 @@ void filterFrames(const float* in, float* out, int n, const float* f, const floa
     enterFilterMode();
     if (n <= 0)
         return;
-    const __m128 bandLimit = _mm_set1_ps(cVectorFilterBandLimit);
-    const __m128 lowLimit = _mm_set1_ps(cVectorFilterLowLimit);
-    const __m128 negBandLimit = _mm_set1_ps(-cVectorFilterBandLimit);
-    const __m128 negLowLimit = _mm_set1_ps(-cVectorFilterLowLimit);
     const __m128 vGain = _mm_set1_ps(gain);
     __m128 L = _mm_load_ps(lows), B = _mm_load_ps(bands);
     int i = 0;
@@ -38,30 +35,11 @@ void filterFrames(const float* in, float* out, int n, const float* f, const floa
         const __m128 fc = _mm_load_ps(f + 4 * r);
         const __m128 qc = _mm_load_ps(q + 4 * r);
         const __m128 dc = Drive ? _mm_load_ps(d + 4 * r) : _mm_setzero_ps();
-        auto bandStep = [&](__m128 x, __m128 lowNow, __m128 bandNow) {
-            __m128 v = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(qc, bandNow)), lowNow), fc);
-            if (Drive)
-                v = _mm_sub_ps(v,
-                               _mm_mul_ps(dc, _mm_mul_ps(_mm_mul_ps(bandNow, bandNow), bandNow)));
-            return _mm_add_ps(v, bandNow);
-        };
         for (; i < end; ++i) {
             __m128 x = _mm_load_ps(in + 4 * i);
             if (Drive)
                 x = _mm_mul_ps(vGain, x);
-            __m128 L1 = _mm_add_ps(_mm_mul_ps(B, fc), L);
-            __m128 B1 = bandStep(x, L1, B);
-            __m128 L2 = _mm_add_ps(_mm_mul_ps(fc, B1), L1);
-            __m128 B2 = bandStep(x, L2, B1);
-            __m128 L3 = _mm_add_ps(_mm_mul_ps(fc, B2), L2);
-            __m128 H = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(qc, B2)), L3);
-            __m128 B3 = _mm_mul_ps(fc, H);
-            if (Drive)
-                B3 = _mm_sub_ps(B3, _mm_mul_ps(dc, _mm_mul_ps(_mm_mul_ps(B2, B2), B2)));
-            B3 = _mm_add_ps(B3, B2);
-            B = _mm_max_ps(_mm_min_ps(B3, bandLimit), negBandLimit);
-            L = _mm_max_ps(_mm_min_ps(L3, lowLimit), negLowLimit);
-            _mm_store_ps(out + 4 * i, Response == 0 ? L : (Response == 1 ? H : B));
+            _mm_store_ps(out + 4 * i, svf_step::sample<Drive, Response>(x, L, B, fc, qc, dc));
         }
     }
     _mm_store_ps(lows, L);
