@@ -53,20 +53,26 @@ bool sameBits(double a, double b) {
 }
 } // namespace
 
+namespace {
+// Settled: a step that leaves both states' bits as they are leaves them so for as long as the
+// input holds, so the whole block is that one value.
+bool settled(const float* in, double l, double b, double fd, double qd, int n) {
+    if (n <= 0 || !std::isfinite(in[0]))
+        return false;
+    double l1 = l + fd * b;
+    double b1 = b + fd * (double(in[0]) - qd * b - l1);
+    return sameBits(l1, l) && sameBits(b1, b) && allSame(in, n);
+}
+} // namespace
+
 void filterSimple(const float* in, float* out, float f, float q, double& low, double& band, int n) {
     double l = low;
     double b = band;
     const double fd = f;
     const double qd = q;
-    if (n > 0 && std::isfinite(in[0])) {
-        // Settled: a step that leaves both states' bits as they are leaves them so for as long
-        // as the input holds, so the rest of the block is that one value.
-        double l1 = l + fd * b;
-        double b1 = b + fd * (double(in[0]) - qd * b - l1);
-        if (sameBits(l1, l) && sameBits(b1, b) && allSame(in, n)) {
-            std::fill(out, out + n, float(l));
-            return;
-        }
+    if (settled(in, l, b, fd, qd, n)) {
+        std::fill(out, out + n, float(l));
+        return;
     }
     if (allFinite(in, n)) {
         for (int i = 0; i < n; ++i) {
@@ -87,12 +93,38 @@ void filterSimple(const float* in, float* out, float f, float q, double& low, do
     band = b;
 }
 
+void filterSimplePair(const float* const in[2], float* const out[2], const float f[2],
+                      const float q[2], double low[2], double band[2], int n) {
+    auto plain = [&](int k) {
+        return allFinite(in[k], n) && !settled(in[k], low[k], band[k], f[k], q[k], n);
+    };
+    if (!plain(0) || !plain(1)) {
+        for (int k = 0; k < 2; ++k)
+            filterSimple(in[k], out[k], f[k], q[k], low[k], band[k], n);
+        return;
+    }
+    // The plain loop of filterSimple in two lanes: one chain's wait covers the other's.
+    const __m128d fd = _mm_setr_pd(f[0], f[1]), qd = _mm_setr_pd(q[0], q[1]);
+    __m128d l = _mm_loadu_pd(low), b = _mm_loadu_pd(band);
+    for (int i = 0; i < n; ++i) {
+        const __m128d x = _mm_cvtps_pd(_mm_setr_ps(in[0][i], in[1][i], 0.0f, 0.0f));
+        l = _mm_add_pd(l, _mm_mul_pd(fd, b));
+        b = _mm_add_pd(b, _mm_mul_pd(fd, _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(qd, b)), l)));
+        const __m128 y = _mm_cvtpd_ps(l);
+        _mm_store_ss(out[0] + i, y);
+        _mm_store_ss(out[1] + i, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    _mm_storeu_pd(low, l);
+    _mm_storeu_pd(band, b);
+}
+
 DelayLine::DelayLine(wave::Environment* environment)
     : Producer(environment, 0), delayTime(environment, 0.0f), readType(nullptr, ReadType::Stretch),
       ring(nullptr), smoothedDelay(nullptr), smootherCoefficient(0.0f), ringLength(0) {
     enableResetNotifications();
     ring = new wave::Block(environment, cRingSamples / environment->getMaxBlockSize() + 1);
     smoothedDelay = new wave::Block(environment);
+    pending.delay = new wave::Block(environment);
     ringLength = ring->getSize();
     gainTable.assign(size_t(cMaxTabledCrossfade), 0.0f);
     delayTime.getParameter().setLimits(25.0f, cMaxDelayTime, 0.0f);
@@ -110,6 +142,7 @@ DelayLine::DelayLine(wave::Environment* environment)
 
 DelayLine::~DelayLine() {
     delete smoothedDelay;
+    delete pending.delay;
     delete ring;
 }
 
@@ -146,12 +179,9 @@ void DelayLine::produce(wave::Block* out, int n, int flags) {
         return;
     }
     // A mute call reads like any other, so the smoother and the heads stay in time.
-    const wave::Block* times = delayTime.getOutput()->pull(n, wave::cNormalPull);
-    if (!times)
-        times = environment->getSilentBlock(); // the shortest delay the ring serves
-    float* s = smoothedDelay->getData();
-    filterSimple(times->getData(), s, smootherCoefficient, smootherDamping, smootherLow,
-                 smootherBand, n);
+    const float* times = pullTimes(n);
+    smoothDelay(times, n);
+    const float* s = smoothedDelay->getData();
     SampleBounds bounds = getSampleBounds();
     // One read of the type per call: a change lands at the next call.
     if (readType.get() == ReadType::Tape)
@@ -159,6 +189,53 @@ void DelayLine::produce(wave::Block* out, int n, int flags) {
     else
         readStretch(out->getData(), s, n, bounds);
     setConstant(false);
+}
+
+const float* DelayLine::pullTimes(int n) {
+    const wave::Block* times = delayTime.getOutput()->pull(n, wave::cNormalPull);
+    // Without one, the shortest delay the ring serves.
+    return (times ? times : environment->getSilentBlock())->getData();
+}
+
+void DelayLine::smoothDelay(const float* times, int n) {
+    const int64_t slice = environment->getBlockCounter();
+    if (pending.slice == slice && pending.n == n && pending.times == times) {
+        // The partner smoothed this block already: take its result and states.
+        std::swap(smoothedDelay, pending.delay);
+        smootherLow = pending.low;
+        smootherBand = pending.band;
+        pending.slice = -1;
+        return;
+    }
+    DelayLine* p = smootherPartner;
+    // Only where the partner's times are there already (its own pull may not come in this
+    // slice, and pulling them would move their producers' state).
+    wave::Producer* otherSource = p ? p->delayTime.getOutput() : nullptr;
+    const bool timesReady = otherSource && (otherSource == delayTime.getOutput() ||
+                                            otherSource->getLastBlockCounter() == slice);
+    if (!timesReady || p->getLastBlockCounter() == slice || p->pending.slice == slice) {
+        filterSimple(times, smoothedDelay->getData(), smootherCoefficient, smootherDamping,
+                     smootherLow, smootherBand, n);
+        return;
+    }
+    // Both smoothers in one loop. The partner's result waits in its pending block until it
+    // reads in this slice; if it does not, the result is dropped and its states stay as they were.
+    const float* otherTimes = p->pullTimes(n);
+    const float* in[2] = {times, otherTimes};
+    float* out[2] = {smoothedDelay->getData(), p->pending.delay->getData()};
+    const float f[2] = {smootherCoefficient, p->smootherCoefficient};
+    const float q[2] = {smootherDamping, p->smootherDamping};
+    double low[2] = {smootherLow, p->smootherLow};
+    double band[2] = {smootherBand, p->smootherBand};
+    filterSimplePair(in, out, f, q, low, band, n);
+    smootherLow = low[0];
+    smootherBand = band[0];
+    p->pending = {p->pending.delay, low[1], band[1], otherTimes, n, slice};
+}
+
+void DelayLine::pairSmoother(DelayLine* partner) {
+    smootherPartner = partner;
+    pending.slice = -1;
 }
 
 void DelayLine::readTape(float* out, const float* s, int n, const SampleBounds& bounds) {

@@ -190,6 +190,9 @@ void DuskvalePlugin::buildGraph() {
         channels[0]->getDelayLevelSmoother(), channels[0]->getFilterLevelSmoother(),
         channels[1]->getDelayLevelSmoother(), channels[1]->getFilterLevelSmoother()};
     SignalSmoother::group(levels, 4);
+    // The delay times come from the matrix and the tempo, never from the delay lines.
+    channels[0]->getDelayLine()->pairSmoother(channels[1]->getDelayLine());
+    channels[1]->getDelayLine()->pairSmoother(channels[0]->getDelayLine());
 }
 
 DuskvalePlugin::LevelPan DuskvalePlugin::makeLevelPan(int levelTarget, int panTarget,
