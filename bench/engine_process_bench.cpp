@@ -6,8 +6,8 @@
 //
 // With --callgrind=SETTING (a .. f) the program instead runs that setting once for
 // scripts/bench under valgrind --tool=callgrind, with collection toggled on GenericPlugin::process:
-// it warms up, zeroes the counts and dumps them once per measured phase, printing
-// "phase NAME FRAMES" for each dump.
+// it warms up, zeroes the counts and dumps them once per measured phase (a .. d: each rate and
+// block, named as "a/44k/256"), printing "phase NAME FRAMES" for each dump.
 #include "bench/BenchHome.h"
 #include "dsp/graph/WaveEnvironment.h"
 #include "engine/DuskvalePlugin.h"
@@ -282,16 +282,19 @@ int runCallgrind(char setting) {
     useBenchBundle();
     const double seconds = 0.5;
     if (setting >= 'a' && setting <= 'd') {
-        for (int block : {64, 256, 1024}) {
-            EngineRun run(setting, 44100.0f, block);
-            run.run(0.5);
-            BENCH_ZERO_COUNTS();
-            int blocks = int(seconds * 44100.0 / block);
-            for (int i = 0; i < blocks; ++i)
-                run.block();
-            measurePhase((std::string(1, setting) + "/" + std::to_string(block)).c_str(),
-                         long(blocks) * block);
-        }
+        for (int rate : {44100, 96000})
+            for (int block : {64, 256, 1024}) {
+                EngineRun run(setting, float(rate), block);
+                run.run(0.5);
+                BENCH_ZERO_COUNTS();
+                int blocks = int(seconds * rate / block);
+                for (int i = 0; i < blocks; ++i)
+                    run.block();
+                measurePhase((std::string(1, setting) + "/" + std::to_string(rate / 1000) + "k/" +
+                              std::to_string(block))
+                                 .c_str(),
+                             long(blocks) * block);
+            }
         return 0;
     }
     if (setting == 'e') {

@@ -1,6 +1,7 @@
 #include "engine/DelayLine.h"
 
 #include "dsp/Curves.h"
+#include "engine/DelayLineKernels.h"
 #include "engine/EngineConstants.h"
 
 #include <algorithm>
@@ -16,20 +17,6 @@ constexpr float cCrossfadeTime = 0.085f;   // s
 constexpr int cRingSamples = 960000;       // five seconds at 192 kHz
 // The crossfade gains are kept in a table up to the crossfade length at 192 kHz.
 constexpr int cMaxTabledCrossfade = 16320;
-
-// out = g a + (1 - g) b, sample by sample.
-void crossfadeRun(float* out, const float* a, const float* b, const float* g, int n) {
-    const __m128 one = _mm_set1_ps(1.0f);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        __m128 gv = _mm_loadu_ps(g + i);
-        __m128 x = _mm_mul_ps(gv, _mm_loadu_ps(a + i));
-        __m128 y = _mm_mul_ps(_mm_sub_ps(one, gv), _mm_loadu_ps(b + i));
-        _mm_storeu_ps(out + i, _mm_add_ps(x, y));
-    }
-    for (; i < n; ++i)
-        out[i] = g[i] * a[i] + (1.0f - g[i]) * b[i];
-}
 
 bool allFinite(const float* x, int n) {
     // x - x is 0 for a finite x and NaN for an infinity or NaN; NaN survives the sum.
@@ -66,20 +53,26 @@ bool sameBits(double a, double b) {
 }
 } // namespace
 
+namespace {
+// Settled: a step that leaves both states' bits as they are leaves them so for as long as the
+// input holds, so the whole block is that one value.
+bool settled(const float* in, double l, double b, double fd, double qd, int n) {
+    if (n <= 0 || !std::isfinite(in[0]))
+        return false;
+    double l1 = l + fd * b;
+    double b1 = b + fd * (double(in[0]) - qd * b - l1);
+    return sameBits(l1, l) && sameBits(b1, b) && allSame(in, n);
+}
+} // namespace
+
 void filterSimple(const float* in, float* out, float f, float q, double& low, double& band, int n) {
     double l = low;
     double b = band;
     const double fd = f;
     const double qd = q;
-    if (n > 0 && std::isfinite(in[0])) {
-        // Settled: a step that leaves both states' bits as they are leaves them so for as long
-        // as the input holds, so the rest of the block is that one value.
-        double l1 = l + fd * b;
-        double b1 = b + fd * (double(in[0]) - qd * b - l1);
-        if (sameBits(l1, l) && sameBits(b1, b) && allSame(in, n)) {
-            std::fill(out, out + n, float(l));
-            return;
-        }
+    if (settled(in, l, b, fd, qd, n)) {
+        std::fill(out, out + n, float(l));
+        return;
     }
     if (allFinite(in, n)) {
         for (int i = 0; i < n; ++i) {
@@ -100,12 +93,38 @@ void filterSimple(const float* in, float* out, float f, float q, double& low, do
     band = b;
 }
 
+void filterSimplePair(const float* const in[2], float* const out[2], const float f[2],
+                      const float q[2], double low[2], double band[2], int n) {
+    auto plain = [&](int k) {
+        return allFinite(in[k], n) && !settled(in[k], low[k], band[k], f[k], q[k], n);
+    };
+    if (!plain(0) || !plain(1)) {
+        for (int k = 0; k < 2; ++k)
+            filterSimple(in[k], out[k], f[k], q[k], low[k], band[k], n);
+        return;
+    }
+    // The plain loop of filterSimple in two lanes: one chain's wait covers the other's.
+    const __m128d fd = _mm_setr_pd(f[0], f[1]), qd = _mm_setr_pd(q[0], q[1]);
+    __m128d l = _mm_loadu_pd(low), b = _mm_loadu_pd(band);
+    for (int i = 0; i < n; ++i) {
+        const __m128d x = _mm_cvtps_pd(_mm_setr_ps(in[0][i], in[1][i], 0.0f, 0.0f));
+        l = _mm_add_pd(l, _mm_mul_pd(fd, b));
+        b = _mm_add_pd(b, _mm_mul_pd(fd, _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(qd, b)), l)));
+        const __m128 y = _mm_cvtpd_ps(l);
+        _mm_store_ss(out[0] + i, y);
+        _mm_store_ss(out[1] + i, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    _mm_storeu_pd(low, l);
+    _mm_storeu_pd(band, b);
+}
+
 DelayLine::DelayLine(wave::Environment* environment)
     : Producer(environment, 0), delayTime(environment, 0.0f), readType(nullptr, ReadType::Stretch),
       ring(nullptr), smoothedDelay(nullptr), smootherCoefficient(0.0f), ringLength(0) {
     enableResetNotifications();
     ring = new wave::Block(environment, cRingSamples / environment->getMaxBlockSize() + 1);
     smoothedDelay = new wave::Block(environment);
+    pending.delay = new wave::Block(environment);
     ringLength = ring->getSize();
     gainTable.assign(size_t(cMaxTabledCrossfade), 0.0f);
     delayTime.getParameter().setLimits(25.0f, cMaxDelayTime, 0.0f);
@@ -123,6 +142,7 @@ DelayLine::DelayLine(wave::Environment* environment)
 
 DelayLine::~DelayLine() {
     delete smoothedDelay;
+    delete pending.delay;
     delete ring;
 }
 
@@ -159,12 +179,9 @@ void DelayLine::produce(wave::Block* out, int n, int flags) {
         return;
     }
     // A mute call reads like any other, so the smoother and the heads stay in time.
-    const wave::Block* times = delayTime.getOutput()->pull(n, wave::cNormalPull);
-    if (!times)
-        times = environment->getSilentBlock(); // the shortest delay the ring serves
-    float* s = smoothedDelay->getData();
-    filterSimple(times->getData(), s, smootherCoefficient, smootherDamping, smootherLow,
-                 smootherBand, n);
+    const float* times = pullTimes(n);
+    smoothDelay(times, n);
+    const float* s = smoothedDelay->getData();
     SampleBounds bounds = getSampleBounds();
     // One read of the type per call: a change lands at the next call.
     if (readType.get() == ReadType::Tape)
@@ -172,6 +189,53 @@ void DelayLine::produce(wave::Block* out, int n, int flags) {
     else
         readStretch(out->getData(), s, n, bounds);
     setConstant(false);
+}
+
+const float* DelayLine::pullTimes(int n) {
+    const wave::Block* times = delayTime.getOutput()->pull(n, wave::cNormalPull);
+    // Without one, the shortest delay the ring serves.
+    return (times ? times : environment->getSilentBlock())->getData();
+}
+
+void DelayLine::smoothDelay(const float* times, int n) {
+    const int64_t slice = environment->getBlockCounter();
+    if (pending.slice == slice && pending.n == n && pending.times == times) {
+        // The partner smoothed this block already: take its result and states.
+        std::swap(smoothedDelay, pending.delay);
+        smootherLow = pending.low;
+        smootherBand = pending.band;
+        pending.slice = -1;
+        return;
+    }
+    DelayLine* p = smootherPartner;
+    // Only where the partner's times are there already (its own pull may not come in this
+    // slice, and pulling them would move their producers' state).
+    wave::Producer* otherSource = p ? p->delayTime.getOutput() : nullptr;
+    const bool timesReady = otherSource && (otherSource == delayTime.getOutput() ||
+                                            otherSource->getLastBlockCounter() == slice);
+    if (!timesReady || p->getLastBlockCounter() == slice || p->pending.slice == slice) {
+        filterSimple(times, smoothedDelay->getData(), smootherCoefficient, smootherDamping,
+                     smootherLow, smootherBand, n);
+        return;
+    }
+    // Both smoothers in one loop. The partner's result waits in its pending block until it
+    // reads in this slice; if it does not, the result is dropped and its states stay as they were.
+    const float* otherTimes = p->pullTimes(n);
+    const float* in[2] = {times, otherTimes};
+    float* out[2] = {smoothedDelay->getData(), p->pending.delay->getData()};
+    const float f[2] = {smootherCoefficient, p->smootherCoefficient};
+    const float q[2] = {smootherDamping, p->smootherDamping};
+    double low[2] = {smootherLow, p->smootherLow};
+    double band[2] = {smootherBand, p->smootherBand};
+    filterSimplePair(in, out, f, q, low, band, n);
+    smootherLow = low[0];
+    smootherBand = band[0];
+    p->pending = {p->pending.delay, low[1], band[1], otherTimes, n, slice};
+}
+
+void DelayLine::pairSmoother(DelayLine* partner) {
+    smootherPartner = partner;
+    pending.slice = -1;
 }
 
 void DelayLine::readTape(float* out, const float* s, int n, const SampleBounds& bounds) {
@@ -182,28 +246,7 @@ void DelayLine::readTape(float* out, const float* s, int n, const SampleBounds& 
     // index lies in [0, 2N - 1) and one subtraction wraps it where the ring's remainder would.
     assert(n <= environment->getMaxBlockSize());
     const int base = writePosition + N;
-    int i = 0;
-    // Four samples at a time, each computed as the scalar loop below computes it.
-    const __m128 rate = _mm_set1_ps(bounds.rate), lo = _mm_set1_ps(bounds.lo),
-                 hi = _mm_set1_ps(bounds.hi);
-    const __m128i length = _mm_set1_epi32(N), lastIndex = _mm_set1_epi32(N - 1),
-                  one = _mm_set1_epi32(1);
-    for (; i + 4 <= n; i += 4) {
-        // SampleBounds::apply: below lo (or NaN) gives lo, above hi gives hi.
-        __m128 d = _mm_min_ps(_mm_max_ps(_mm_mul_ps(rate, _mm_loadu_ps(s + i)), lo), hi);
-        __m128i sum = _mm_add_epi32(_mm_set1_epi32(base + i), _mm_set_epi32(3, 2, 1, 0));
-        __m128 position = _mm_sub_ps(_mm_cvtepi32_ps(sum), d);
-        __m128i k = _mm_cvttps_epi32(position);
-        __m128 t = _mm_sub_ps(position, _mm_cvtepi32_ps(k));
-        __m128i ka = _mm_sub_epi32(k, _mm_andnot_si128(_mm_cmpgt_epi32(length, k), length));
-        __m128i kb = _mm_andnot_si128(_mm_cmpeq_epi32(ka, lastIndex), _mm_add_epi32(ka, one));
-        alignas(16) int ia[4], ib[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(ia), ka);
-        _mm_store_si128(reinterpret_cast<__m128i*>(ib), kb);
-        __m128 a = _mm_setr_ps(r[ia[0]], r[ia[1]], r[ia[2]], r[ia[3]]);
-        __m128 b = _mm_setr_ps(r[ib[0]], r[ib[1]], r[ib[2]], r[ib[3]]);
-        _mm_storeu_ps(out + i, _mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a))));
-    }
+    int i = delayReadTape(out, s, n, r, N, base, bounds.rate, bounds.lo, bounds.hi);
     for (; i < n; ++i) {
         float position = float(base + i) - bounds.apply(s[i]);
         int k = int(position);
@@ -255,7 +298,7 @@ void DelayLine::readStretch(float* out, const float* s, int n, const SampleBound
         int m = std::min({n - i, L - crossfadePosition, N - out0, N - in0});
         const int c = crossfadePosition;
         if (const float* gains = crossfadeGains(L, c + m))
-            crossfadeRun(out + i, r + out0, r + in0, gains + c, m);
+            delayCrossfade(out + i, r + out0, r + in0, gains + c, m);
         else
             for (int j = 0; j < m; ++j) {
                 float g = convertGain(1.0f - float(c + j) * (1.0f / float(L)));
@@ -291,21 +334,7 @@ void DelayLine::write(int n, int flags) {
 }
 
 void DelayLine::storeLimited(float* to, const float* from, int n) {
-    const __m128 knee = _mm_set1_ps(cRingKnee);
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        __m128 x = _mm_loadu_ps(from + i);
-        // Samples within the knee, the usual case, are stored as they are.
-        if (_mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(sign, x), knee)) == 0xF) {
-            _mm_storeu_ps(to + i, x);
-            continue;
-        }
-        for (int k = i; k < i + 4; ++k)
-            to[k] = limitRingSample(from[k]);
-    }
-    for (; i < n; ++i)
-        to[i] = limitRingSample(from[i]);
+    delayStoreLimited(to, from, n, cRingKnee, limitRingSample);
 }
 
 void DelayLine::resetState() {

@@ -5,12 +5,16 @@
 #include "foundation/Property.h"
 #include "plugin/ProductTypes.h"
 
+#include <cstdint>
 #include <vector>
 
 // The delay smoother's recurrence: a critically damped two-pole low-pass (q = 2) over n samples.
 // The states are doubles: in single precision they stall short of the target (most of a sample at
 // 350 ms, over ten at 5 s), so a settled delay would never be exact.
 void filterSimple(const float* in, float* out, float f, float q, double& low, double& band, int n);
+// filterSimple for two smoothers at once, each lane giving exactly what filterSimple gives.
+void filterSimplePair(const float* const in[2], float* const out[2], const float f[2],
+                      const float q[2], double low[2], double band[2], int n);
 
 // Delays one channel's signal by a time in ms that may change every sample, up to five seconds.
 // The output is produced when the graph pulls it; the input is written into the ring at the end of
@@ -47,6 +51,10 @@ public:
     int getCrossfadeLength() const;
     // The delay in samples that a smoothed time of ms gives, bounded to what the ring can serve.
     float delayInSamples(float ms) const;
+    // The delay line whose smoother runs in one loop with this one's: the first of the two to
+    // read in a slice smooths both where the other's times are produced already (a shared
+    // time, as with linked delays). Its delay time must not depend on this line's output.
+    void pairSmoother(DelayLine* partner);
 
     FloatParameterBus delayTime; // ms
     Property<ReadType> readType;
@@ -65,6 +73,9 @@ private:
         }
     };
     SampleBounds getSampleBounds() const;
+    const float* pullTimes(int n);
+    // Fills smoothedDelay from the times, with the partner's smoother when it has not read yet.
+    void smoothDelay(const float* times, int n);
     void readTape(float* out, const float* s, int n, const SampleBounds& bounds);
     void readStretch(float* out, const float* s, int n, const SampleBounds& bounds);
     // The gains of crossfade positions 0 .. end - 1 for a crossfade of length samples, exactly as
@@ -84,6 +95,16 @@ private:
     int headPositions[2] = {0, 0};
     int writePosition = 0;
     int ringLength;
+    DelayLine* smootherPartner = nullptr;
+    // What a partner smoothed ahead for this line, for slice `slice`.
+    struct Pending {
+        wave::Block* delay = nullptr;
+        double low = 0.0;
+        double band = 0.0;
+        const float* times = nullptr;
+        int n = 0;
+        int64_t slice = -1;
+    } pending;
     std::vector<float> gainTable;
     int gainTableLength = 0;
     int gainTableFilled = 0;

@@ -71,6 +71,8 @@ public:
     Mixer* getPanMixer() const { return panMixer.get(); }
     Mixer* getOutputMixer() const { return outputMixer.get(); }
     GainAdjuster* getFeedbackGain() const { return feedbackGain.get(); }
+    SignalSmoother* getDelayLevelSmoother() const { return delayLevelSmoother.get(); }
+    SignalSmoother* getFilterLevelSmoother() const { return filterLevelSmoother.get(); }
     Type getType() const { return type; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "dsp/Curves.h"
 #include "dsp/GainAdjuster.h"
+#include "dsp/SignalSmoother.h"
 #include "dsp/filters/FilterAnalyzer.h"
 #include "dsp/graph/FloatParameterSource.h"
 #include "dsp/modulation/Mixer.h"
@@ -183,6 +184,15 @@ void DuskvalePlugin::buildGraph() {
         channels[c]->setCrossFeedback(channels[1 - c]->getFeedbackGain());
         channels[c]->setOtherDelayOutput(channels[1 - c]->getDelayLine());
     }
+    // The four level smoothers in one loop: their inputs (the delay lines and the feedback
+    // filters) never depend on a level.
+    SignalSmoother* levels[4] = {
+        channels[0]->getDelayLevelSmoother(), channels[0]->getFilterLevelSmoother(),
+        channels[1]->getDelayLevelSmoother(), channels[1]->getFilterLevelSmoother()};
+    SignalSmoother::group(levels, 4);
+    // The delay times come from the matrix and the tempo, never from the delay lines.
+    channels[0]->getDelayLine()->pairSmoother(channels[1]->getDelayLine());
+    channels[1]->getDelayLine()->pairSmoother(channels[0]->getDelayLine());
 }
 
 DuskvalePlugin::LevelPan DuskvalePlugin::makeLevelPan(int levelTarget, int panTarget,

@@ -1,6 +1,7 @@
 #include "dsp/filters/StateVariableFilter.h"
 
 #include "dsp/Curves.h"
+#include "dsp/kernels/SvfKernelsCascade.h"
 #include "dsp/kernels/SvfKernelsFrames.h"
 #include "dsp/kernels/VectorKernels.h"
 #include "dsp/kernels/VectorKernelsTable.h"
@@ -259,35 +260,33 @@ void StateVariableFilter::filterParallel(int n) {
     }
     float* frames = frameBlock.getData();
     interleaveFrames(ins, frames, n);
-    const int row = 4 * maxBlock;
-    const float* f = freqBlock.getData();
-    const float* q = dampBlock.getData();
-    vectorFilterDriveFramesFast(frames, frames, n, f, q, saturationBlock.getData(), runs.data(),
-                                lowStates, bandStates, inputScale, filterResponse);
-    for (int s = 1; s < stages; ++s)
-        vectorFilterFramesFast(frames, frames, n, f, q + s * row, runs.data(), lowStates + 4 * s,
-                               bandStates + 4 * s, filterResponse);
-    clipFrames(frames, peaks, n);
+    const FunctionTable<float>& table = clipTable.getTable();
+    const FramesClip clip{laneMask,
+                          cClipInputLimit,
+                          table.getSamples(),
+                          table.getOffsetFraction(),
+                          table.getOffsetInteger(),
+                          table.getInverseStep(),
+                          table.getMask(),
+                          clipGainBlock.getData(),
+                          outputGainBlock.getData()};
+    // A table never built has no curve to apply: the stages run alone, the gains follow.
+    const bool tableClip = table.getSize() != 0;
+    vectorFilterCascadeFramesFast(frames, frames, n, stages, freqBlock.getData(),
+                                  dampBlock.getData(), 4 * maxBlock, saturationBlock.getData(),
+                                  runs.data(), lowStates, bandStates, inputScale, filterResponse,
+                                  tableClip ? &clip : nullptr);
+    if (!tableClip)
+        limitFrames(frames, laneMask, n);
     deinterleaveFrames(frames, outs, n);
 
     for (int l = 0; l < cMaxLanes; ++l)
         storeFilterOutput(l, inputs[l], laneBlocks[l], n);
 }
 
-void StateVariableFilter::clipFrames(float* frames, const float* const* peaks, int n) {
-    int laneMask = 0;
-    for (int l = 0; l < cMaxLanes; ++l)
-        laneMask |= peaks[l] ? 1 << l : 0;
-    const FunctionTable<float>& table = clipTable.getTable();
+void StateVariableFilter::limitFrames(float* frames, int laneMask, int n) {
     const float* clipGains = clipGainBlock.getData();
     const float* outputGains = outputGainBlock.getData();
-    if (table.getSize() != 0) {
-        clipFramesFast(frames, n, laneMask, cClipInputLimit, table.getSamples(),
-                       table.getOffsetFraction(), table.getOffsetInteger(), table.getInverseStep(),
-                       table.getMask(), clipGains, outputGains, runs.data());
-        return;
-    }
-    // Never built: no curve to apply, only the limits and the gains.
     for (int l = 0; l < cMaxLanes; ++l) {
         if (!(laneMask & (1 << l)))
             continue;

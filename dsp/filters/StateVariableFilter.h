@@ -149,8 +149,9 @@ private:
     // The entries of run from, in the lanes of laneMask, to run to.
     void copyEntriesLanes(int from, int to, int laneMask, int stages);
     void clipOutput(float* buffer, const float* clipGains, const float* outputGains, int n);
-    // The output clip of the active lanes (non-null peaks) on interleaved frames.
-    void clipFrames(float* frames, const float* const* peaks, int n);
+    // In place of the output clip while the clip table is not built: the limits and the gains of
+    // the lanes of laneMask, on interleaved frames.
+    void limitFrames(float* frames, int laneMask, int n);
 
     float* bandStates = nullptr; // 16: stage × 4 + lane, or stage
     float* lowStates = nullptr;

@@ -1,5 +1,7 @@
 #include "dsp/kernels/SvfKernels.h"
 
+#include "dsp/kernels/SvfKernelsStep.h"
+
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
@@ -40,10 +42,6 @@ void filterParallel(const float** ins, float** outs, int n, const float* f, cons
     _mm_setcsr(cFilterControlRegister);
     if (n <= 0)
         return;
-    const __m128 bandLimit = _mm_set1_ps(cVectorFilterBandLimit);
-    const __m128 lowLimit = _mm_set1_ps(cVectorFilterLowLimit);
-    const __m128 negBandLimit = _mm_set1_ps(-cVectorFilterBandLimit);
-    const __m128 negLowLimit = _mm_set1_ps(-cVectorFilterLowLimit);
     const __m128 vGain = _mm_set1_ps(gain);
     __m128 L = _mm_load_ps(lows), B = _mm_load_ps(bands);
     __m128 fc = _mm_setzero_ps(), qc = fc, dc = fc;
@@ -56,26 +54,7 @@ void filterParallel(const float** ins, float** outs, int n, const float* f, cons
             if (Drive)
                 dc = _mm_load_ps(d + 4 * walker.run);
         }
-        auto bandStep = [&](__m128 lowNow, __m128 bandNow) {
-            __m128 v = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(qc, bandNow)), lowNow), fc);
-            if (Drive)
-                v = _mm_sub_ps(v,
-                               _mm_mul_ps(dc, _mm_mul_ps(_mm_mul_ps(bandNow, bandNow), bandNow)));
-            return _mm_add_ps(v, bandNow);
-        };
-        __m128 L1 = _mm_add_ps(_mm_mul_ps(B, fc), L);
-        __m128 B1 = bandStep(L1, B);
-        __m128 L2 = _mm_add_ps(_mm_mul_ps(fc, B1), L1);
-        __m128 B2 = bandStep(L2, B1);
-        __m128 L3 = _mm_add_ps(_mm_mul_ps(fc, B2), L2);
-        __m128 H = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(qc, B2)), L3);
-        __m128 B3 = _mm_mul_ps(fc, H);
-        if (Drive)
-            B3 = _mm_sub_ps(B3, _mm_mul_ps(dc, _mm_mul_ps(_mm_mul_ps(B2, B2), B2)));
-        B3 = _mm_add_ps(B3, B2);
-        B = _mm_max_ps(_mm_min_ps(B3, bandLimit), negBandLimit);
-        L = _mm_max_ps(_mm_min_ps(L3, lowLimit), negLowLimit);
-        return Response == 0 ? L : (Response == 1 ? H : B);
+        return svf_step::sample<Drive, Response>(x, L, B, fc, qc, dc);
     };
 
     for (int s = 0; s < n; s += 2) {

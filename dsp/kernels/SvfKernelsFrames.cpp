@@ -1,7 +1,9 @@
 #include "dsp/kernels/SvfKernelsFrames.h"
 
+#include "dsp/kernels/SvfKernelsClip.h"
+#include "dsp/kernels/SvfKernelsStep.h"
+
 #include <algorithm>
-#include <climits>
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
@@ -23,10 +25,6 @@ void filterFrames(const float* in, float* out, int n, const float* f, const floa
     enterFilterMode();
     if (n <= 0)
         return;
-    const __m128 bandLimit = _mm_set1_ps(cVectorFilterBandLimit);
-    const __m128 lowLimit = _mm_set1_ps(cVectorFilterLowLimit);
-    const __m128 negBandLimit = _mm_set1_ps(-cVectorFilterBandLimit);
-    const __m128 negLowLimit = _mm_set1_ps(-cVectorFilterLowLimit);
     const __m128 vGain = _mm_set1_ps(gain);
     __m128 L = _mm_load_ps(lows), B = _mm_load_ps(bands);
     int i = 0;
@@ -37,30 +35,11 @@ void filterFrames(const float* in, float* out, int n, const float* f, const floa
         const __m128 fc = _mm_load_ps(f + 4 * r);
         const __m128 qc = _mm_load_ps(q + 4 * r);
         const __m128 dc = Drive ? _mm_load_ps(d + 4 * r) : _mm_setzero_ps();
-        auto bandStep = [&](__m128 x, __m128 lowNow, __m128 bandNow) {
-            __m128 v = _mm_mul_ps(_mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(qc, bandNow)), lowNow), fc);
-            if (Drive)
-                v = _mm_sub_ps(v,
-                               _mm_mul_ps(dc, _mm_mul_ps(_mm_mul_ps(bandNow, bandNow), bandNow)));
-            return _mm_add_ps(v, bandNow);
-        };
         for (; i < end; ++i) {
             __m128 x = _mm_load_ps(in + 4 * i);
             if (Drive)
                 x = _mm_mul_ps(vGain, x);
-            __m128 L1 = _mm_add_ps(_mm_mul_ps(B, fc), L);
-            __m128 B1 = bandStep(x, L1, B);
-            __m128 L2 = _mm_add_ps(_mm_mul_ps(fc, B1), L1);
-            __m128 B2 = bandStep(x, L2, B1);
-            __m128 L3 = _mm_add_ps(_mm_mul_ps(fc, B2), L2);
-            __m128 H = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(qc, B2)), L3);
-            __m128 B3 = _mm_mul_ps(fc, H);
-            if (Drive)
-                B3 = _mm_sub_ps(B3, _mm_mul_ps(dc, _mm_mul_ps(_mm_mul_ps(B2, B2), B2)));
-            B3 = _mm_add_ps(B3, B2);
-            B = _mm_max_ps(_mm_min_ps(B3, bandLimit), negBandLimit);
-            L = _mm_max_ps(_mm_min_ps(L3, lowLimit), negLowLimit);
-            _mm_store_ps(out + 4 * i, Response == 0 ? L : (Response == 1 ? H : B));
+            _mm_store_ps(out + 4 * i, svf_step::sample<Drive, Response>(x, L, B, fc, qc, dc));
         }
     }
     _mm_store_ps(lows, L);
@@ -79,62 +58,24 @@ void dispatch(const float* in, float* out, int n, const float* f, const float* q
         filterFrames<Drive, 2>(in, out, n, f, q, d, runs, lows, bands, gain);
 }
 
-// Rounds down as the conversion under round-down rounding does, without switching the rounding
-// mode: truncate, then step down where that went up. The out-of-range result 0x80000000 is left
-// as the conversion leaves it.
-inline __m128i floorToInt(__m128 x) {
-    const __m128i indefinite = _mm_set1_epi32(INT_MIN);
-    __m128i k = _mm_cvttps_epi32(x);
-    __m128i up = _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(k), x));
-    up = _mm_andnot_si128(_mm_cmpeq_epi32(k, indefinite), up);
-    return _mm_add_epi32(k, up); // up is -1 where the truncation went up
-}
-
 template <bool AllLanes>
 void clipFrames(float* frames, int n, int laneMask, float limit, const float* table, float frac,
                 int offset, float invStep, unsigned int mask, const float* scales,
                 const float* gains, const int* runs) {
     const __m128 vLimit = _mm_set1_ps(limit);
-    const __m128 vInvStep = _mm_set1_ps(invStep), vFrac = _mm_set1_ps(frac);
-    const __m128i vOffset = _mm_set1_epi32(offset), vMask = _mm_set1_epi32(int(mask));
-    const __m128i laneBits = _mm_set_epi32(8, 4, 2, 1);
-    const __m128 keep = _mm_castsi128_ps(
-        _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(laneMask), laneBits), _mm_setzero_si128()));
+    const svf_clip::Table t{_mm_set1_ps(invStep), _mm_set1_ps(frac), _mm_set1_epi32(offset),
+                            _mm_set1_epi32(int(mask)), table};
+    const __m128 keep = svf_clip::keptLanes(laneMask);
     // As in the block kernel, each group of four samples takes the run of its first sample.
     int run = 0, runEnd = runs[0];
     for (int g = 0; g < n; g += 4) {
         while (g >= runEnd)
             runEnd += runs[++run];
-        const __m128 scale = _mm_load_ps(scales + 4 * run);
-        const __m128 gain = _mm_load_ps(gains + 4 * run);
-        // Each run's own bound: a run with a small gain may swing further than one with a large.
-        const __m128 hi = _mm_div_ps(vLimit, scale);
-        const __m128 lo = _mm_sub_ps(_mm_setzero_ps(), hi);
+        const svf_clip::Run r = svf_clip::loadRun(vLimit, scales, gains, run);
         for (int i = g, end = std::min(g + 4, n); i < end; ++i) {
             const __m128 raw = _mm_load_ps(frames + 4 * i);
-            __m128 x = _mm_min_ps(hi, _mm_max_ps(lo, raw));
-            x = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(x, scale), vInvStep), vFrac);
-            const __m128i k = floorToInt(x);
-            const __m128 t = _mm_sub_ps(x, _mm_cvtepi32_ps(k));
-            alignas(16) int entries[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(entries),
-                            _mm_and_si128(_mm_sub_epi32(k, vOffset), vMask));
-            // Read back from memory: four loads are fewer instructions than four extractions.
-            const volatile int* at = entries;
-            auto pair = [table](int e) {
-                return _mm_castsi128_ps(
-                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + e)));
-            };
-            __m128 p01 = _mm_unpacklo_ps(pair(at[0]), pair(at[1])); // lo0 lo1 hi0 hi1
-            __m128 p23 = _mm_unpacklo_ps(pair(at[2]), pair(at[3])); // lo2 lo3 hi2 hi3
-            __m128 a = _mm_movelh_ps(p01, p23);
-            __m128 b = _mm_movehl_ps(p23, p01);
-            __m128 y = _mm_mul_ps(_mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a))), gain);
-            if (AllLanes)
-                _mm_store_ps(frames + 4 * i, y);
-            else
-                _mm_store_ps(frames + 4 * i,
-                             _mm_or_ps(_mm_and_ps(keep, raw), _mm_andnot_ps(keep, y)));
+            const __m128 y = svf_clip::clip(raw, r, t);
+            _mm_store_ps(frames + 4 * i, AllLanes ? y : svf_clip::blendKept(keep, raw, y));
         }
     }
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 using signal_test::ConstantSource;
@@ -78,6 +81,103 @@ TEST(SignalSmoother, AResetClearsItsStateAndAMuteCallKeepsIt) {
     env.reset();
     out = render(env, smoother, 1, 1);
     EXPECT_LT(out[0], 1e-6f); // from zero again: the first sample barely moves
+}
+
+} // namespace
+
+namespace {
+
+// Noise with a NaN and an infinity in it, so that both the rectified and the plain lanes meet
+// every kind of value.
+std::vector<float> noiseSamples(int count, uint32_t seed) {
+    std::vector<float> out(static_cast<size_t>(count));
+    for (float& x : out) {
+        seed = seed * 1664525u + 1013904223u;
+        x = (float(seed >> 8) * (1.0f / 16777216.0f) - 0.5f) * 4.0f;
+    }
+    out[size_t(count / 3)] = std::nanf("");
+    out[size_t(count / 2)] = -INFINITY;
+    return out;
+}
+
+uint32_t bitsOf(float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// Four smoothers with their own inputs, frequencies and rectify, rendered slice by slice, pulled
+// in the order given; grouped says whether they form a group.
+std::vector<std::vector<float>> renderFour(bool grouped, std::vector<int> order, int slice) {
+    wave::Environment env(64);
+    std::vector<std::unique_ptr<signal_test::TableSource>> sources;
+    std::vector<std::unique_ptr<SignalSmoother>> smoothers;
+    const float frequencies[4] = {5.0f, 5.0f, 300.0f, 7000.0f};
+    for (int k = 0; k < 4; ++k) {
+        sources.push_back(
+            std::make_unique<signal_test::TableSource>(&env, noiseSamples(1000, uint32_t(k + 1))));
+        smoothers.push_back(std::make_unique<SignalSmoother>(&env));
+        smoothers.back()->setInput(sources.back().get());
+        smoothers.back()->frequency = frequencies[k];
+        smoothers.back()->rectify = k % 2;
+    }
+    if (grouped) {
+        SignalSmoother* members[4] = {smoothers[0].get(), smoothers[1].get(), smoothers[2].get(),
+                                      smoothers[3].get()};
+        SignalSmoother::group(members, 4);
+    }
+    std::vector<std::vector<float>> out(4);
+    for (int done = 0; done < 1000; done += slice) {
+        const int n = std::min(slice, 1000 - done);
+        env.beginBlock();
+        for (int k : order) {
+            const float* data = smoothers[size_t(k)]->pull(n, wave::cNormalPull)->getData();
+            out[size_t(k)].insert(out[size_t(k)].end(), data, data + n);
+        }
+        env.endBlock(n);
+    }
+    return out;
+}
+
+// The bits, except that a NaN is any NaN: which operand's NaN an operation hands on depends on
+// the order the compiler gives its operands, so the NaNs' sign may differ between the forms.
+uint32_t sameNaN(float x) {
+    return std::isnan(x) ? 0x7FC00000u : bitsOf(x);
+}
+
+// The group computes all four in one loop; each member's output keeps its bits, whichever member
+// is pulled first and whatever the slice length.
+TEST(SignalSmootherGroup, EveryMemberSoundsAsAlone) {
+    const auto alone = renderFour(false, {0, 1, 2, 3}, 64);
+    for (int slice : {64, 7, 1})
+        for (const std::vector<int>& order :
+             {std::vector<int>{0, 1, 2, 3}, std::vector<int>{3, 1, 0, 2}}) {
+            const auto grouped = renderFour(true, order, slice);
+            for (size_t k = 0; k < 4; ++k)
+                for (size_t i = 0; i < 1000; ++i)
+                    ASSERT_EQ(sameNaN(grouped[k][i]), sameNaN(alone[k][i]))
+                        << "member " << k << " sample " << i << " slice " << slice;
+        }
+}
+
+TEST(SignalSmootherGroup, AMemberThatGoesLeavesTheOthersWorking) {
+    wave::Environment env(64);
+    signal_test::ConstantSource one(&env, 1.0f);
+    auto a = std::make_unique<SignalSmoother>(&env);
+    SignalSmoother b(&env), alone(&env);
+    for (SignalSmoother* s : {a.get(), &b, &alone})
+        s->setInput(&one);
+    SignalSmoother* members[2] = {a.get(), &b};
+    SignalSmoother::group(members, 2);
+    a.reset();
+    const auto grouped = render(env, b, 300, 64);
+    wave::Environment other(64);
+    signal_test::ConstantSource otherOne(&other, 1.0f);
+    SignalSmoother reference(&other);
+    reference.setInput(&otherOne);
+    const auto expected = render(other, reference, 300, 64);
+    for (size_t i = 0; i < 300; ++i)
+        ASSERT_EQ(bitsOf(grouped[i]), bitsOf(expected[i])) << i;
 }
 
 } // namespace

@@ -246,3 +246,71 @@ TEST(DelayLineTest, TapeShiftsThePitchWhileTheTimeMovesStretchKeepsIt) {
             EXPECT_NEAR(measured / f, 1.0, 0.01);
     }
 }
+
+namespace {
+
+// Two delay lines on one environment, their times from lists: moving, held, and a stretch with
+// a NaN that sends one smoother down its own path.
+struct TwoLines {
+    TwoLines(bool paired, bool shared) : env(256), input(&env), timeA(&env), timeB(&env) {
+        for (int i = 0; i < 6000; ++i) {
+            timeA.samples.push_back(i < 4000 ? 40.0f + 30.0f * float(std::sin(0.001 * i)) : 90.0f);
+            timeB.samples.push_back(i >= 1000 && i < 1100 ? NAN : 70.0f + 0.01f * float(i % 700));
+            input.samples.push_back(float(std::sin(0.05 * i)));
+        }
+        timeA.holdLast = timeB.holdLast = true;
+        a = std::make_unique<DelayLine>(&env);
+        b = std::make_unique<DelayLine>(&env);
+        a->delayTime.setController(&timeA);
+        b->delayTime.setController(shared ? &timeA : &timeB);
+        a->setInput(&input);
+        b->setInput(&input);
+        if (paired) {
+            a->pairSmoother(b.get());
+            b->pairSmoother(a.get());
+        }
+    }
+    // Slice k reads the lines in the order given by k, and skips b in every seventh slice.
+    std::vector<float> run() {
+        std::vector<float> out;
+        for (int k = 0, done = 0; done < 6000; ++k) {
+            const int n = std::min(k % 3 == 0 ? 256 : 37, 6000 - done);
+            env.beginBlock();
+            DelayLine* order[2] = {a.get(), b.get()};
+            if (k % 2)
+                std::swap(order[0], order[1]);
+            for (DelayLine* line : order) {
+                if (line == b.get() && k % 7 == 3)
+                    continue;
+                const float* data = line->pull(n, wave::cNormalPull)->getData();
+                out.insert(out.end(), data, data + n);
+                const float* s = line->getSmoothedDelay();
+                out.insert(out.end(), s, s + n);
+                out.push_back(float(line->getSmoothedState()));
+            }
+            env.endBlock(n);
+            done += n;
+        }
+        return out;
+    }
+    wave::Environment env;
+    SampleSource input, timeA, timeB;
+    std::unique_ptr<DelayLine> a, b;
+};
+
+} // namespace
+
+// The first line of a pair to read smooths both times in one loop where the other's times are
+// there (a shared time); each line reads and smooths exactly as alone, whichever reads first, a
+// line that skips a slice drops what its partner smoothed for it, and a time of its own is never
+// pulled ahead of its line's read (the source would advance).
+TEST(DelayLineTest, PairedSmoothersSoundAsAlone) {
+    for (bool shared : {true, false}) {
+        TwoLines apart(false, shared), together(true, shared);
+        std::vector<float> alone = apart.run();
+        std::vector<float> paired = together.run();
+        ASSERT_EQ(paired.size(), alone.size());
+        EXPECT_EQ(0, std::memcmp(paired.data(), alone.data(), alone.size() * sizeof(float)))
+            << (shared ? "shared time" : "own times");
+    }
+}

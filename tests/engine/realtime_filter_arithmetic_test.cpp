@@ -7,6 +7,7 @@
 #include "dsp/filters/FilterSettingTable.h"
 #include "dsp/graph/WaveEnvironment.h"
 #include "dsp/kernels/SvfKernels.h"
+#include "dsp/kernels/SvfKernelsCascade.h"
 #include "dsp/kernels/SvfKernelsFrames.h"
 #include "dsp/kernels/VectorKernels.h"
 #include "dsp/kernels/VectorKernelsTable.h"
@@ -48,9 +49,9 @@ struct alignas(16) Lanes {
 };
 
 // Runs that cut the block at odd places, with empty runs among them; they add up to n.
-std::vector<int> oddRuns(int n, std::mt19937& random) {
+std::vector<int> oddRuns(int n, std::mt19937& random, int longest = 9) {
     std::vector<int> runs;
-    std::uniform_int_distribution<int> length(0, 9);
+    std::uniform_int_distribution<int> length(0, longest);
     for (int left = n; left > 0;) {
         int r = std::min(left, length(random));
         runs.push_back(r);
@@ -189,6 +190,91 @@ TEST_P(RealtimeFrameClip, MatchesTheBlockClipOfEachLane) {
 INSTANTIATE_TEST_SUITE_P(Cases, RealtimeFrameClip,
                          ::testing::Values(ClipCase{0xF, 256}, ClipCase{0xF, 7}, ClipCase{0x5, 100},
                                            ClipCase{0x8, 33}, ClipCase{0xF, 1}));
+
+struct UnitCase {
+    int stages;
+    int response;
+    int laneMask; // of the clip; 0 runs no clip
+    int n;
+    int longestRun = 9; // runs of a few samples and of many take different paths
+};
+
+class RealtimeFrameUnit : public ::testing::TestWithParam<UnitCase> {};
+
+// A whole unit in one wavefront pass against its stages and clip run one after another on the
+// frames: outputs and states agree to the bit, across runs of every length.
+TEST_P(RealtimeFrameUnit, WavefrontMatchesTheStagesInTurn) {
+    const UnitCase c = GetParam();
+    DesignFilter::Style style("", 1.0f); // builds the clip table
+    style.clipBalance = 0.3f;
+    const FunctionTable<float>& table = style.getClipTable().getTable();
+    std::mt19937 random(c.n * 7 + c.stages * 3 + c.response + c.laneMask);
+    std::uniform_real_distribution<float> signal(-2.0f, 2.0f), unit(0.0f, 1.0f);
+    std::vector<int> runs = oddRuns(c.n, random, c.longestRun);
+    constexpr int row = 4 * cMax;
+    alignas(16) static float f[4 * cMax], q[4 * row], d[4 * cMax], scales[4 * cMax],
+        gains[4 * cMax];
+    for (size_t e = 0; e < 4 * runs.size() && e < 4 * cMax; ++e) {
+        f[e] = 0.02f + 0.9f * unit(random);
+        for (int s = 0; s < 4; ++s)
+            q[s * row + int(e)] = 2.0f * unit(random) - 0.1f;
+        d[e] = 0.3f * unit(random);
+        scales[e] = 0.1f + 9.9f * unit(random);
+        gains[e] = 1.0f / (0.1f + 9.9f * unit(random));
+    }
+    Lanes in, apart, together;
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < c.n; ++i)
+            in.lane[k][i] = 8.0f * signal(random);
+    in.lane[3][c.n / 3] = cNaN;
+    interleaveFrames(in.in, apart.frames, c.n);
+    interleaveFrames(in.in, together.frames, c.n);
+    alignas(16) float lowsA[16], bandsA[16], lowsB[16], bandsB[16];
+    for (int e = 0; e < 16; ++e) {
+        lowsA[e] = lowsB[e] = signal(random);
+        bandsA[e] = bandsB[e] = 0.5f * signal(random);
+    }
+    constexpr float limit = 39.99f, gain = 1.7f;
+
+    vectorFilterDriveFramesFast(apart.frames, apart.frames, c.n, f, q, d, runs.data(), lowsA,
+                                bandsA, gain, c.response);
+    for (int s = 1; s < c.stages; ++s)
+        vectorFilterFramesFast(apart.frames, apart.frames, c.n, f, q + s * row, runs.data(),
+                               lowsA + 4 * s, bandsA + 4 * s, c.response);
+    clipFramesFast(apart.frames, c.n, c.laneMask, limit, table.getSamples(),
+                   table.getOffsetFraction(), table.getOffsetInteger(), table.getInverseStep(),
+                   table.getMask(), scales, gains, runs.data());
+
+    const FramesClip clip{c.laneMask,
+                          limit,
+                          table.getSamples(),
+                          table.getOffsetFraction(),
+                          table.getOffsetInteger(),
+                          table.getInverseStep(),
+                          table.getMask(),
+                          scales,
+                          gains};
+    vectorFilterCascadeFramesFast(together.frames, together.frames, c.n, c.stages, f, q, row, d,
+                                  runs.data(), lowsB, bandsB, gain, c.response,
+                                  c.laneMask ? &clip : nullptr);
+
+    for (int i = 0; i < 4 * c.n; ++i)
+        ASSERT_EQ(bits(apart.frames[i]), bits(together.frames[i]))
+            << "lane " << i % 4 << " sample " << i / 4;
+    for (int e = 0; e < 4 * c.stages; ++e) {
+        EXPECT_EQ(bits(lowsA[e]), bits(lowsB[e])) << e;
+        EXPECT_EQ(bits(bandsA[e]), bits(bandsB[e])) << e;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealtimeFrameUnit,
+    ::testing::Values(UnitCase{4, 0, 0xF, 256}, UnitCase{4, 1, 0x5, 255}, UnitCase{4, 2, 0, 100},
+                      UnitCase{2, 1, 0xF, 1}, UnitCase{2, 0, 0x8, 37}, UnitCase{1, 2, 0xF, 3},
+                      UnitCase{1, 0, 0, 64}, UnitCase{3, 1, 0xF, 200}, UnitCase{4, 0, 0xF, 2},
+                      UnitCase{4, 2, 0xF, 5}, UnitCase{4, 1, 0xF, 256, 60},
+                      UnitCase{2, 2, 0x6, 255, 40}, UnitCase{1, 0, 0xF, 200, 33},
+                      UnitCase{4, 0, 0, 256, 256}));
 
 TEST(RealtimeTableLanes, LookupsMatchTheScalarLookup) {
     wave::Environment env(256);

@@ -1,0 +1,25 @@
+#include "dsp/kernels/SvfKernelsCascade.h"
+
+#include "dsp/kernels/KernelSet.h"
+
+#include <xmmintrin.h>
+
+namespace {
+
+// Flush-to-zero and denormals-are-zero, every exception masked, rounding to nearest: the mode
+// of the frame kernels.
+constexpr unsigned int cFilterControlRegister = 0x9FC0;
+
+} // namespace
+
+void vectorFilterCascadeFramesFast(const float* in, float* out, int n, int stages, const float* f,
+                                   const float* q, int qRow, const float* d, const int* runs,
+                                   float* lows, float* bands, float gain,
+                                   VectorFilterResponse response, const FramesClip* clip) {
+    // Reading the register is cheaper than writing it; most calls find it set already.
+    if (_mm_getcsr() != cFilterControlRegister)
+        _mm_setcsr(cFilterControlRegister);
+    auto* run = activeKernelSet() == KernelSet::Avx2 ? kernels_avx2::vectorFilterCascadeFrames
+                                                     : kernels_sse2::vectorFilterCascadeFrames;
+    run(in, out, n, stages, f, q, qRow, d, runs, lows, bands, gain, response, clip);
+}

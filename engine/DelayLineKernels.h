@@ -1,0 +1,29 @@
+#pragma once
+
+// The delay line's vector loops, built for the SSE2 baseline and again for AVX2 (see
+// dsp/kernels/KernelSet.h); the plain names run the active set. Each lane computes what the
+// scalar form computes for its sample, so both sets give the same bits.
+
+// out = g a + (1 - g) b, sample by sample.
+void delayCrossfade(float* out, const float* a, const float* b, const float* g, int n);
+// The tape read of DelayLine for the samples 0 .. m - 1 of a block, m the largest multiple of the
+// set's width (four or eight) up to n; returns m. base is the write position plus N, s the smoothed
+// delay in ms, rate the samples per ms and lo, hi the bounds of the delay in samples.
+int delayReadTape(float* out, const float* s, int n, const float* ring, int N, int base, float rate,
+                  float lo, float hi);
+// to[i] = limit(from[i]), where limit leaves every sample within +-ringKnee as it is.
+void delayStoreLimited(float* to, const float* from, int n, float ringKnee, float (*limit)(float));
+
+#define DUSKVALE_DELAY_KERNELS                                                                     \
+    void delayCrossfade(float* out, const float* a, const float* b, const float* g, int n);        \
+    int delayReadTape(float* out, const float* s, int n, const float* ring, int N, int base,       \
+                      float rate, float lo, float hi);                                             \
+    void delayStoreLimited(float* to, const float* from, int n, float ringKnee,                    \
+                           float (*limit)(float))
+namespace kernels_sse2 {
+DUSKVALE_DELAY_KERNELS;
+}
+namespace kernels_avx2 {
+DUSKVALE_DELAY_KERNELS;
+}
+#undef DUSKVALE_DELAY_KERNELS

@@ -1,0 +1,196 @@
+// The delay line's loops, built once per instruction set: this file is the baseline's (four
+// samples at a time), and DelayLineKernelsAvx2.cpp compiles it again for AVX2 under another
+// namespace (eight at a time, the ring read by gathers). It includes no header with inline
+// functions of the engine: a copy of one built for AVX2 could be the one the linker keeps.
+#include "engine/DelayLineKernels.h"
+
+#include <emmintrin.h>
+#include <immintrin.h>
+#include <xmmintrin.h>
+
+#ifndef DUSKVALE_KERNEL_SET
+#define DUSKVALE_KERNEL_SET kernels_sse2
+#endif
+
+namespace {
+
+// The vector operations the loops use, at the width of the build.
+#ifdef __AVX2__
+using Floats = __m256;
+using Ints = __m256i;
+constexpr int cWidth = 8;
+inline Floats load(const float* p) {
+    return _mm256_loadu_ps(p);
+}
+inline void store(float* p, Floats v) {
+    _mm256_storeu_ps(p, v);
+}
+inline Floats splat(float x) {
+    return _mm256_set1_ps(x);
+}
+inline Floats mul(Floats a, Floats b) {
+    return _mm256_mul_ps(a, b);
+}
+inline Floats add(Floats a, Floats b) {
+    return _mm256_add_ps(a, b);
+}
+inline Floats sub(Floats a, Floats b) {
+    return _mm256_sub_ps(a, b);
+}
+inline Floats min(Floats a, Floats b) {
+    return _mm256_min_ps(a, b);
+}
+inline Floats max(Floats a, Floats b) {
+    return _mm256_max_ps(a, b);
+}
+inline Floats toFloats(Ints k) {
+    return _mm256_cvtepi32_ps(k);
+}
+inline Ints truncated(Floats x) {
+    return _mm256_cvttps_epi32(x);
+}
+inline Ints splatInt(int x) {
+    return _mm256_set1_epi32(x);
+}
+inline Ints steps() {
+    return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+}
+inline Ints addInts(Ints a, Ints b) {
+    return _mm256_add_epi32(a, b);
+}
+inline Ints subInts(Ints a, Ints b) {
+    return _mm256_sub_epi32(a, b);
+}
+inline Ints andNot(Ints a, Ints b) {
+    return _mm256_andnot_si256(a, b);
+}
+inline Ints greater(Ints a, Ints b) {
+    return _mm256_cmpgt_epi32(a, b);
+}
+inline Ints equal(Ints a, Ints b) {
+    return _mm256_cmpeq_epi32(a, b);
+}
+inline Floats read(const float* r, Ints k) {
+    return _mm256_i32gather_ps(r, k, 4);
+}
+// Whether every |x| <= limit.
+inline bool allWithin(Floats x, Floats limit) {
+    return _mm256_movemask_ps(
+               _mm256_cmp_ps(_mm256_andnot_ps(splat(-0.0f), x), limit, _CMP_LE_OQ)) == 0xFF;
+}
+#else
+using Floats = __m128;
+using Ints = __m128i;
+constexpr int cWidth = 4;
+inline Floats load(const float* p) {
+    return _mm_loadu_ps(p);
+}
+inline void store(float* p, Floats v) {
+    _mm_storeu_ps(p, v);
+}
+inline Floats splat(float x) {
+    return _mm_set1_ps(x);
+}
+inline Floats mul(Floats a, Floats b) {
+    return _mm_mul_ps(a, b);
+}
+inline Floats add(Floats a, Floats b) {
+    return _mm_add_ps(a, b);
+}
+inline Floats sub(Floats a, Floats b) {
+    return _mm_sub_ps(a, b);
+}
+inline Floats min(Floats a, Floats b) {
+    return _mm_min_ps(a, b);
+}
+inline Floats max(Floats a, Floats b) {
+    return _mm_max_ps(a, b);
+}
+inline Floats toFloats(Ints k) {
+    return _mm_cvtepi32_ps(k);
+}
+inline Ints truncated(Floats x) {
+    return _mm_cvttps_epi32(x);
+}
+inline Ints splatInt(int x) {
+    return _mm_set1_epi32(x);
+}
+inline Ints steps() {
+    return _mm_set_epi32(3, 2, 1, 0);
+}
+inline Ints addInts(Ints a, Ints b) {
+    return _mm_add_epi32(a, b);
+}
+inline Ints subInts(Ints a, Ints b) {
+    return _mm_sub_epi32(a, b);
+}
+inline Ints andNot(Ints a, Ints b) {
+    return _mm_andnot_si128(a, b);
+}
+inline Ints greater(Ints a, Ints b) {
+    return _mm_cmpgt_epi32(a, b);
+}
+inline Ints equal(Ints a, Ints b) {
+    return _mm_cmpeq_epi32(a, b);
+}
+inline Floats read(const float* r, Ints k) {
+    alignas(16) int at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
+    return _mm_setr_ps(r[at[0]], r[at[1]], r[at[2]], r[at[3]]);
+}
+inline bool allWithin(Floats x, Floats limit) {
+    return _mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(splat(-0.0f), x), limit)) == 0xF;
+}
+#endif
+
+} // namespace
+
+void DUSKVALE_KERNEL_SET::delayCrossfade(float* out, const float* a, const float* b, const float* g,
+                                         int n) {
+    const Floats one = splat(1.0f);
+    int i = 0;
+    for (; i + cWidth <= n; i += cWidth) {
+        Floats gv = load(g + i);
+        store(out + i, add(mul(gv, load(a + i)), mul(sub(one, gv), load(b + i))));
+    }
+    for (; i < n; ++i)
+        out[i] = g[i] * a[i] + (1.0f - g[i]) * b[i];
+}
+
+int DUSKVALE_KERNEL_SET::delayReadTape(float* out, const float* s, int n, const float* r, int N,
+                                       int base, float rate, float lo, float hi) {
+    const Floats vRate = splat(rate), vLo = splat(lo), vHi = splat(hi);
+    const Ints length = splatInt(N), lastIndex = splatInt(N - 1), one = splatInt(1);
+    int i = 0;
+    // Each sample computed as DelayLine's scalar loop computes it.
+    for (; i + cWidth <= n; i += cWidth) {
+        // SampleBounds::apply: below lo (or NaN) gives lo, above hi gives hi.
+        Floats d = min(max(mul(vRate, load(s + i)), vLo), vHi);
+        Floats position = sub(toFloats(addInts(splatInt(base + i), steps())), d);
+        Ints k = truncated(position);
+        Floats t = sub(position, toFloats(k));
+        Ints ka = subInts(k, andNot(greater(length, k), length));
+        Ints kb = andNot(equal(ka, lastIndex), addInts(ka, one));
+        Floats a = read(r, ka);
+        store(out + i, add(a, mul(t, sub(read(r, kb), a))));
+    }
+    return i;
+}
+
+void DUSKVALE_KERNEL_SET::delayStoreLimited(float* to, const float* from, int n, float ringKnee,
+                                            float (*limit)(float)) {
+    const Floats knee = splat(ringKnee);
+    int i = 0;
+    for (; i + cWidth <= n; i += cWidth) {
+        Floats x = load(from + i);
+        // Samples within the knee, the usual case, are stored as they are.
+        if (allWithin(x, knee)) {
+            store(to + i, x);
+            continue;
+        }
+        for (int k = i; k < i + cWidth; ++k)
+            to[k] = limit(from[k]);
+    }
+    for (; i < n; ++i)
+        to[i] = limit(from[i]);
+}
