@@ -47,12 +47,9 @@ public:
     // getInterpolatedBlock(n, 0, ...) would hand out unchanged (constant). Otherwise null. Changes
     // nothing, so a caller that gets the block may skip the rendering for the slice.
     const wave::Block* getRestingBlock(int n) const {
+        // Only a resting rendering fills the block, and whatever starts a ramp or moves the value
+        // empties it: a filled block means no ramp runs.
         if (n > filledCount)
-            return nullptr;
-        if (rampTime > environment->getResetPosition() &&
-            rampPosition + (static_cast<int64_t>(environment->getSamplePosition()) -
-                            static_cast<int64_t>(rampTime)) <
-                rampLength)
             return nullptr;
         return &valueBlock;
     }
