@@ -57,3 +57,46 @@ void SignalSmoother::filter(const wave::Block* in, wave::Block* out, int n, int 
     low = l;
     band = b;
 }
+
+void SignalSmoother::pullPair(SignalSmoother& a, SignalSmoother& b, int n, int flags) {
+    const int64_t slice = a.environment->getBlockCounter();
+    // Then pulling the inputs changes nothing, and neither filter can see the other's output.
+    const bool together = &a != &b && !(flags & wave::cMuteCall) &&
+                          a.environment == b.environment && a.getLastBlockCounter() != slice &&
+                          b.getLastBlockCounter() != slice && a.input && b.input &&
+                          a.input->getLastBlockCounter() == slice &&
+                          b.input->getLastBlockCounter() == slice && a.getOwnBlock() &&
+                          b.getOwnBlock() && a.rectify.get() == b.rectify.get();
+    if (!together) {
+        a.pull(n, flags);
+        b.pull(n, flags);
+        return;
+    }
+    const float* xa = a.input->pull(n, flags)->getData();
+    const float* xb = b.input->pull(n, flags)->getData();
+    a.setCurrentBlock(a.getOwnBlock());
+    b.setCurrentBlock(b.getOwnBlock());
+    float* ya = a.getOwnBlock()->getData();
+    float* yb = b.getOwnBlock()->getData();
+    // Each lane computes exactly what filter computes for it.
+    const bool rectified = a.rectify.get() == 1;
+    const float fa = a.coefficient, fb = b.coefficient;
+    const double fda = fa, fdb = fb;
+    float la = a.low, ba = a.band, lb = b.low, bb = b.band;
+    for (int i = 0; i < n; ++i) {
+        const float va = rectified ? std::fabs(xa[i]) : xa[i];
+        const float vb = rectified ? std::fabs(xb[i]) : xb[i];
+        la = la + fa * ba;
+        lb = lb + fb * bb;
+        ba = float(double(ba) + fda * (double(va) - 2.0 * double(ba) - double(la)));
+        bb = float(double(bb) + fdb * (double(vb) - 2.0 * double(bb) - double(lb)));
+        ya[i] = la;
+        yb[i] = lb;
+    }
+    a.low = la;
+    a.band = ba;
+    b.low = lb;
+    b.band = bb;
+    a.markProduced();
+    b.markProduced();
+}

@@ -81,3 +81,63 @@ TEST(SignalSmoother, AResetClearsItsStateAndAMuteCallKeepsIt) {
 }
 
 } // namespace
+
+// Two smoothers pulled as a pair give what pulling one after the other gives, whether they run
+// side by side (both inputs ready) or fall back (an input not yet produced, one already pulled,
+// or one feeding the other).
+TEST(SignalSmoother, APairSoundsAsTheTwoPulledOneByOne) {
+    enum Mode { cInputsReady, cInputsNotReady, cSecondPulledFirst, cSecondFedByFirst };
+    struct Graph {
+        explicit Graph(Mode mode)
+            : mode(mode), env(256), sourceA(&env, noise(1)), sourceB(&env, noise(2)), a(&env),
+              b(&env) {
+            a.rectify = 1;
+            b.rectify = 1;
+            b.frequency = 50.0f;
+            a.setInput(&sourceA);
+            b.setInput(mode == cSecondFedByFirst ? static_cast<wave::Producer*>(&a) : &sourceB);
+        }
+        static std::vector<float> noise(uint32_t seed) {
+            std::vector<float> out(5000);
+            for (float& x : out) {
+                seed = seed * 1664525u + 1013904223u;
+                x = float(seed >> 8) * (1.0f / 16777216.0f) - 0.5f;
+            }
+            return out;
+        }
+        // One slice; paired or one by one.
+        void slice(int n, bool paired) {
+            env.beginBlock();
+            if (paired) {
+                if (mode == cInputsReady) {
+                    sourceA.pull(n, wave::cNormalPull);
+                    sourceB.pull(n, wave::cNormalPull);
+                }
+                if (mode == cSecondPulledFirst)
+                    b.pull(n, wave::cNormalPull);
+                SignalSmoother::pullPair(a, b, n, wave::cNormalPull);
+            }
+            const float* outA = a.pull(n, wave::cNormalPull)->getData();
+            const float* outB = b.pull(n, wave::cNormalPull)->getData();
+            left.assign(outA, outA + n);
+            right.assign(outB, outB + n);
+            env.endBlock(n);
+        }
+        Mode mode;
+        wave::Environment env;
+        signal_test::TableSource sourceA, sourceB;
+        SignalSmoother a, b;
+        std::vector<float> left, right;
+    };
+    for (Mode mode : {cInputsReady, cInputsNotReady, cSecondPulledFirst, cSecondFedByFirst}) {
+        Graph paired(mode), single(mode);
+        const int sizes[] = {256, 1, 7, 64, 255};
+        for (int s = 0; s < 15; ++s) {
+            const int n = sizes[s % 5];
+            paired.slice(n, true);
+            single.slice(n, false);
+            ASSERT_EQ(single.left, paired.left) << "mode " << mode << ", slice " << s;
+            ASSERT_EQ(single.right, paired.right) << "mode " << mode << ", slice " << s;
+        }
+    }
+}
