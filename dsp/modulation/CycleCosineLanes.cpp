@@ -50,28 +50,21 @@ inline __m128d step(const double (&c)[2], __m128d z, __m128d sum) {
     return _mm_add_pd(load(c), _mm_mul_pd(z, sum));
 }
 
+// The series from term K on, unrolled at compile time.
+template <int K, int N> inline __m128d horner(const double (&c)[N][2], __m128d z, __m128d sum) {
+    if constexpr (K == N)
+        return sum;
+    else
+        return horner<K + 1>(c, z, step(c[K], z, sum));
+}
+
 inline __m128d sineSeries(const Constants& k, __m128d r, __m128d z) {
-    __m128d s = load(k.sine[0]);
-    s = step(k.sine[1], z, s);
-    s = step(k.sine[2], z, s);
-    s = step(k.sine[3], z, s);
-    s = step(k.sine[4], z, s);
-    s = step(k.sine[5], z, s);
-    s = step(k.sine[6], z, s);
-    s = step(k.sine[7], z, s);
+    const __m128d s = horner<1>(k.sine, z, load(k.sine[0]));
     return _mm_add_pd(r, _mm_mul_pd(_mm_mul_pd(r, z), s));
 }
 
 inline __m128d cosineSeries(const Constants& k, __m128d z) {
-    __m128d c = load(k.cosine[0]);
-    c = step(k.cosine[1], z, c);
-    c = step(k.cosine[2], z, c);
-    c = step(k.cosine[3], z, c);
-    c = step(k.cosine[4], z, c);
-    c = step(k.cosine[5], z, c);
-    c = step(k.cosine[6], z, c);
-    c = step(k.cosine[7], z, c);
-    return step(k.cosine[8], z, c);
+    return horner<1>(k.cosine, z, load(k.cosine[0]));
 }
 
 } // namespace

@@ -172,17 +172,16 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
             } else {
                 const int from = i;
                 double lastPhase = p;
-                if constexpr (Render && std::is_same_v<Shape, SineWave>) {
+                // The sine leaves the loop below nothing to do.
+                if constexpr (Render && std::is_same_v<Shape, SineWave>)
                     renderSineRun(out, p, i, n, inc1, 0.5, level, range, rateAt);
-                } else {
-                    while (p < 0.5 && i < n) {
-                        if (Render)
-                            out[i] = firstHalf(shape, p, level, range);
-                        else
-                            lastPhase = p;
-                        p += inc1 * rateAt(i);
-                        ++i;
-                    }
+                while (p < 0.5 && i < n) {
+                    if (Render)
+                        out[i] = firstHalf(shape, p, level, range);
+                    else
+                        lastPhase = p;
+                    p += inc1 * rateAt(i);
+                    ++i;
                 }
                 if (!Render && i > from)
                     last = {lastPhase, level, range, true};
@@ -206,17 +205,16 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
         } else {
             const int from = i;
             double lastPhase = p;
-            if constexpr (Render && std::is_same_v<Shape, SineWave>) {
+            // The sine leaves the loop below nothing to do.
+            if constexpr (Render && std::is_same_v<Shape, SineWave>)
                 renderSineRun(out, p, i, n, inc2, 1.0, level, range, rateAt);
-            } else {
-                while (p < 1.0 && i < n) {
-                    if (Render)
-                        out[i] = secondHalf(shape, p, level, range);
-                    else
-                        lastPhase = p;
-                    p += inc2 * rateAt(i);
-                    ++i;
-                }
+            while (p < 1.0 && i < n) {
+                if (Render)
+                    out[i] = secondHalf(shape, p, level, range);
+                else
+                    lastPhase = p;
+                p += inc2 * rateAt(i);
+                ++i;
             }
             if (!Render && i > from)
                 last = {lastPhase, level, range, false};
