@@ -1,7 +1,5 @@
 #include "dsp/GainAdjuster.h"
 
-#include "dsp/SignalSmoother.h"
-
 #include <algorithm>
 #include <cstring>
 #include <xmmintrin.h>
@@ -15,13 +13,6 @@ GainAdjuster::GainAdjuster(wave::Environment* environment)
     gain.setLimits(-1.0f, 1.0f, 0.0f);
 }
 
-void GainAdjuster::setGainInputs(wave::Producer* a, wave::Producer* b) {
-    levelA = a;
-    levelB = b;
-    smootherA = dynamic_cast<SignalSmoother*>(a);
-    smootherB = dynamic_cast<SignalSmoother*>(b);
-}
-
 void GainAdjuster::filter(const wave::Block* in, wave::Block* out, int n, int flags) {
     if ((flags & wave::cMuteCall) || !out)
         return;
@@ -33,8 +24,6 @@ void GainAdjuster::filter(const wave::Block* in, wave::Block* out, int n, int fl
             std::memcpy(y, x, sizeof(float) * size_t(n));
         return;
     }
-    if (smootherA && smootherB)
-        SignalSmoother::pullPair(*smootherA, *smootherB, n, flags);
     const wave::Block* blockA = levelA->pull(n, flags);
     const wave::Block* blockB = levelB->pull(n, flags);
     const float* a = (blockA ? blockA : environment->getSilentBlock())->getData();

@@ -17,10 +17,6 @@ public:
 
     float getCoefficient() const { return coefficient; }
 
-    // Pulls both for the slice, as a.pull and then b.pull would. When neither ran yet and both
-    // inputs already did, the two recurrences share one loop, so that their serial chains overlap.
-    static void pullPair(SignalSmoother& a, SignalSmoother& b, int n, int flags);
-
     Property<float> frequency; // Hz
     Property<int> rectify;     // 1: the absolute value of the input is smoothed
 
