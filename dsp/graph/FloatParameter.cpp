@@ -81,7 +81,7 @@ void FloatParameter::setInterpolated(float value, float ms) {
     target = v;
 }
 
-const wave::Block* FloatParameter::getInterpolatedBlock(int n, int flags, bool& constant) {
+const wave::Block* FloatParameter::renderBlock(int n, int flags, bool& constant) {
     n = std::clamp(n, 0, valueBlock.getSize());
     advanceToEnvironmentTime();
     rampTime = environment->getSamplePosition() + static_cast<uint64_t>(n);

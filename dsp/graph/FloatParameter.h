@@ -31,9 +31,28 @@ public:
 
     // Renders the next n samples; constant tells whether they all hold one value. A mute call
     // (flags bit 0) advances the ramp without writing.
-    const wave::Block* getInterpolatedBlock(int n, int flags, bool& constant);
+    const wave::Block* getInterpolatedBlock(int n, int flags, bool& constant) {
+        // Inline for the common case, a resting value whose block already holds it.
+        if (!(flags & wave::cMuteCall) && n >= 0 && getRestingBlock(n)) {
+            advanceToEnvironmentTime();
+            rampTime = environment->getSamplePosition() + static_cast<uint64_t>(n);
+            constant = true;
+            return &valueBlock;
+        }
+        return renderBlock(n, flags, constant);
+    }
     // Ends any ramp at once.
     void initialize();
+    // While no ramp runs and the block already holds n samples of the value: that block, which
+    // getInterpolatedBlock(n, 0, ...) would hand out unchanged (constant). Otherwise null. Changes
+    // nothing, so a caller that gets the block may skip the rendering for the slice.
+    const wave::Block* getRestingBlock(int n) const {
+        // Only a resting rendering fills the block, and whatever starts a ramp or moves the value
+        // empties it: a filled block means no ramp runs.
+        if (n > filledCount)
+            return nullptr;
+        return &valueBlock;
+    }
 
     float getTarget() const { return target; }
     float getMinimum() const { return minimum; }
@@ -43,6 +62,7 @@ public:
     int64_t getRampLength() const { return rampLength; }
 
 private:
+    const wave::Block* renderBlock(int n, int flags, bool& constant);
     // Inline: every rendering of every parameter starts with it.
     void advanceToEnvironmentTime() {
         uint64_t samplePosition = environment->getSamplePosition();

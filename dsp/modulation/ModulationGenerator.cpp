@@ -1,11 +1,13 @@
 #include "dsp/modulation/ModulationGenerator.h"
 
 #include "dsp/modulation/CycleCosine.h"
+#include "dsp/modulation/CycleCosineLanes.h"
 #include "foundation/Helpers.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -40,6 +42,25 @@ inline float firstHalf(ModulationGenerator::SineWave, double p, float level, flo
 }
 inline float secondHalf(ModulationGenerator::SineWave, double p, float level, float range) {
     return float(level - range * cycleCosine(cTwoPi * p));
+}
+
+// Renders the sine while p < end, stepping inc x rate: the phases of a batch first (the serial
+// chain), then their cosines two at a time.
+template <class RateAt>
+void renderSineRun(float* out, double& p, int& i, int n, double inc, double end, float level,
+                   float range, RateAt rateAt) {
+    constexpr int cBatch = 32;
+    double phases[cBatch];
+    while (p < end && i < n) {
+        const int start = i;
+        const int stop = n - i < cBatch ? n : i + cBatch;
+        while (p < end && i < stop) {
+            phases[i - start] = p;
+            p += inc * rateAt(i);
+            ++i;
+        }
+        renderCosineSamples(phases, level, range, out + start, i - start);
+    }
 }
 
 } // namespace
@@ -151,6 +172,9 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
             } else {
                 const int from = i;
                 double lastPhase = p;
+                // The sine leaves the loop below nothing to do.
+                if constexpr (Render && std::is_same_v<Shape, SineWave>)
+                    renderSineRun(out, p, i, n, inc1, 0.5, level, range, rateAt);
                 while (p < 0.5 && i < n) {
                     if (Render)
                         out[i] = firstHalf(shape, p, level, range);
@@ -181,6 +205,9 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
         } else {
             const int from = i;
             double lastPhase = p;
+            // The sine leaves the loop below nothing to do.
+            if constexpr (Render && std::is_same_v<Shape, SineWave>)
+                renderSineRun(out, p, i, n, inc2, 1.0, level, range, rateAt);
             while (p < 1.0 && i < n) {
                 if (Render)
                     out[i] = secondHalf(shape, p, level, range);

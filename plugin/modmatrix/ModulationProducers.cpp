@@ -94,9 +94,32 @@ ModulationMatrix::GlobalTargetController::GlobalTargetController(
     wave::Environment* environment, const std::vector<wave::Producer*>* modulationProducers,
     const std::vector<VoiceMatrix*>* voices, Target* target, int targetIndex)
     : Source(environment, 0), modulationProducers(modulationProducers), target(target),
-      targetIndex(targetIndex), voices(voices) {}
+      targetIndex(targetIndex), voices(voices) {
+    producerReplaced();
+}
+
+void ModulationMatrix::GlobalTargetController::producerReplaced() {
+    previousBlock = nullptr;
+    staticPassThrough = dynamic_cast<GlobalModulationProducer*>(
+                            (*modulationProducers)[static_cast<size_t>(targetIndex)]) != nullptr;
+}
 
 void ModulationMatrix::GlobalTargetController::produce(wave::Block* block, int n, int flags) {
+    if (!(flags & wave::cMuteCall) && staticPassThrough && target->getNumAssignedSlots() == 0 &&
+        (target->isGlobalOnly() || voices->empty())) {
+        // What the chain through the modulation producer and the static value would hand out,
+        // without running it: most targets have no slot and rest most of the time.
+        if (const wave::Block* resting = target->getStaticValue().getRestingBlock(n)) {
+            setCurrentBlock(resting);
+            setConstant(true);
+            previousBlock = resting;
+            return;
+        }
+    }
+    produceChain(block, n, flags);
+}
+
+void ModulationMatrix::GlobalTargetController::produceChain(wave::Block* block, int n, int flags) {
     if (flags & wave::cMuteCall) {
         // Whoever calls made the own block current; the last slice's block stays.
         if (previousBlock)

@@ -52,14 +52,20 @@ public:
     // A mute call changes nothing: the current block stays that of the last slice.
     void produce(wave::Block* block, int n, int flags) override;
     // The producer was replaced: the last slice's block went with it and is not shown again.
-    void producerReplaced() { previousBlock = nullptr; }
+    void producerReplaced();
 
 private:
+    // The slice through the modulation producer, or the voices' values.
+    void produceChain(wave::Block* block, int n, int flags);
+
     const std::vector<wave::Producer*>* modulationProducers;
     Target* target;
     int32_t targetIndex;
     const std::vector<VoiceMatrix*>* voices;
     const wave::Block* previousBlock = nullptr;
+    // The producer is the target's GlobalModulationProducer, whose output without slots is the
+    // static value's block: while that value rests, the controller hands it out directly.
+    bool staticPassThrough = false;
 };
 
 namespace modulation_detail {

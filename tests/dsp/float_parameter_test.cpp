@@ -304,4 +304,107 @@ TEST_F(FloatParameterRamp, CopiesTakeTheTargetButNoRamp) {
     EXPECT_EQ(follower.getRampLength(), 882);
 }
 
+void render(wave::Environment& env, FloatParameter& parameter, int n) {
+    bool constant = false;
+    renderSlice(env, parameter, n, constant);
+}
+
+// A caller that gets the resting block skips the rendering: it must be offered only when the
+// rendering would hand out that very block, constant and full of the value.
+TEST_F(FloatParameterRamp, TheRestingBlockIsOfferedOnlyWhenRenderingWouldChangeNothing) {
+    using Setup = void (*)(wave::Environment&, FloatParameter&);
+    struct Case {
+        const char* name;
+        Setup setup;
+        int n;
+        bool resting;
+    };
+    const Case cases[] = {
+        {"never rendered", [](wave::Environment&, FloatParameter&) {}, 1, false},
+        {"rendered", [](wave::Environment& e, FloatParameter& p) { render(e, p, 64); }, 64, true},
+        {"shorter than rendered", [](wave::Environment& e, FloatParameter& p) { render(e, p, 64); },
+         1, true},
+        {"longer than rendered", [](wave::Environment& e, FloatParameter& p) { render(e, p, 64); },
+         65, false},
+        {"a ramp set",
+         [](wave::Environment& e, FloatParameter& p) {
+             render(e, p, 256);
+             p = 1.0f;
+         },
+         16, false},
+        {"a ramp running",
+         [](wave::Environment& e, FloatParameter& p) {
+             render(e, p, 256);
+             p = 1.0f;
+             render(e, p, 16);
+         },
+         16, false},
+        {"a ramp that ended",
+         [](wave::Environment& e, FloatParameter& p) {
+             p = 1.0f;
+             countRampSamples(e, p);
+             render(e, p, 256);
+         },
+         256, true},
+        {"a jump",
+         [](wave::Environment& e, FloatParameter& p) {
+             render(e, p, 256);
+             p.setInterpolated(0.25f, 0.0f);
+         },
+         16, false},
+        {"a jump rendered by a mute call",
+         [](wave::Environment& e, FloatParameter& p) {
+             render(e, p, 256);
+             p.setInterpolated(0.25f, 0.0f);
+             e.beginBlock();
+             bool constant = false;
+             p.getInterpolatedBlock(16, wave::cMuteCall, constant);
+             e.endBlock(16);
+         },
+         16, false},
+        {"the same value again",
+         [](wave::Environment& e, FloatParameter& p) {
+             render(e, p, 256);
+             p = p.getTarget();
+         },
+         256, true},
+        {"narrowed limits",
+         [](wave::Environment& e, FloatParameter& p) {
+             render(e, p, 256);
+             p.setLimits(0.0f, 0.25f, 0.0f);
+         },
+         16, false},
+        {"initialized",
+         [](wave::Environment& e, FloatParameter& p) {
+             render(e, p, 256);
+             p.initialize();
+         },
+         16, false},
+        {"a reset during a ramp",
+         [](wave::Environment& e, FloatParameter& p) {
+             render(e, p, 256);
+             p = 1.0f;
+             e.reset();
+             render(e, p, 256);
+         },
+         256, true},
+    };
+    for (const Case& c : cases) {
+        FloatParameter parameter(&env, 0.5f);
+        c.setup(env, parameter);
+        env.beginBlock();
+        const wave::Block* resting = parameter.getRestingBlock(c.n);
+        EXPECT_EQ(c.resting, resting != nullptr) << c.name;
+        bool constant = false;
+        const wave::Block* rendered = parameter.getInterpolatedBlock(c.n, 0, constant);
+        env.endBlock(c.n);
+        if (!resting)
+            continue;
+        EXPECT_EQ(resting, rendered) << c.name;
+        EXPECT_TRUE(constant) << c.name;
+        for (int i = 0; i < c.n; ++i)
+            ASSERT_EQ(parameter.getTarget(), rendered->getData()[i]) << c.name << ", sample " << i;
+    }
+}
+
 } // namespace
