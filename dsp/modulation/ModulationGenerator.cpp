@@ -4,8 +4,10 @@
 #include "dsp/modulation/CycleCosineLanes.h"
 #include "foundation/Helpers.h"
 
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <type_traits>
 
@@ -124,22 +126,38 @@ void ModulationGenerator::produceShape(float* out, const float* rates, int n, bo
                      : produceWave<Shape, false, false>(out, rates, n);
 }
 
+const ModulationGenerator::HalfSteps& ModulationGenerator::halfSteps() {
+    const float symmetryNow = symmetry.get();
+    const float rateNow = environment->getSampleRate();
+    // Bit for bit: -0 and 0 give zeros of different sign.
+    if (stepsKnown &&
+        std::bit_cast<uint32_t>(symmetryNow) == std::bit_cast<uint32_t>(stepsSymmetry) &&
+        std::bit_cast<uint32_t>(rateNow) == std::bit_cast<uint32_t>(stepsSampleRate))
+        return steps;
+    const double s = symmetryNow;
+    const double sampleRate = rateNow;
+    // Without a first (or second) half the overshoot passes through the empty half unscaled
+    // (ratio 1), so that the cycle keeps its length instead of growing to whole samples.
+    steps = HalfSteps{};
+    if (std::fabs(s) > cEpsilon) {
+        steps.inc1 = 0.5 / (s * sampleRate);
+        steps.ratio1 = (1.0 - s) / s;
+    }
+    if (std::fabs(s - 1.0) > cEpsilon) {
+        steps.inc2 = 0.5 / ((1.0 - s) * sampleRate);
+        steps.ratio2 = s / (1.0 - s);
+    }
+    stepsSymmetry = symmetryNow;
+    stepsSampleRate = rateNow;
+    stepsKnown = true;
+    return steps;
+}
+
 // The overshoot of a half is carried into the next half at that half's speed (the ratios).
 template <class Shape, bool Render, bool ConstantRate>
 void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
-    const double s = symmetry.get();
-    const double sampleRate = environment->getSampleRate();
-    // Without a first (or second) half the overshoot passes through the empty half unscaled
-    // (ratio 1), so that the cycle keeps its length instead of growing to whole samples.
-    double inc1 = 0.0, ratio1 = 1.0, inc2 = 0.0, ratio2 = 1.0;
-    if (std::fabs(s) > cEpsilon) {
-        inc1 = 0.5 / (s * sampleRate);
-        ratio1 = (1.0 - s) / s;
-    }
-    if (std::fabs(s - 1.0) > cEpsilon) {
-        inc2 = 0.5 / ((1.0 - s) * sampleRate);
-        ratio2 = s / (1.0 - s);
-    }
+    const HalfSteps& h = halfSteps();
+    const double inc1 = h.inc1, ratio1 = h.ratio1, inc2 = h.inc2, ratio2 = h.ratio2;
     const Shape shape{};
     // With a constant rate every sample takes the same step, the product of the same two numbers.
     const double rate0 = usableRate(rates[0]);

@@ -67,7 +67,17 @@ private:
     template <class Shape, bool Render, bool ConstantRate>
     void produceWave(float* out, const float* rates, int n);
     float drawRandom();
+    // The steps and overshoot ratios of the two halves for the current symmetry and sample rate.
+    struct HalfSteps {
+        double inc1 = 0.0, ratio1 = 1.0, inc2 = 0.0, ratio2 = 1.0;
+    };
+    const HalfSteps& halfSteps();
 
+    // Four divisions per call otherwise, for values that rarely change: kept with their inputs.
+    HalfSteps steps;
+    float stepsSymmetry = 0.0f;
+    float stepsSampleRate = 0.0f;
+    bool stepsKnown = false;
     int ledState = 0;
     int lastHalfChange = 0; // relative to the start of the current call
     float lastOutput = -1.0f;

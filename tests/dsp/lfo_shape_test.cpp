@@ -274,3 +274,45 @@ TEST(LfoShape, TheLedFollowsSlowHalvesOnly) {
 }
 
 } // namespace
+
+// The halves' steps are kept between calls: a new symmetry, or a new sample rate, must still
+// reach the next slice. The first half of the square is 0; its runs tell each half's length.
+TEST(LfoShape, HalvesFollowANewSymmetryAndSampleRateAtOnce) {
+    wave::Environment env(256);
+    ModulationGenerator lfo(&env, 1);
+    lfo.waveForm = ModulationGenerator::Square;
+    lfo.symmetry = 0.5f;
+    lfo.rate.getParameter() = 10.0f;
+    const int cycle = 4410; // samples at 44.1 kHz, 49 slices of 90
+    const int symmetryAt = 2 * cycle, rateAt = 5 * cycle;
+    std::vector<float> out = render(env, lfo, 8 * cycle, 90, [&](int done) {
+        if (done == symmetryAt)
+            lfo.symmetry = 0.25f;
+        if (done == rateAt)
+            env.setSampleRate(22050.0f);
+    });
+    struct Expected {
+        int from, to, firstHalf;
+    };
+    const Expected expected[] = {
+        {0, symmetryAt, cycle / 2},
+        {symmetryAt, rateAt, cycle / 4},
+        {rateAt, 8 * cycle, cycle / 8},
+    };
+    for (const Expected& e : expected) {
+        int runs = 0;
+        // Whole runs of the first half that start and end inside the stretch.
+        for (int k = e.from + 1; k < e.to; ++k) {
+            if (!(out[size_t(k)] == 0.0f && out[size_t(k) - 1] == 1.0f))
+                continue;
+            int end = k;
+            while (end < e.to && out[size_t(end)] == 0.0f)
+                ++end;
+            if (end == e.to)
+                break;
+            EXPECT_NEAR(end - k, e.firstHalf, 2) << "run from " << k;
+            ++runs;
+        }
+        EXPECT_GE(runs, 1) << "stretch from " << e.from;
+    }
+}
