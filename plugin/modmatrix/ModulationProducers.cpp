@@ -52,6 +52,15 @@ ModulationMatrix::GlobalModulationProducer::GlobalModulationProducer(
       target(target) {}
 
 void ModulationMatrix::GlobalModulationProducer::produce(wave::Block* block, int n, int flags) {
+    if (!(flags & wave::cMuteCall) && target->getNumAssignedSlots() == 0) {
+        // What pulling the static value would hand out, without pulling it: a slot's level is
+        // read here each slice and mostly rests.
+        if (const wave::Block* resting = target->getStaticValue().getRestingBlock(n)) {
+            setCurrentBlock(resting);
+            setConstant(true);
+            return;
+        }
+    }
     wave::Producer* staticSource = target->getStaticValueSource();
     const wave::Block* staticBlock = staticSource->pull(n, flags);
     bool contributed = false;

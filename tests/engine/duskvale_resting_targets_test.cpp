@@ -21,8 +21,10 @@ using P = DuskvalePlugin;
 
 namespace {
 
+constexpr int cWheelSlot = 23;
+
 // The automated parameters with their targets: Dry Level, Wet Level, Filter 1 Freq and Peak,
-// Feedback Left, Delay Time Right, LFO 1 Freq, Attack.
+// Feedback Left, Delay Time Right, LFO 1 Freq, Attack, the mod wheel slot's level.
 struct Automated {
     AbstractPluginParameter* parameter;
     int target;
@@ -38,6 +40,8 @@ std::vector<Automated> automated(DuskvalePlugin& p) {
         {&p.delayRight.delayTime, P::cTargetDelayTimeRight},
         {&p.lfo1Parameters.frequency, P::cTargetLFO1Freq},
         {&p.egParameters.attack, P::cTargetAttack},
+        // The level of the mod wheel's slot, read by the chain of Filter 2 Freq.
+        {&p.slotParameters.at(cWheelSlot)->level, engine_bench::slotLevelTarget(cWheelSlot)},
     };
 }
 
@@ -47,7 +51,7 @@ std::vector<Automated> automated(DuskvalePlugin& p) {
 StereoBuffer play(DuskvaleRig& rig, int& slotsOnDryLevel) {
     DuskvalePlugin& p = *rig;
     // Mod wheel on Filter 2 Freq in both: the MIDI messages have a slot to move.
-    engine_bench::assignSlot(p, 23, P::cSourceModWheel, P::cTargetFilter2Freq, 0.4f);
+    engine_bench::assignSlot(p, cWheelSlot, P::cSourceModWheel, P::cTargetFilter2Freq, 0.4f);
     const std::vector<Automated> moved = automated(p);
     const std::vector<float> input = engine_bench::noise(44100, 7);
     const int blocks[] = {256, 7, 64, 1, 333, 128, 256, 19};
