@@ -115,3 +115,50 @@ TEST_F(EnvelopeTrigger, TheTriggerStartsAnEnvelopeThatNobodyPulls) {
 }
 
 } // namespace
+
+namespace {
+
+// The envelope of a gate opened and closed twice by the input level while its inputs glide, in
+// slices of the given size.
+std::vector<float> glidingInputs(int slice) {
+    wave::Environment env(256);
+    EnvelopeGenerator eg(&env, nullptr, EnvelopeGenerator::cParametersPulledWhenMuted);
+    Trigger trigger(&env);
+    TableSource level(&env);
+    trigger.setInput(&level);
+    eg.setTrigger(&trigger);
+    Times t;
+    t.attack = 0.01f;
+    t.decay = 0.02f;
+    t.sustain = 0.5f;
+    t.release = 0.01f;
+    setTimes(eg, t);
+    level.samples = levels({{0.0f, 10}, {1.0f, 3000}, {0.0f, 3000}, {1.0f, 2000}, {0.0f, 8000}});
+    return render(env, eg, 16384, slice, [&](int done) {
+        if (done == 1024) {
+            eg.sustain.getParameter().setInterpolated(0.2f, 20.0f);
+            eg.decay.getParameter().setInterpolated(0.05f, 10.0f);
+        }
+        if (done == 2048)
+            eg.release.getParameter().setInterpolated(0.05f, 5.0f);
+        if (done == 5120)
+            eg.attack.getParameter().setInterpolated(0.02f, 10.0f);
+    });
+}
+
+} // namespace
+
+// The inputs are read every 64 samples, at a start and after a gate event, and pulled only in the
+// slices that read them: slices of 4 and 8 (mostly not pulled) must follow the gliding times and
+// levels as slices of 64 (each pulled) do. Slicing moves the curves by rounding only; an input
+// missed or read stale moves a stage by whole milliseconds.
+TEST(EnvelopeTriggerSlices, ShortSlicesReadTheGlidingInputsAsLongOnesDo) {
+    const std::vector<float> reference = glidingInputs(64);
+    for (int slice : {4, 8}) {
+        const std::vector<float> out = glidingInputs(slice);
+        ASSERT_EQ(out.size(), reference.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], reference[i], 1e-4f) << "sample " << i << " in slices of " << slice;
+    }
+    EXPECT_LT(reference[2900], 0.45f) << "the decay heads for the new sustain level";
+}
