@@ -52,17 +52,17 @@ ModulationMatrix::GlobalModulationProducer::GlobalModulationProducer(
       target(target) {}
 
 void ModulationMatrix::GlobalModulationProducer::produce(wave::Block* block, int n, int flags) {
-    if (!(flags & wave::cMuteCall) && target->getNumAssignedSlots() == 0) {
-        // What pulling the static value would hand out, without pulling it: a slot's level is
-        // read here each slice and mostly rests.
-        if (const wave::Block* resting = target->getStaticValue().getRestingBlock(n)) {
-            setCurrentBlock(resting);
-            setConstant(true);
-            return;
-        }
+    // The resting static value's block, which pulling its source would hand out unchanged: the
+    // pull is left out, and with no slot (a slot's level, read each slice) everything else too.
+    const wave::Block* resting =
+        (flags & wave::cMuteCall) ? nullptr : target->getStaticValue().getRestingBlock(n);
+    if (resting && target->getNumAssignedSlots() == 0) {
+        setCurrentBlock(resting);
+        setConstant(true);
+        return;
     }
     wave::Producer* staticSource = target->getStaticValueSource();
-    const wave::Block* staticBlock = staticSource->pull(n, flags);
+    const wave::Block* staticBlock = resting ? resting : staticSource->pull(n, flags);
     bool contributed = false;
     if (target->getNumAssignedSlots() > 0)
         contributed = modulation_detail::addSlotContributions(
@@ -71,7 +71,7 @@ void ModulationMatrix::GlobalModulationProducer::produce(wave::Block* block, int
     if (!contributed) {
         // No copy: the static value's own block is the output.
         setCurrentBlock(staticBlock);
-        setConstant(staticSource->isConstant());
+        setConstant(resting || staticSource->isConstant());
         return;
     }
     if (target->isGlobalOnly())
