@@ -55,11 +55,13 @@ void Mixer::produce(wave::Block* block, int n, int flags) {
         if (!input.input)
             continue;
         const wave::Block* in = input.input->pull(n, flags);
-        const wave::Block* gain = input.gain.getOutput()->pull(n, flags);
-        if (!in || !gain)
+        // The largest magnitude takes no gain: its gain input is not pulled.
+        const bool weighted = operation != cAbsMaximum;
+        const wave::Block* gain = weighted ? input.gain.getOutput()->pull(n, flags) : nullptr;
+        if (!in || (weighted && !gain))
             continue;
         const float* x = in->getData();
-        const float* g = gain->getData();
+        const float* g = gain ? gain->getData() : nullptr;
         float* out = block->getData();
         if (!written) {
             if (operation == cAbsMaximum || operation == cRatio)
