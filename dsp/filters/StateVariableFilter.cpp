@@ -3,6 +3,7 @@
 #include "dsp/Curves.h"
 #include "dsp/kernels/SvfKernelsCascade.h"
 #include "dsp/kernels/SvfKernelsFrames.h"
+#include "dsp/kernels/SvfKernelsPair.h"
 #include "dsp/kernels/VectorKernels.h"
 #include "dsp/kernels/VectorKernelsTable.h"
 
@@ -194,10 +195,69 @@ void StateVariableFilter::filter(const float* in, float* out, const float* freq,
 }
 
 void StateVariableFilter::filterParallel(int n) {
-    n = std::clamp(n, 0, environment->getMaxBlockSize());
-    const int maxBlock = environment->getMaxBlockSize();
+    ParallelPass pass;
+    const bool run = prepareParallel(n, pass);
+    StateVariableFilter* other = run && partnerReady() ? partner : nullptr;
+    ParallelPass otherPass;
+    bool otherRun = false;
+    if (other) {
+        // The settings the partner's own node would have handed it.
+        if (GenericFilter* node = other->getFilter(0)) {
+            other->slope = node->slope;
+            other->response = node->response;
+        }
+        otherRun = other->prepareParallel(n, otherPass);
+    }
+    if (otherRun && runCount == 1 && other->runCount == 1 && pass.stages == otherPass.stages &&
+        pass.tableClip && otherPass.tableClip) {
+        const int maxBlock = environment->getMaxBlockSize();
+        auto unit = [maxBlock](StateVariableFilter* f, const ParallelPass& p) {
+            float* frames = f->frameBlock.getData();
+            return FramesUnit{frames,
+                              frames,
+                              f->freqBlock.getData(),
+                              f->dampBlock.getData(),
+                              4 * maxBlock,
+                              f->saturationBlock.getData(),
+                              f->lowStates,
+                              f->bandStates,
+                              p.inputScale,
+                              p.response,
+                              &p.clip};
+        };
+        vectorFilterCascadePairFast(unit(this, pass), unit(other, otherPass), pass.n, pass.stages);
+    } else {
+        if (run)
+            runParallel(pass);
+        if (otherRun)
+            other->runParallel(otherPass);
+    }
+    finishParallel(pass);
+    if (other)
+        other->finishParallel(otherPass);
+}
 
-    const wave::Block* inputs[cMaxLanes];
+bool StateVariableFilter::partnerReady() const {
+    if (!partner || partner == this)
+        return false;
+    const int64_t slice = environment->getBlockCounter();
+    for (int l = 0; l < cMaxLanes; ++l) {
+        GenericFilter* filter = partner->getFilter(l);
+        if (!filter)
+            continue;
+        if (filter->getLastBlockCounter() == slice)
+            return false;
+        const wave::Producer* source = filter->getInput();
+        if (source && source->getLastBlockCounter() != slice)
+            return false;
+    }
+    return true;
+}
+
+bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass) {
+    n = std::clamp(n, 0, environment->getMaxBlockSize());
+    pass.n = n;
+
     const float* freqs[cMaxLanes];
     const float* peaks[cMaxLanes];
     const float* peakMutes[cMaxLanes];
@@ -205,15 +265,13 @@ void StateVariableFilter::filterParallel(int n) {
     bool oneRun = true;
     for (int l = 0; l < cMaxLanes; ++l) {
         bool constant = true;
-        retrieveFilterInput(l, inputs[l], freqs[l], peaks[l], peakMutes[l], n, constant);
+        retrieveFilterInput(l, pass.inputs[l], freqs[l], peaks[l], peakMutes[l], n, constant);
         anyActive = anyActive || peaks[l];
         oneRun = oneRun && constant && !peakMutes[l];
     }
     if (!anyActive || n == 0) {
         runCount = 0;
-        for (int l = 0; l < cMaxLanes; ++l)
-            storeFilterOutput(l, inputs[l], laneBlocks[l], n);
-        return;
+        return false;
     }
 
     if (oneRun) {
@@ -230,15 +288,14 @@ void StateVariableFilter::filterParallel(int n) {
         runCount = cutRuns(moving, movingCount, n, runs.data());
     }
 
-    VectorFilterResponse filterResponse;
-    int stages;
-    prepareBlock(filterResponse, stages);
+    prepareBlock(pass.response, pass.stages);
 
-    const float inputScale = getInputScale();
+    pass.inputScale = getInputScale();
     int start = 0;
     int laneMask = 0;
     for (int l = 0; l < cMaxLanes; ++l)
         laneMask |= peaks[l] ? 1 << l : 0;
+    pass.laneMask = laneMask;
     for (int r = 0; r < runCount; ++r) {
         float runFreqs[cMaxLanes] = {}, runPeaks[cMaxLanes] = {};
         for (int l = 0; l < cMaxLanes; ++l) {
@@ -247,41 +304,49 @@ void StateVariableFilter::filterParallel(int n) {
             runFreqs[l] = freqs[l][start];
             runPeaks[l] = peakMutes[l] ? peaks[l][start] * peakMutes[l][start] : peaks[l][start];
         }
-        computeCoefficientsLanes(runFreqs, runPeaks, laneMask, stages, r, inputScale);
+        computeCoefficientsLanes(runFreqs, runPeaks, laneMask, pass.stages, r, pass.inputScale);
         start += runs[size_t(r)];
     }
 
     // All stages run on interleaved frames; the lane blocks receive the result once.
     const float* ins[cMaxLanes];
-    float* outs[cMaxLanes];
-    for (int l = 0; l < cMaxLanes; ++l) {
-        ins[l] = inputs[l]->getData();
-        outs[l] = laneBlocks[l]->getData();
-    }
-    float* frames = frameBlock.getData();
-    interleaveFrames(ins, frames, n);
-    const FunctionTable<float>& table = clipTable.getTable();
-    const FramesClip clip{laneMask,
-                          cClipInputLimit,
-                          table.getSamples(),
-                          table.getOffsetFraction(),
-                          table.getOffsetInteger(),
-                          table.getInverseStep(),
-                          table.getMask(),
-                          clipGainBlock.getData(),
-                          outputGainBlock.getData()};
-    // A table never built has no curve to apply: the stages run alone, the gains follow.
-    const bool tableClip = table.getSize() != 0;
-    vectorFilterCascadeFramesFast(frames, frames, n, stages, freqBlock.getData(),
-                                  dampBlock.getData(), 4 * maxBlock, saturationBlock.getData(),
-                                  runs.data(), lowStates, bandStates, inputScale, filterResponse,
-                                  tableClip ? &clip : nullptr);
-    if (!tableClip)
-        limitFrames(frames, laneMask, n);
-    deinterleaveFrames(frames, outs, n);
-
     for (int l = 0; l < cMaxLanes; ++l)
-        storeFilterOutput(l, inputs[l], laneBlocks[l], n);
+        ins[l] = pass.inputs[l]->getData();
+    interleaveFrames(ins, frameBlock.getData(), n);
+    const FunctionTable<float>& table = clipTable.getTable();
+    pass.clip = FramesClip{laneMask,
+                           cClipInputLimit,
+                           table.getSamples(),
+                           table.getOffsetFraction(),
+                           table.getOffsetInteger(),
+                           table.getInverseStep(),
+                           table.getMask(),
+                           clipGainBlock.getData(),
+                           outputGainBlock.getData()};
+    // A table never built has no curve to apply: the stages run alone, the gains follow.
+    pass.tableClip = table.getSize() != 0;
+    return true;
+}
+
+void StateVariableFilter::runParallel(const ParallelPass& pass) {
+    float* frames = frameBlock.getData();
+    vectorFilterCascadeFramesFast(
+        frames, frames, pass.n, pass.stages, freqBlock.getData(), dampBlock.getData(),
+        4 * environment->getMaxBlockSize(), saturationBlock.getData(), runs.data(), lowStates,
+        bandStates, pass.inputScale, pass.response, pass.tableClip ? &pass.clip : nullptr);
+    if (!pass.tableClip)
+        limitFrames(frames, pass.laneMask, pass.n);
+}
+
+void StateVariableFilter::finishParallel(const ParallelPass& pass) {
+    if (runCount > 0) {
+        float* outs[cMaxLanes];
+        for (int l = 0; l < cMaxLanes; ++l)
+            outs[l] = laneBlocks[l]->getData();
+        deinterleaveFrames(frameBlock.getData(), outs, pass.n);
+    }
+    for (int l = 0; l < cMaxLanes; ++l)
+        storeFilterOutput(l, pass.inputs[l], laneBlocks[l], pass.n);
 }
 
 void StateVariableFilter::limitFrames(float* frames, int laneMask, int n) {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "dsp/kernels/SvfKernelsCascade.h"
+
+// Two filter units of one coefficient run each, on their own interleaved frames, in one pass:
+// with AVX2 the eight lanes share one register, on the baseline the two units' chains interleave.
+// Each unit gets, bit for bit, what vectorFilterCascadeFramesFast gives it alone.
+struct FramesUnit {
+    const float* in;
+    float* out; // may be in
+    const float* f;
+    const float* q;
+    int qRow;
+    const float* d;
+    float* lows;
+    float* bands;
+    float gain;
+    VectorFilterResponse response;
+    const FramesClip* clip; // not null
+};
+
+// stages is 1 .. 4 for both units; every coefficient is entry 0 (one run of n samples).
+void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, int n, int stages);
+
+#define DUSKVALE_PAIR_DECLARATION                                                                  \
+    void vectorFilterCascadePair(const FramesUnit& a, const FramesUnit& b, int n, int stages)
+namespace kernels_sse2 {
+DUSKVALE_PAIR_DECLARATION;
+}
+namespace kernels_avx2 {
+DUSKVALE_PAIR_DECLARATION;
+}
+#undef DUSKVALE_PAIR_DECLARATION
