@@ -23,6 +23,7 @@ constexpr float cMaxSaturation = 1.0f;
 constexpr float cMinClipGain = 0.1f;
 constexpr float cMaxClipGain = 10.0f;
 constexpr float cMaxResonance = 5.0f;
+constexpr int cMinPairedSlice = 8;
 // Just inside the clip table's range, so that the scaled output never wraps around the table.
 constexpr float cClipInputLimit = StateVariableFilter::ClipTable::cRange * 0.99975f;
 
@@ -197,7 +198,9 @@ void StateVariableFilter::filter(const float* in, float* out, const float* freq,
 void StateVariableFilter::filterParallel(int n) {
     ParallelPass pass;
     const bool run = prepareParallel(n, pass);
-    StateVariableFilter* other = run && partnerReady() ? partner : nullptr;
+    // A slice of a few samples gains nothing from the pair that would pay for its checks.
+    StateVariableFilter* other =
+        run && pass.n >= cMinPairedSlice && partnerReady() ? partner : nullptr;
     ParallelPass otherPass;
     bool otherRun = false;
     if (other) {
