@@ -1,0 +1,131 @@
+// The two filter units in one pass against each unit's own wavefront pass: outputs and states
+// agree to the bit on the active kernel set (the suite runs this program on both sets).
+#include "dsp/filters/DesignFilter.h"
+#include "dsp/kernels/SvfKernelsCascade.h"
+#include "dsp/kernels/SvfKernelsPair.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int cMax = 256;
+constexpr int cRow = 4 * cMax;
+
+uint32_t bits(float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// One unit: its frames, one run's coefficients, states and clip.
+struct alignas(16) Unit {
+    float frames[4 * cMax];
+    float f[4], q[4 * cRow], d[4], scales[4], gains[4];
+    float lows[16], bands[16];
+    float gain;
+    int response;
+    FramesClip clip;
+};
+
+void fill(Unit& u, std::mt19937& random, int n, int response, int laneMask,
+          const FunctionTable<float>& table) {
+    std::uniform_real_distribution<float> signal(-2.0f, 2.0f), unit(0.0f, 1.0f);
+    for (int i = 0; i < 4 * n; ++i)
+        u.frames[i] = 8.0f * signal(random);
+    if (n > 2)
+        u.frames[4 * (n / 3) + 1] = std::numeric_limits<float>::quiet_NaN();
+    for (int l = 0; l < 4; ++l) {
+        u.f[l] = 0.02f + 0.9f * unit(random);
+        for (int s = 0; s < 4; ++s)
+            u.q[s * cRow + l] = 2.0f * unit(random) - 0.1f;
+        u.d[l] = 0.3f * unit(random);
+        u.scales[l] = 0.1f + 9.9f * unit(random);
+        u.gains[l] = 1.0f / (0.1f + 9.9f * unit(random));
+    }
+    for (int e = 0; e < 16; ++e) {
+        u.lows[e] = signal(random);
+        u.bands[e] = 0.5f * signal(random);
+    }
+    u.gain = 0.5f + unit(random);
+    u.response = response;
+    u.clip = FramesClip{laneMask,
+                        39.99f,
+                        table.getSamples(),
+                        table.getOffsetFraction(),
+                        table.getOffsetInteger(),
+                        table.getInverseStep(),
+                        table.getMask(),
+                        u.scales,
+                        u.gains};
+}
+
+void runAlone(Unit& u, int n, int stages) {
+    const int runs[2] = {n, 0};
+    vectorFilterCascadeFramesFast(u.frames, u.frames, n, stages, u.f, u.q, cRow, u.d, runs, u.lows,
+                                  u.bands, u.gain, u.response, &u.clip);
+}
+
+FramesUnit framesUnit(Unit& u) {
+    return FramesUnit{u.frames, u.frames, u.f,    u.q,        cRow,   u.d,
+                      u.lows,   u.bands,  u.gain, u.response, &u.clip};
+}
+
+void expectSame(const Unit& a, const Unit& b, int n, int stages, const char* which) {
+    for (int i = 0; i < 4 * n; ++i)
+        ASSERT_EQ(bits(a.frames[i]), bits(b.frames[i]))
+            << which << " lane " << i % 4 << " sample " << i / 4;
+    for (int e = 0; e < 4 * stages; ++e) {
+        EXPECT_EQ(bits(a.lows[e]), bits(b.lows[e])) << which << " " << e;
+        EXPECT_EQ(bits(a.bands[e]), bits(b.bands[e])) << which << " " << e;
+    }
+}
+
+struct PairCase {
+    int stages;
+    int responseA, responseB;
+    int maskA, maskB;
+    int n;
+};
+
+class RealtimeFilterPair : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(RealtimeFilterPair, MatchesEachUnitAlone) {
+    const PairCase c = GetParam();
+    // Two characteristics, so each unit reads its own clip table.
+    DesignFilter::Style styleA("", 1.0f), styleB("", 1.0f);
+    styleA.clipBalance = 0.3f;
+    styleB.clipBalance = 0.8f;
+    std::mt19937 random(unsigned(c.n * 11 + c.stages * 5 + c.responseA * 3 + c.responseB));
+    static Unit a, b, pairA, pairB;
+    fill(a, random, c.n, c.responseA, c.maskA, styleA.getClipTable().getTable());
+    fill(b, random, c.n, c.responseB, c.maskB, styleB.getClipTable().getTable());
+    pairA = a;
+    pairB = b;
+    pairA.clip.scales = pairA.scales;
+    pairA.clip.gains = pairA.gains;
+    pairB.clip.scales = pairB.scales;
+    pairB.clip.gains = pairB.gains;
+
+    runAlone(a, c.n, c.stages);
+    runAlone(b, c.n, c.stages);
+    vectorFilterCascadePairFast(framesUnit(pairA), framesUnit(pairB), c.n, c.stages);
+
+    expectSame(a, pairA, c.n, c.stages, "first");
+    expectSame(b, pairB, c.n, c.stages, "second");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealtimeFilterPair,
+    ::testing::Values(PairCase{4, 0, 1, 0xF, 0xF, 256}, PairCase{4, 2, 2, 0x5, 0xF, 255},
+                      PairCase{3, 1, 0, 0xF, 0x8, 100}, PairCase{2, 0, 2, 0xF, 0xF, 37},
+                      PairCase{1, 1, 1, 0x3, 0xC, 64}, PairCase{1, 2, 0, 0xF, 0xF, 1},
+                      PairCase{4, 1, 2, 0xF, 0xF, 3}, PairCase{2, 0, 0, 0xF, 0x1, 8}));
+
+} // namespace
