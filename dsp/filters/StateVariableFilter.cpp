@@ -211,8 +211,11 @@ void StateVariableFilter::filterParallel(int n) {
         }
         otherRun = other->prepareParallel(n, otherPass);
     }
-    if (otherRun && runCount == 1 && other->runCount == 1 && pass.stages == otherPass.stages &&
-        pass.tableClip && otherPass.tableClip) {
+    // The pair shares one list of runs: where both units cut theirs alike (a static unit cuts
+    // only at the update interval).
+    if (otherRun && pass.stages == otherPass.stages && pass.tableClip && otherPass.tableClip &&
+        runCount == other->runCount &&
+        std::equal(runs.begin(), runs.begin() + runCount, other->runs.begin())) {
         const int maxBlock = environment->getMaxBlockSize();
         auto unit = [maxBlock](StateVariableFilter* f, const ParallelPass& p) {
             float* frames = f->frameBlock.getData();
@@ -228,7 +231,8 @@ void StateVariableFilter::filterParallel(int n) {
                               p.response,
                               &p.clip};
         };
-        vectorFilterCascadePairFast(unit(this, pass), unit(other, otherPass), pass.n, pass.stages);
+        vectorFilterCascadePairFast(unit(this, pass), unit(other, otherPass), runs.data(), pass.n,
+                                    pass.stages);
     } else {
         if (run)
             runParallel(pass);

@@ -31,9 +31,10 @@ void vectorFilterCascadeFramesFast(const float* in, float* out, int n, int stage
     run(in, out, n, stages, f, q, qRow, d, runs, lows, bands, gain, response, clip);
 }
 
-void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, int n, int stages) {
+void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
+                                 int stages) {
     setFilterMode();
     auto* run = activeKernelSet() == KernelSet::Avx2 ? kernels_avx2::vectorFilterCascadePair
                                                      : kernels_sse2::vectorFilterCascadePair;
-    run(a, b, n, stages);
+    run(a, b, runs, n, stages);
 }

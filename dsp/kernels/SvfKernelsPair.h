@@ -2,7 +2,8 @@
 
 #include "dsp/kernels/SvfKernelsCascade.h"
 
-// Two filter units of one coefficient run each, on their own interleaved frames, in one pass:
+// Two filter units that share their coefficient runs, each on its own interleaved frames, in one
+// pass:
 // with AVX2 the eight lanes share one register, on the baseline the two units' chains interleave.
 // Each unit gets, bit for bit, what vectorFilterCascadeFramesFast gives it alone.
 struct FramesUnit {
@@ -19,11 +20,13 @@ struct FramesUnit {
     const FramesClip* clip; // not null
 };
 
-// stages is 1 .. 4 for both units; every coefficient is entry 0 (one run of n samples).
-void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, int n, int stages);
+// stages is 1 .. 4 for both units; runs as for vectorFilterCascadeFramesFast.
+void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
+                                 int stages);
 
 #define DUSKVALE_PAIR_DECLARATION                                                                  \
-    void vectorFilterCascadePair(const FramesUnit& a, const FramesUnit& b, int n, int stages)
+    void vectorFilterCascadePair(const FramesUnit& a, const FramesUnit& b, const int* runs, int n, \
+                                 int stages)
 namespace kernels_sse2 {
 DUSKVALE_PAIR_DECLARATION;
 }

@@ -133,90 +133,164 @@ template <int Response> inline V select(const Outputs& o) {
 struct Clip {
     svf_clip::Table table;
     svf_clip::Run run;
-    __m128 keep;
+    __m128 keep, limit;
+    const float* scales;
+    const float* gains;
 
     explicit Clip(const FramesClip& clip) {
         table = {_mm_set1_ps(clip.invStep), _mm_set1_ps(clip.frac), _mm_set1_epi32(clip.offset),
                  _mm_set1_epi32(int(clip.mask)), clip.table};
-        run = svf_clip::loadRun(_mm_set1_ps(clip.limit), clip.scales, clip.gains, 0);
+        limit = _mm_set1_ps(clip.limit);
+        scales = clip.scales;
+        gains = clip.gains;
+        run = svf_clip::Run{};
         keep = svf_clip::keptLanes(clip.laneMask);
+    }
+    inline __attribute__((always_inline)) void load(int r) {
+        run = svf_clip::loadRun(limit, scales, gains, r);
     }
     inline __attribute__((always_inline)) __m128 operator()(__m128 raw) const {
         return svf_clip::blendKept(keep, raw, svf_clip::clip(raw, run, table));
     }
 };
 
-template <int Stages, int ResponseA, int ResponseB>
-void pair(const FramesUnit& a, const FramesUnit& b, int n) {
-    constexpr int cPipeline = Stages + 1;
-    const V gain = halves(_mm_set1_ps(a.gain), _mm_set1_ps(b.gain));
-    V L[Stages], B[Stages], qc[Stages], carry[Stages];
-    for (int s = 0; s < Stages; ++s) {
-        L[s] = load(a.lows + 4 * s, b.lows + 4 * s);
-        B[s] = load(a.bands + 4 * s, b.bands + 4 * s);
-        qc[s] = load(a.q + s * a.qRow, b.q + s * b.qRow);
-        carry[s] = both(0.0f);
-    }
-    const V fc = load(a.f, b.f);
-    const V dc = load(a.d, b.d);
-    const Clip clipA(*a.clip), clipB(*b.clip);
+// The cascade's loop for long runs (see SvfKernelsCascadeSet.cpp): each stage keeps its
+// coefficients in registers and the loop stops wherever one of them enters a new run.
+template <int Stages, int ResponseA, int ResponseB> class Pair {
+public:
+    static constexpr int cPipeline = Stages + 1;
+    static constexpr int cNever = 1 << 30;
 
-    // Stage s works on sample t - s, the later stages first: each takes what the stage before it
-    // gave in the previous step.
-    auto step = [&]<bool Checked>(int t) {
-        [&]<int... S>(std::integer_sequence<int, S...>) {
-            auto stage = [&]<int K>() {
-                const int u = t - K;
-                if (Checked && (u < 0 || u >= n))
-                    return;
-                if constexpr (K == Stages) {
-                    const V raw = carry[Stages - 1];
-                    _mm_store_ps(a.out + 4 * u, clipA(low(raw)));
-                    _mm_store_ps(b.out + 4 * u, clipB(high(raw)));
-                } else {
-                    const V x = K == 0 ? mul(gain, load(a.in + 4 * u, b.in + 4 * u)) : carry[K - 1];
-                    const Outputs o = sample<K == 0>(x, L[K], B[K], fc, qc[K], dc);
-                    carry[K] = ResponseA == ResponseB
-                                   ? select<ResponseA>(o)
-                                   : pick(select<ResponseA>(o), select<ResponseB>(o));
-                }
-            };
-            (stage.template operator()<cPipeline - 1 - S>(), ...);
+    Pair(const FramesUnit& a, const FramesUnit& b, const int* runs)
+        : a(a), b(b), runs(runs), clipA(*a.clip), clipB(*b.clip) {
+        gain = halves(_mm_set1_ps(a.gain), _mm_set1_ps(b.gain));
+        for (int s = 0; s < Stages; ++s) {
+            L[s] = load(a.lows + 4 * s, b.lows + 4 * s);
+            B[s] = load(a.bands + 4 * s, b.bands + 4 * s);
+            fc[s] = qc[s] = carry[s] = both(0.0f);
+            runIndex[s] = -1;
+            end[s] = 0;
         }
-        (std::make_integer_sequence<int, cPipeline>());
-    };
-    const int last = n + cPipeline - 1;
-    const int full = std::min(cPipeline - 1, last);
-    int t = 0;
-    for (; t < full; ++t)
-        step.template operator()<true>(t);
-    for (; t < n; ++t)
-        step.template operator()<false>(t);
-    for (; t < last; ++t)
-        step.template operator()<true>(t);
-    for (int s = 0; s < Stages; ++s) {
-        store(L[s], a.lows + 4 * s, b.lows + 4 * s);
-        store(B[s], a.bands + 4 * s, b.bands + 4 * s);
+        dc = both(0.0f);
     }
+
+    inline __attribute__((always_inline)) void process(int n) {
+        const int last = n + cPipeline - 1;
+        for (int t = 0; t < last;) {
+            reload(t, n);
+            const int next = std::min(last, nextEvent(t, n));
+            if (t >= cPipeline - 1 && next <= n) {
+                for (; t < next; ++t)
+                    step<false>(t, n, std::make_integer_sequence<int, cPipeline>());
+            } else {
+                for (; t < next; ++t)
+                    step<true>(t, n, std::make_integer_sequence<int, cPipeline>());
+            }
+        }
+        for (int s = 0; s < Stages; ++s) {
+            store(L[s], a.lows + 4 * s, b.lows + 4 * s);
+            store(B[s], a.bands + 4 * s, b.bands + 4 * s);
+        }
+    }
+
+private:
+    inline __attribute__((always_inline)) void reload(int t, int n) {
+        for (int s = 0; s < Stages; ++s) {
+            const int u = t - s;
+            if (u < 0 || u >= n || u < end[s])
+                continue;
+            while (u >= end[s])
+                end[s] += runs[++runIndex[s]];
+            const int e = 4 * runIndex[s];
+            fc[s] = load(a.f + e, b.f + e);
+            qc[s] = load(a.q + s * a.qRow + e, b.q + s * b.qRow + e);
+            if (s == 0)
+                dc = load(a.d + e, b.d + e);
+        }
+        const int u = t - Stages;
+        if (u >= 0 && u < n && u % 4 == 0 && u >= clipEnd) {
+            while (u >= clipEnd)
+                clipEnd += runs[++clipRun];
+            clipA.load(clipRun);
+            clipB.load(clipRun);
+        }
+    }
+
+    inline __attribute__((always_inline)) int nextEvent(int t, int n) const {
+        int next = cNever;
+        for (int s = 0; s < Stages; ++s)
+            if (end[s] < n)
+                next = std::min(next, end[s] + s);
+        const int group = (clipEnd + 3) & ~3;
+        if (group < n)
+            next = std::min(next, group + Stages);
+        if (t < cPipeline - 1)
+            next = std::min(next, cPipeline - 1);
+        if (t < n)
+            next = std::min(next, n);
+        return std::max(next, t + 1);
+    }
+
+    template <bool Checked, int... S>
+    inline __attribute__((always_inline)) void step(int t, int n,
+                                                    std::integer_sequence<int, S...>) {
+        // The later stages first: each takes what the stage before it gave in the previous step.
+        (stage<cPipeline - 1 - S, Checked>(t, n), ...);
+    }
+
+    template <int K, bool Checked> inline __attribute__((always_inline)) void stage(int t, int n) {
+        const int u = t - K;
+        if (Checked && (u < 0 || u >= n))
+            return;
+        if constexpr (K == Stages) {
+            const V raw = carry[Stages - 1];
+            _mm_store_ps(a.out + 4 * u, clipA(low(raw)));
+            _mm_store_ps(b.out + 4 * u, clipB(high(raw)));
+        } else {
+            const V x = K == 0 ? mul(gain, load(a.in + 4 * u, b.in + 4 * u)) : carry[K - 1];
+            const Outputs o = sample<K == 0>(x, L[K], B[K], fc[K], qc[K], dc);
+            if constexpr (ResponseA == ResponseB)
+                carry[K] = select<ResponseA>(o);
+            else
+                carry[K] = pick(select<ResponseA>(o), select<ResponseB>(o));
+        }
+    }
+
+    const FramesUnit& a;
+    const FramesUnit& b;
+    const int* runs;
+    Clip clipA, clipB;
+    V gain, dc;
+    V L[Stages], B[Stages], fc[Stages], qc[Stages], carry[Stages];
+    int runIndex[Stages], end[Stages];
+    int clipRun = -1, clipEnd = 0;
+};
+
+template <int Stages, int ResponseA, int ResponseB>
+void pair(const FramesUnit& a, const FramesUnit& b, const int* runs, int n) {
+    // A local object whose address never escapes: its vectors stay in registers.
+    Pair<Stages, ResponseA, ResponseB> unit(a, b, runs);
+    unit.process(n);
 }
 
 template <int Stages, int ResponseA>
-void withResponseB(const FramesUnit& a, const FramesUnit& b, int n) {
+void withResponseB(const FramesUnit& a, const FramesUnit& b, const int* runs, int n) {
     if (b.response == 0)
-        pair<Stages, ResponseA, 0>(a, b, n);
+        pair<Stages, ResponseA, 0>(a, b, runs, n);
     else if (b.response == 1)
-        pair<Stages, ResponseA, 1>(a, b, n);
+        pair<Stages, ResponseA, 1>(a, b, runs, n);
     else
-        pair<Stages, ResponseA, 2>(a, b, n);
+        pair<Stages, ResponseA, 2>(a, b, runs, n);
 }
 
-template <int Stages> void withResponses(const FramesUnit& a, const FramesUnit& b, int n) {
+template <int Stages>
+void withResponses(const FramesUnit& a, const FramesUnit& b, const int* runs, int n) {
     if (a.response == 0)
-        withResponseB<Stages, 0>(a, b, n);
+        withResponseB<Stages, 0>(a, b, runs, n);
     else if (a.response == 1)
-        withResponseB<Stages, 1>(a, b, n);
+        withResponseB<Stages, 1>(a, b, runs, n);
     else
-        withResponseB<Stages, 2>(a, b, n);
+        withResponseB<Stages, 2>(a, b, runs, n);
 }
 
 } // namespace svf_pair
@@ -226,22 +300,22 @@ template <int Stages> void withResponses(const FramesUnit& a, const FramesUnit& 
 #define DUSKVALE_KERNEL_SET kernels_sse2
 #endif
 
-void DUSKVALE_KERNEL_SET::vectorFilterCascadePair(const FramesUnit& a, const FramesUnit& b, int n,
-                                                  int stages) {
+void DUSKVALE_KERNEL_SET::vectorFilterCascadePair(const FramesUnit& a, const FramesUnit& b,
+                                                  const int* runs, int n, int stages) {
     if (n <= 0)
         return;
     switch (std::clamp(stages, 1, 4)) {
     case 1:
-        svf_pair::withResponses<1>(a, b, n);
+        svf_pair::withResponses<1>(a, b, runs, n);
         break;
     case 2:
-        svf_pair::withResponses<2>(a, b, n);
+        svf_pair::withResponses<2>(a, b, runs, n);
         break;
     case 3:
-        svf_pair::withResponses<3>(a, b, n);
+        svf_pair::withResponses<3>(a, b, runs, n);
         break;
     default:
-        svf_pair::withResponses<4>(a, b, n);
+        svf_pair::withResponses<4>(a, b, runs, n);
         break;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -24,10 +25,10 @@ uint32_t bits(float x) {
     return b;
 }
 
-// One unit: its frames, one run's coefficients, states and clip.
+// One unit: its frames, coefficients (entry 4 r + lane for run r), states and clip.
 struct alignas(16) Unit {
     float frames[4 * cMax];
-    float f[4], q[4 * cRow], d[4], scales[4], gains[4];
+    float f[4 * cMax], q[4 * cRow], d[4 * cMax], scales[4 * cMax], gains[4 * cMax];
     float lows[16], bands[16];
     float gain;
     int response;
@@ -41,13 +42,13 @@ void fill(Unit& u, std::mt19937& random, int n, int response, int laneMask,
         u.frames[i] = 8.0f * signal(random);
     if (n > 2)
         u.frames[4 * (n / 3) + 1] = std::numeric_limits<float>::quiet_NaN();
-    for (int l = 0; l < 4; ++l) {
-        u.f[l] = 0.02f + 0.9f * unit(random);
+    for (int e = 0; e < 4 * cMax; ++e) {
+        u.f[e] = 0.02f + 0.9f * unit(random);
         for (int s = 0; s < 4; ++s)
-            u.q[s * cRow + l] = 2.0f * unit(random) - 0.1f;
-        u.d[l] = 0.3f * unit(random);
-        u.scales[l] = 0.1f + 9.9f * unit(random);
-        u.gains[l] = 1.0f / (0.1f + 9.9f * unit(random));
+            u.q[s * cRow + e] = 2.0f * unit(random) - 0.1f;
+        u.d[e] = 0.3f * unit(random);
+        u.scales[e] = 0.1f + 9.9f * unit(random);
+        u.gains[e] = 1.0f / (0.1f + 9.9f * unit(random));
     }
     for (int e = 0; e < 16; ++e) {
         u.lows[e] = signal(random);
@@ -66,10 +67,22 @@ void fill(Unit& u, std::mt19937& random, int n, int response, int laneMask,
                         u.gains};
 }
 
-void runAlone(Unit& u, int n, int stages) {
-    const int runs[2] = {n, 0};
+void runAlone(Unit& u, const int* runs, int n, int stages) {
     vectorFilterCascadeFramesFast(u.frames, u.frames, n, stages, u.f, u.q, cRow, u.d, runs, u.lows,
                                   u.bands, u.gain, u.response, &u.clip);
+}
+
+// Runs that cut the block at odd places, with empty runs among them; one run for longest 0.
+std::vector<int> runsOf(int n, int longest, std::mt19937& random) {
+    std::vector<int> runs;
+    std::uniform_int_distribution<int> length(0, longest);
+    for (int left = n; left > 0;) {
+        const int r = longest == 0 ? left : std::min(left, length(random));
+        runs.push_back(r);
+        left -= r;
+    }
+    runs.push_back(0);
+    return runs;
 }
 
 FramesUnit framesUnit(Unit& u) {
@@ -92,6 +105,7 @@ struct PairCase {
     int responseA, responseB;
     int maskA, maskB;
     int n;
+    int longestRun = 0; // 0: one run
 };
 
 class RealtimeFilterPair : public ::testing::TestWithParam<PairCase> {};
@@ -113,9 +127,10 @@ TEST_P(RealtimeFilterPair, MatchesEachUnitAlone) {
     pairB.clip.scales = pairB.scales;
     pairB.clip.gains = pairB.gains;
 
-    runAlone(a, c.n, c.stages);
-    runAlone(b, c.n, c.stages);
-    vectorFilterCascadePairFast(framesUnit(pairA), framesUnit(pairB), c.n, c.stages);
+    const std::vector<int> runs = runsOf(c.n, c.longestRun, random);
+    runAlone(a, runs.data(), c.n, c.stages);
+    runAlone(b, runs.data(), c.n, c.stages);
+    vectorFilterCascadePairFast(framesUnit(pairA), framesUnit(pairB), runs.data(), c.n, c.stages);
 
     expectSame(a, pairA, c.n, c.stages, "first");
     expectSame(b, pairB, c.n, c.stages, "second");
@@ -126,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PairCase{4, 0, 1, 0xF, 0xF, 256}, PairCase{4, 2, 2, 0x5, 0xF, 255},
                       PairCase{3, 1, 0, 0xF, 0x8, 100}, PairCase{2, 0, 2, 0xF, 0xF, 37},
                       PairCase{1, 1, 1, 0x3, 0xC, 64}, PairCase{1, 2, 0, 0xF, 0xF, 1},
-                      PairCase{4, 1, 2, 0xF, 0xF, 3}, PairCase{2, 0, 0, 0xF, 0x1, 8}));
+                      PairCase{4, 1, 2, 0xF, 0xF, 3}, PairCase{2, 0, 0, 0xF, 0x1, 8},
+                      PairCase{4, 0, 1, 0xF, 0xF, 256, 32}, PairCase{4, 2, 1, 0x7, 0xF, 255, 9},
+                      PairCase{3, 0, 2, 0xF, 0xF, 200, 40}, PairCase{1, 1, 0, 0xF, 0x9, 64, 3}));
 
 } // namespace
