@@ -66,6 +66,24 @@ int cutRuns(const float* const* freqs, int lanes, int n, int32_t* runs) {
     return count;
 }
 
+// The runs of two lists over n samples cut wherever either list's are, with the run of a and of
+// b that each of them lies in.
+void mergeRuns(const int32_t* a, const int32_t* b, int n, int32_t* merged, int32_t* entryA,
+               int32_t* entryB) {
+    int ia = 0, ib = 0, endA = a[0], endB = b[0], k = 0;
+    for (int start = 0; start < n; ++k) {
+        while (endA <= start)
+            endA += a[++ia];
+        while (endB <= start)
+            endB += b[++ib];
+        const int end = std::min(endA, endB);
+        merged[k] = end - start;
+        entryA[k] = ia;
+        entryB[k] = ib;
+        start = end;
+    }
+}
+
 } // namespace
 
 StateVariableFilter::StateVariableFilter(wave::Environment* environment)
@@ -94,6 +112,9 @@ void StateVariableFilter::initialize() {
         if (!block)
             block = new wave::Block(environment);
     runs.assign(size_t(environment->getMaxBlockSize()), 0);
+    pairRuns.assign(runs.size(), 0);
+    for (std::vector<int32_t>& entries : pairEntries)
+        entries.assign(runs.size(), 0);
     bandStates = stateBlock.getData();
     lowStates = stateBlock.getData() + cMaxStages * cMaxLanes;
     cachedSampleRate = 0.0f;
@@ -211,13 +232,9 @@ void StateVariableFilter::filterParallel(int n) {
         }
         otherRun = other->prepareParallel(n, otherPass);
     }
-    // The pair shares one list of runs: where both units cut theirs alike (a static unit cuts
-    // only at the update interval).
-    if (otherRun && pass.stages == otherPass.stages && pass.tableClip && otherPass.tableClip &&
-        runCount == other->runCount &&
-        std::equal(runs.begin(), runs.begin() + runCount, other->runs.begin())) {
+    if (otherRun && pass.stages == otherPass.stages && pass.tableClip && otherPass.tableClip) {
         const int maxBlock = environment->getMaxBlockSize();
-        auto unit = [maxBlock](StateVariableFilter* f, const ParallelPass& p) {
+        auto unit = [maxBlock](StateVariableFilter* f, const ParallelPass& p, const int* entries) {
             float* frames = f->frameBlock.getData();
             return FramesUnit{frames,
                               frames,
@@ -229,10 +246,22 @@ void StateVariableFilter::filterParallel(int n) {
                               f->bandStates,
                               p.inputScale,
                               p.response,
-                              &p.clip};
+                              &p.clip,
+                              entries};
         };
-        vectorFilterCascadePairFast(unit(this, pass), unit(other, otherPass), runs.data(), pass.n,
-                                    pass.stages);
+        // Units that cut their runs alike (a static unit cuts only at the update interval) share
+        // them; else the pair's runs end wherever either unit's do.
+        if (runCount == other->runCount &&
+            std::equal(runs.begin(), runs.begin() + runCount, other->runs.begin())) {
+            vectorFilterCascadePairFast(unit(this, pass, nullptr), unit(other, otherPass, nullptr),
+                                        runs.data(), pass.n, pass.stages);
+        } else {
+            mergeRuns(runs.data(), other->runs.data(), pass.n, pairRuns.data(),
+                      pairEntries[0].data(), pairEntries[1].data());
+            vectorFilterCascadePairFast(unit(this, pass, pairEntries[0].data()),
+                                        unit(other, otherPass, pairEntries[1].data()),
+                                        pairRuns.data(), pass.n, pass.stages);
+        }
     } else {
         if (run)
             runParallel(pass);

@@ -209,4 +209,7 @@ private:
     int runCount = 0;
     float cachedSampleRate = 0.0f;
     StateVariableFilter* partner = nullptr;
+    // The runs of a pass with the partner, cut wherever either unit's are, and each unit's own
+    // run for each of them (this unit's first).
+    std::vector<int32_t> pairRuns, pairEntries[2];
 };

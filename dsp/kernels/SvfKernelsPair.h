@@ -18,9 +18,13 @@ struct FramesUnit {
     float gain;
     VectorFilterResponse response;
     const FramesClip* clip; // not null
+    // The unit's own run for each run of the pair (its coefficient entry 4 × entries[r] + lane),
+    // or null where the pair's runs are the unit's.
+    const int* entries;
 };
 
-// stages is 1 .. 4 for both units; runs as for vectorFilterCascadeFramesFast.
+// stages is 1 .. 4 for both units; runs as for vectorFilterCascadeFramesFast, cut wherever
+// either unit's runs are.
 void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
                                  int stages);
 

@@ -194,6 +194,10 @@ public:
     }
 
 private:
+    static int entry(const FramesUnit& unit, int run) {
+        return unit.entries ? unit.entries[run] : run;
+    }
+
     inline __attribute__((always_inline)) void reload(int t, int n) {
         for (int s = 0; s < Stages; ++s) {
             const int u = t - s;
@@ -201,18 +205,18 @@ private:
                 continue;
             while (u >= end[s])
                 end[s] += runs[++runIndex[s]];
-            const int e = 4 * runIndex[s];
-            fc[s] = load(a.f + e, b.f + e);
-            qc[s] = load(a.q + s * a.qRow + e, b.q + s * b.qRow + e);
+            const int ea = 4 * entry(a, runIndex[s]), eb = 4 * entry(b, runIndex[s]);
+            fc[s] = load(a.f + ea, b.f + eb);
+            qc[s] = load(a.q + s * a.qRow + ea, b.q + s * b.qRow + eb);
             if (s == 0)
-                dc = load(a.d + e, b.d + e);
+                dc = load(a.d + ea, b.d + eb);
         }
         const int u = t - Stages;
         if (u >= 0 && u < n && u % 4 == 0 && u >= clipEnd) {
             while (u >= clipEnd)
                 clipEnd += runs[++clipRun];
-            clipA.load(clipRun);
-            clipB.load(clipRun);
+            clipA.load(entry(a, clipRun));
+            clipB.load(entry(b, clipRun));
         }
     }
 

@@ -85,9 +85,26 @@ std::vector<int> runsOf(int n, int longest, std::mt19937& random) {
     return runs;
 }
 
-FramesUnit framesUnit(Unit& u) {
-    return FramesUnit{u.frames, u.frames, u.f,    u.q,        cRow,   u.d,
-                      u.lows,   u.bands,  u.gain, u.response, &u.clip};
+FramesUnit framesUnit(Unit& u, const int* entries) {
+    return FramesUnit{u.frames, u.frames, u.f,    u.q,        cRow,    u.d,
+                      u.lows,   u.bands,  u.gain, u.response, &u.clip, entries};
+}
+
+// A unit's own runs that end only where some of the pair's runs end, and the unit's run for each
+// of the pair's runs.
+std::vector<int> coarser(const std::vector<int>& pairRuns, std::vector<int>& entries,
+                         std::mt19937& random) {
+    std::vector<int> own{0};
+    std::bernoulli_distribution ends(0.4);
+    entries.clear();
+    for (size_t k = 0; k + 1 < pairRuns.size(); ++k) {
+        if (own.back() > 0 && ends(random))
+            own.push_back(0);
+        own.back() += pairRuns[k];
+        entries.push_back(int(own.size()) - 1);
+    }
+    own.push_back(0);
+    return own;
 }
 
 void expectSame(const Unit& a, const Unit& b, int n, int stages, const char* which) {
@@ -105,7 +122,8 @@ struct PairCase {
     int responseA, responseB;
     int maskA, maskB;
     int n;
-    int longestRun = 0; // 0: one run
+    int longestRun = 0;   // 0: one run
+    bool ownRuns = false; // each unit cuts fewer runs than the pair
 };
 
 class RealtimeFilterPair : public ::testing::TestWithParam<PairCase> {};
@@ -128,9 +146,14 @@ TEST_P(RealtimeFilterPair, MatchesEachUnitAlone) {
     pairB.clip.gains = pairB.gains;
 
     const std::vector<int> runs = runsOf(c.n, c.longestRun, random);
-    runAlone(a, runs.data(), c.n, c.stages);
-    runAlone(b, runs.data(), c.n, c.stages);
-    vectorFilterCascadePairFast(framesUnit(pairA), framesUnit(pairB), runs.data(), c.n, c.stages);
+    std::vector<int> entriesA, entriesB;
+    const std::vector<int> runsA = c.ownRuns ? coarser(runs, entriesA, random) : runs;
+    const std::vector<int> runsB = c.ownRuns ? coarser(runs, entriesB, random) : runs;
+    runAlone(a, runsA.data(), c.n, c.stages);
+    runAlone(b, runsB.data(), c.n, c.stages);
+    vectorFilterCascadePairFast(framesUnit(pairA, c.ownRuns ? entriesA.data() : nullptr),
+                                framesUnit(pairB, c.ownRuns ? entriesB.data() : nullptr),
+                                runs.data(), c.n, c.stages);
 
     expectSame(a, pairA, c.n, c.stages, "first");
     expectSame(b, pairB, c.n, c.stages, "second");
@@ -143,6 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{1, 1, 1, 0x3, 0xC, 64}, PairCase{1, 2, 0, 0xF, 0xF, 1},
                       PairCase{4, 1, 2, 0xF, 0xF, 3}, PairCase{2, 0, 0, 0xF, 0x1, 8},
                       PairCase{4, 0, 1, 0xF, 0xF, 256, 32}, PairCase{4, 2, 1, 0x7, 0xF, 255, 9},
-                      PairCase{3, 0, 2, 0xF, 0xF, 200, 40}, PairCase{1, 1, 0, 0xF, 0x9, 64, 3}));
+                      PairCase{3, 0, 2, 0xF, 0xF, 200, 40}, PairCase{1, 1, 0, 0xF, 0x9, 64, 3},
+                      PairCase{4, 0, 1, 0xF, 0xF, 256, 12, true},
+                      PairCase{2, 2, 0, 0xF, 0x5, 255, 5, true},
+                      PairCase{4, 1, 1, 0xF, 0xF, 100, 40, true}));
 
 } // namespace
