@@ -24,6 +24,7 @@ constexpr float cMinClipGain = 0.1f;
 constexpr float cMaxClipGain = 10.0f;
 constexpr float cMaxResonance = 5.0f;
 constexpr int cMinPairedSlice = 8;
+constexpr int cMinPairedRun = 12; // samples per run on average
 // Just inside the clip table's range, so that the scaled output never wraps around the table.
 constexpr float cClipInputLimit = StateVariableFilter::ClipTable::cRange * 0.99975f;
 
@@ -68,8 +69,8 @@ int cutRuns(const float* const* freqs, int lanes, int n, int32_t* runs) {
 
 // The runs of two lists over n samples cut wherever either list's are, with the run of a and of
 // b that each of them lies in.
-void mergeRuns(const int32_t* a, const int32_t* b, int n, int32_t* merged, int32_t* entryA,
-               int32_t* entryB) {
+int mergeRuns(const int32_t* a, const int32_t* b, int n, int32_t* merged, int32_t* entryA,
+              int32_t* entryB) {
     int ia = 0, ib = 0, endA = a[0], endB = b[0], k = 0;
     for (int start = 0; start < n; ++k) {
         while (endA <= start)
@@ -82,6 +83,7 @@ void mergeRuns(const int32_t* a, const int32_t* b, int n, int32_t* merged, int32
         entryB[k] = ib;
         start = end;
     }
+    return k;
 }
 
 } // namespace
@@ -232,7 +234,26 @@ void StateVariableFilter::filterParallel(int n) {
         }
         otherRun = other->prepareParallel(n, otherPass);
     }
+    // Units that cut their runs alike (a static unit cuts only at the update interval) share
+    // them; else the pair's runs end wherever either unit's do. The pair's loop suits long runs:
+    // where they average only a few samples, each unit runs alone.
+    const int* pairedRuns = nullptr;
+    const int* entries[2] = {};
     if (otherRun && pass.stages == otherPass.stages && pass.tableClip && otherPass.tableClip) {
+        int count = runCount;
+        pairedRuns = runs.data();
+        if (runCount != other->runCount ||
+            !std::equal(runs.begin(), runs.begin() + runCount, other->runs.begin())) {
+            count = mergeRuns(runs.data(), other->runs.data(), pass.n, pairRuns.data(),
+                              pairEntries[0].data(), pairEntries[1].data());
+            pairedRuns = pairRuns.data();
+            entries[0] = pairEntries[0].data();
+            entries[1] = pairEntries[1].data();
+        }
+        if (count * cMinPairedRun > pass.n)
+            pairedRuns = nullptr;
+    }
+    if (pairedRuns) {
         const int maxBlock = environment->getMaxBlockSize();
         auto unit = [maxBlock](StateVariableFilter* f, const ParallelPass& p, const int* entries) {
             float* frames = f->frameBlock.getData();
@@ -249,19 +270,9 @@ void StateVariableFilter::filterParallel(int n) {
                               &p.clip,
                               entries};
         };
-        // Units that cut their runs alike (a static unit cuts only at the update interval) share
-        // them; else the pair's runs end wherever either unit's do.
-        if (runCount == other->runCount &&
-            std::equal(runs.begin(), runs.begin() + runCount, other->runs.begin())) {
-            vectorFilterCascadePairFast(unit(this, pass, nullptr), unit(other, otherPass, nullptr),
-                                        runs.data(), pass.n, pass.stages);
-        } else {
-            mergeRuns(runs.data(), other->runs.data(), pass.n, pairRuns.data(),
-                      pairEntries[0].data(), pairEntries[1].data());
-            vectorFilterCascadePairFast(unit(this, pass, pairEntries[0].data()),
-                                        unit(other, otherPass, pairEntries[1].data()),
-                                        pairRuns.data(), pass.n, pass.stages);
-        }
+        vectorFilterCascadePairFast(unit(this, pass, entries[0]),
+                                    unit(other, otherPass, entries[1]), pairedRuns, pass.n,
+                                    pass.stages);
     } else {
         if (run)
             runParallel(pass);
