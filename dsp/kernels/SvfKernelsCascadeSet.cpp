@@ -19,7 +19,6 @@ namespace {
 template <int Stages, int Response, int Clip, bool Tracked> class Cascade {
 public:
     static constexpr int cPipeline = Stages + (Clip ? 1 : 0);
-    static constexpr int cNever = 1 << 30;
 
     Cascade(const float* f, const float* q, int qRow, const float* d, const int* runs, float* lows,
             float* bands, float gain, const FramesClip* clip)
@@ -101,20 +100,7 @@ private:
 
     // The first step after t at which some stage reloads, or where stages start or stop working.
     inline __attribute__((always_inline)) int nextEvent(int t, int n) const {
-        int next = cNever;
-        for (int s = 0; s < Stages; ++s)
-            if (end[s] < n)
-                next = std::min(next, end[s] + s);
-        if (Clip) {
-            const int group = (clipEnd + 3) & ~3;
-            if (group < n)
-                next = std::min(next, group + Stages);
-        }
-        if (t < cPipeline - 1)
-            next = std::min(next, cPipeline - 1);
-        if (t < n)
-            next = std::min(next, n);
-        return std::max(next, t + 1);
+        return svf_step::nextEvent(end, Stages, Clip != 0, clipEnd, t, n);
     }
 
     template <bool Checked, int... S>

@@ -4,6 +4,7 @@
 #include "dsp/kernels/SvfKernelsPair.h"
 
 #include "dsp/kernels/SvfKernelsClip.h"
+#include "dsp/kernels/SvfKernelsStep.h"
 
 #include <algorithm>
 #include <immintrin.h>
@@ -100,28 +101,9 @@ struct Outputs {
 // svf_step::sample on eight lanes, giving all three outputs.
 template <bool Drive>
 inline __attribute__((always_inline)) Outputs sample(V x, V& L, V& B, V fc, V qc, V dc) {
-    const V bandLimit = both(cVectorFilterBandLimit);
-    const V lowLimit = both(cVectorFilterLowLimit);
-    const V negBandLimit = both(-cVectorFilterBandLimit);
-    const V negLowLimit = both(-cVectorFilterLowLimit);
-    auto bandStep = [&](V lowNow, V bandNow) {
-        V v = mul(sub(sub(x, mul(qc, bandNow)), lowNow), fc);
-        if (Drive)
-            v = sub(v, mul(dc, mul(mul(bandNow, bandNow), bandNow)));
-        return add(v, bandNow);
-    };
-    V L1 = add(mul(B, fc), L);
-    V B1 = bandStep(L1, B);
-    V L2 = add(mul(fc, B1), L1);
-    V B2 = bandStep(L2, B1);
-    V L3 = add(mul(fc, B2), L2);
-    V H = sub(sub(x, mul(qc, B2)), L3);
-    V B3 = mul(fc, H);
-    if (Drive)
-        B3 = sub(B3, mul(dc, mul(mul(B2, B2), B2)));
-    B3 = add(B3, B2);
-    B = max(min(B3, bandLimit), negBandLimit);
-    L = max(min(L3, lowLimit), negLowLimit);
+    const V H = svf_step::step<Drive>(x, L, B, fc, qc, dc, both(cVectorFilterBandLimit),
+                                      both(cVectorFilterLowLimit), both(-cVectorFilterBandLimit),
+                                      both(-cVectorFilterLowLimit));
     return {L, H, B};
 }
 
@@ -159,7 +141,6 @@ struct Clip {
 template <int Stages, int ResponseA, int ResponseB> class Pair {
 public:
     static constexpr int cPipeline = Stages + 1;
-    static constexpr int cNever = 1 << 30;
 
     Pair(const FramesUnit& a, const FramesUnit& b, const int* runs)
         : a(a), b(b), runs(runs), clipA(*a.clip), clipB(*b.clip) {
@@ -221,18 +202,7 @@ private:
     }
 
     inline __attribute__((always_inline)) int nextEvent(int t, int n) const {
-        int next = cNever;
-        for (int s = 0; s < Stages; ++s)
-            if (end[s] < n)
-                next = std::min(next, end[s] + s);
-        const int group = (clipEnd + 3) & ~3;
-        if (group < n)
-            next = std::min(next, group + Stages);
-        if (t < cPipeline - 1)
-            next = std::min(next, cPipeline - 1);
-        if (t < n)
-            next = std::min(next, n);
-        return std::max(next, t + 1);
+        return svf_step::nextEvent(end, Stages, true, clipEnd, t, n);
     }
 
     template <bool Checked, int... S>
