@@ -78,11 +78,8 @@ private:
     // kernel, changes only at the first sample of a group of four.
     inline __attribute__((always_inline)) void reload(int t, int n) {
         for (int s = 0; s < Stages; ++s) {
-            const int u = t - s;
-            if (u < 0 || u >= n || u < end[s])
+            if (!svf_step::enterRun(t - s, n, runs, end[s], runIndex[s]))
                 continue;
-            while (u >= end[s])
-                end[s] += runs[++runIndex[s]];
             fc[s] = _mm_load_ps(f + 4 * runIndex[s]);
             qc[s] = _mm_load_ps(q + s * qRow + 4 * runIndex[s]);
             if (s == 0)
@@ -90,9 +87,7 @@ private:
         }
         if (Clip) {
             const int u = t - Stages;
-            if (u >= 0 && u < n && u % 4 == 0 && u >= clipEnd) {
-                while (u >= clipEnd)
-                    clipEnd += runs[++clipRun];
+            if (u % 4 == 0 && svf_step::enterRun(u, n, runs, clipEnd, clipRun)) {
                 clipCoefficients = svf_clip::loadRun(limit, scales, gains, clipRun);
             }
         }

@@ -181,11 +181,8 @@ private:
 
     inline __attribute__((always_inline)) void reload(int t, int n) {
         for (int s = 0; s < Stages; ++s) {
-            const int u = t - s;
-            if (u < 0 || u >= n || u < end[s])
+            if (!svf_step::enterRun(t - s, n, runs, end[s], runIndex[s]))
                 continue;
-            while (u >= end[s])
-                end[s] += runs[++runIndex[s]];
             const int ea = 4 * entry(a, runIndex[s]), eb = 4 * entry(b, runIndex[s]);
             fc[s] = load(a.f + ea, b.f + eb);
             qc[s] = load(a.q + s * a.qRow + ea, b.q + s * b.qRow + eb);
@@ -193,9 +190,7 @@ private:
                 dc = load(a.d + ea, b.d + eb);
         }
         const int u = t - Stages;
-        if (u >= 0 && u < n && u % 4 == 0 && u >= clipEnd) {
-            while (u >= clipEnd)
-                clipEnd += runs[++clipRun];
+        if (u % 4 == 0 && svf_step::enterRun(u, n, runs, clipEnd, clipRun)) {
             clipA.load(entry(a, clipRun));
             clipB.load(entry(b, clipRun));
         }

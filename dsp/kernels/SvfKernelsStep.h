@@ -71,7 +71,8 @@ inline __attribute__((always_inline)) __m128 sample(__m128 x, __m128& L, __m128&
 // For the wavefront loop over runs: the first step after t at which some stage enters a new run
 // (stage s's run ends at end[s]), a clip stage after the stages takes the coefficients of a new
 // group of four (its run ends at clipEnd), or stages start or stop working.
-inline int nextEvent(const int* end, int stages, bool clip, int clipEnd, int t, int n) {
+inline __attribute__((always_inline)) int nextEvent(const int* end, int stages, bool clip,
+                                                    int clipEnd, int t, int n) {
     constexpr int never = 1 << 30;
     const int pipeline = stages + (clip ? 1 : 0);
     int next = never;
@@ -88,6 +89,17 @@ inline int nextEvent(const int* end, int stages, bool clip, int clipEnd, int t, 
     if (t < n && n < next)
         next = n;
     return next > t + 1 ? next : t + 1;
+}
+
+// Whether sample u (of n) of a stage lies past its run, which ends at end; if so, moves end and
+// index on to the run that holds u.
+inline __attribute__((always_inline)) bool enterRun(int u, int n, const int* runs, int& end,
+                                                    int& index) {
+    if (u < 0 || u >= n || u < end)
+        return false;
+    while (u >= end)
+        end += runs[++index];
+    return true;
 }
 
 } // namespace svf_step
