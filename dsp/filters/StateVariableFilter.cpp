@@ -1,6 +1,7 @@
 #include "dsp/filters/StateVariableFilter.h"
 
 #include "dsp/Curves.h"
+#include "dsp/kernels/KernelSet.h"
 #include "dsp/kernels/SvfKernelsCascade.h"
 #include "dsp/kernels/SvfKernelsFrames.h"
 #include "dsp/kernels/SvfKernelsPair.h"
@@ -221,9 +222,12 @@ void StateVariableFilter::filter(const float* in, float* out, const float* freq,
 void StateVariableFilter::filterParallel(int n) {
     ParallelPass pass;
     const bool run = prepareParallel(n, pass);
-    // A slice of a few samples gains nothing from the pair that would pay for its checks.
+    // A slice of a few samples gains nothing from the pair that would pay for its checks; the
+    // baseline has too few registers for two units' states.
     StateVariableFilter* other =
-        run && pass.n >= cMinPairedSlice && partnerReady() ? partner : nullptr;
+        run && pass.n >= cMinPairedSlice && activeKernelSet() == KernelSet::Avx2 && partnerReady()
+            ? partner
+            : nullptr;
     ParallelPass otherPass;
     bool otherRun = false;
     if (other) {
@@ -239,7 +243,8 @@ void StateVariableFilter::filterParallel(int n) {
     // where they average only a few samples, each unit runs alone.
     const int* pairedRuns = nullptr;
     const int* entries[2] = {};
-    if (otherRun && pass.stages == otherPass.stages && pass.tableClip && otherPass.tableClip) {
+    if (otherRun && pass.stages == otherPass.stages && pass.tableClip && otherPass.tableClip &&
+        activeKernelSet() == KernelSet::Avx2) {
         int count = runCount;
         pairedRuns = runs.data();
         if (runCount != other->runCount ||

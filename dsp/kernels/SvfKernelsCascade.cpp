@@ -34,7 +34,5 @@ void vectorFilterCascadeFramesFast(const float* in, float* out, int n, int stage
 void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
                                  int stages) {
     setFilterMode();
-    auto* run = activeKernelSet() == KernelSet::Avx2 ? kernels_avx2::vectorFilterCascadePair
-                                                     : kernels_sse2::vectorFilterCascadePair;
-    run(a, b, runs, n, stages);
+    kernels_avx2::vectorFilterCascadePair(a, b, runs, n, stages);
 }

@@ -3,9 +3,8 @@
 #include "dsp/kernels/SvfKernelsCascade.h"
 
 // Two filter units that share their coefficient runs, each on its own interleaved frames, in one
-// pass:
-// with AVX2 the eight lanes share one register, on the baseline the two units' chains interleave.
-// Each unit gets, bit for bit, what vectorFilterCascadeFramesFast gives it alone.
+// pass, the eight lanes in one AVX2 register. Each unit gets, bit for bit, what
+// vectorFilterCascadeFramesFast gives it alone.
 struct FramesUnit {
     const float* in;
     float* out; // may be in
@@ -23,18 +22,12 @@ struct FramesUnit {
     const int* entries;
 };
 
-// stages is 1 .. 4 for both units; runs as for vectorFilterCascadeFramesFast, cut wherever
-// either unit's runs are.
+// Only while the AVX2 set is active (activeKernelSet, KernelSet.h). stages is 1 .. 4 for both
+// units; runs as for vectorFilterCascadeFramesFast, cut wherever either unit's runs are.
 void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
                                  int stages);
 
-#define DUSKVALE_PAIR_DECLARATION                                                                  \
-    void vectorFilterCascadePair(const FramesUnit& a, const FramesUnit& b, const int* runs, int n, \
-                                 int stages)
-namespace kernels_sse2 {
-DUSKVALE_PAIR_DECLARATION;
-}
 namespace kernels_avx2 {
-DUSKVALE_PAIR_DECLARATION;
+void vectorFilterCascadePair(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
+                             int stages);
 }
-#undef DUSKVALE_PAIR_DECLARATION

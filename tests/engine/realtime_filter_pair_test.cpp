@@ -1,6 +1,7 @@
-// The two filter units in one pass against each unit's own wavefront pass: outputs and states
-// agree to the bit on the active kernel set (the suite runs this program on both sets).
+// The two filter units in one AVX2 pass against each unit's own wavefront pass: outputs and
+// states agree to the bit.
 #include "dsp/filters/DesignFilter.h"
+#include "dsp/kernels/KernelSet.h"
 #include "dsp/kernels/SvfKernelsCascade.h"
 #include "dsp/kernels/SvfKernelsPair.h"
 
@@ -129,6 +130,8 @@ struct PairCase {
 class RealtimeFilterPair : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(RealtimeFilterPair, MatchesEachUnitAlone) {
+    if (activeKernelSet() != KernelSet::Avx2)
+        GTEST_SKIP() << "the pair runs on AVX2 only";
     const PairCase c = GetParam();
     // Two characteristics, so each unit reads its own clip table.
     DesignFilter::Style styleA("", 1.0f), styleB("", 1.0f);
