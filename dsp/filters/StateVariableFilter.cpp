@@ -247,8 +247,11 @@ void StateVariableFilter::filterParallel(int n) {
         activeKernelSet() == KernelSet::Avx2) {
         int count = runCount;
         pairedRuns = runs.data();
-        if (runCount != other->runCount ||
-            !std::equal(runs.begin(), runs.begin() + runCount, other->runs.begin())) {
+        if (std::max(runCount, other->runCount) * cMinPairedRun > pass.n) {
+            // Either unit's runs alone are too short already: no merge can lengthen them.
+            count = pass.n + 1;
+        } else if (runCount != other->runCount ||
+                   !std::equal(runs.begin(), runs.begin() + runCount, other->runs.begin())) {
             count = mergeRuns(runs.data(), other->runs.data(), pass.n, pairRuns.data(),
                               pairEntries[0].data(), pairEntries[1].data());
             pairedRuns = pairRuns.data();
