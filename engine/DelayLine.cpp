@@ -67,8 +67,9 @@ bool settled(const float* in, double l, double b, double fd, double qd, int n) {
 
 namespace {
 // filterSimple once its input is known to be settled (see settled) or not, and finite or not.
-void filterSimpleKnown(const float* in, float* out, float f, float q, double& low, double& band,
-                       int n, bool isSettled, bool finite) {
+inline __attribute__((always_inline)) void filterSimpleKnown(const float* in, float* out, float f,
+                                                             float q, double& low, double& band,
+                                                             int n, bool isSettled, bool finite) {
     double l = low;
     double b = band;
     const double fd = f;
