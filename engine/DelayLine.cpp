@@ -65,16 +65,20 @@ bool settled(const float* in, double l, double b, double fd, double qd, int n) {
 }
 } // namespace
 
-void filterSimple(const float* in, float* out, float f, float q, double& low, double& band, int n) {
+namespace {
+// filterSimple once its input is known to be settled (see settled) or not, and finite or not.
+inline __attribute__((always_inline)) void filterSimpleKnown(const float* in, float* out, float f,
+                                                             float q, double& low, double& band,
+                                                             int n, bool isSettled, bool finite) {
     double l = low;
     double b = band;
     const double fd = f;
     const double qd = q;
-    if (settled(in, l, b, fd, qd, n)) {
+    if (isSettled) {
         std::fill(out, out + n, float(l));
         return;
     }
-    if (allFinite(in, n)) {
+    if (finite) {
         for (int i = 0; i < n; ++i) {
             l = l + fd * b;
             b = b + fd * (double(in[i]) - qd * b - l);
@@ -92,15 +96,25 @@ void filterSimple(const float* in, float* out, float f, float q, double& low, do
     low = l;
     band = b;
 }
+} // namespace
+
+void filterSimple(const float* in, float* out, float f, float q, double& low, double& band, int n) {
+    const bool isSettled = settled(in, low, band, f, q, n);
+    filterSimpleKnown(in, out, f, q, low, band, n, isSettled, isSettled || allFinite(in, n));
+}
 
 void filterSimplePair(const float* const in[2], float* const out[2], const float f[2],
                       const float q[2], double low[2], double band[2], int n) {
-    auto plain = [&](int k) {
-        return allFinite(in[k], n) && !settled(in[k], low[k], band[k], f[k], q[k], n);
-    };
-    if (!plain(0) || !plain(1)) {
+    // Each check once: a settled or unfinished smoother runs alone on what was found.
+    bool isSettled[2], finite[2];
+    for (int k = 0; k < 2; ++k) {
+        isSettled[k] = settled(in[k], low[k], band[k], f[k], q[k], n);
+        finite[k] = isSettled[k] || allFinite(in[k], n);
+    }
+    if (isSettled[0] || isSettled[1] || !finite[0] || !finite[1]) {
         for (int k = 0; k < 2; ++k)
-            filterSimple(in[k], out[k], f[k], q[k], low[k], band[k], n);
+            filterSimpleKnown(in[k], out[k], f[k], q[k], low[k], band[k], n, isSettled[k],
+                              finite[k]);
         return;
     }
     // The plain loop of filterSimple in two lanes: one chain's wait covers the other's.

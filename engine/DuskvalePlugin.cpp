@@ -176,6 +176,11 @@ void DuskvalePlugin::buildGraph() {
 
     for (std::unique_ptr<FilterPosition>& position : filterPositions)
         position->unit = std::make_unique<MultiDesignFilter::ParallelUnit>(env, sFilterStyle);
+    // In parallel routing the two filter units read the same inputs: one loop serves both.
+    DesignFilter* units[2] = {getFilterUnit(0)->getDesignFilter(),
+                              getFilterUnit(1)->getDesignFilter()};
+    units[0]->setPartner(units[1]);
+    units[1]->setPartner(units[0]);
 
     channels[0] = std::make_unique<DuskvaleChannel>(this, DuskvaleChannel::cLeft);
     channels[1] = std::make_unique<DuskvaleChannel>(this, DuskvaleChannel::cRight);

@@ -28,10 +28,6 @@ void GenericFilter::ParallelFilterUnit::removeFilter(GenericFilter* filter) {
     filters.erase(std::remove(filters.begin(), filters.end(), filter), filters.end());
 }
 
-GenericFilter* GenericFilter::ParallelFilterUnit::getFilter(int lane) const {
-    return lane >= 0 && lane < int(filters.size()) ? filters[size_t(lane)] : nullptr;
-}
-
 void GenericFilter::ParallelFilterUnit::retrieveFilterInput(int lane, const wave::Block*& input,
                                                             const float*& freq, const float*& peak,
                                                             const float*& peakMute, int n,

@@ -55,7 +55,10 @@ public:
         void removeFilter(GenericFilter* filter);
         bool isFull() const { return int(filters.size()) >= cMaxLanes; }
         int getFilterCount() const { return int(filters.size()); }
-        GenericFilter* getFilter(int lane) const;
+        // Inline: the parallel pass asks for every lane several times per slice.
+        GenericFilter* getFilter(int lane) const {
+            return lane >= 0 && lane < int(filters.size()) ? filters[size_t(lane)] : nullptr;
+        }
 
         // A null peak marks the lane inactive.
         void retrieveFilterInput(int lane, const wave::Block*& input, const float*& freq,

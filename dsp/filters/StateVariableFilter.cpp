@@ -1,8 +1,10 @@
 #include "dsp/filters/StateVariableFilter.h"
 
 #include "dsp/Curves.h"
+#include "dsp/kernels/KernelSet.h"
 #include "dsp/kernels/SvfKernelsCascade.h"
 #include "dsp/kernels/SvfKernelsFrames.h"
+#include "dsp/kernels/SvfKernelsPair.h"
 #include "dsp/kernels/VectorKernels.h"
 #include "dsp/kernels/VectorKernelsTable.h"
 
@@ -22,6 +24,8 @@ constexpr float cMaxSaturation = 1.0f;
 constexpr float cMinClipGain = 0.1f;
 constexpr float cMaxClipGain = 10.0f;
 constexpr float cMaxResonance = 5.0f;
+constexpr int cMinPairedSlice = 8;
+constexpr int cMinPairedRun = 12; // samples per run on average
 // Just inside the clip table's range, so that the scaled output never wraps around the table.
 constexpr float cClipInputLimit = StateVariableFilter::ClipTable::cRange * 0.99975f;
 
@@ -64,6 +68,25 @@ int cutRuns(const float* const* freqs, int lanes, int n, int32_t* runs) {
     return count;
 }
 
+// The runs of two lists over n samples cut wherever either list's are, with the run of a and of
+// b that each of them lies in.
+int mergeRuns(const int32_t* a, const int32_t* b, int n, int32_t* merged, int32_t* entryA,
+              int32_t* entryB) {
+    int ia = 0, ib = 0, endA = a[0], endB = b[0], k = 0;
+    for (int start = 0; start < n; ++k) {
+        while (endA <= start)
+            endA += a[++ia];
+        while (endB <= start)
+            endB += b[++ib];
+        const int end = std::min(endA, endB);
+        merged[k] = end - start;
+        entryA[k] = ia;
+        entryB[k] = ib;
+        start = end;
+    }
+    return k;
+}
+
 } // namespace
 
 StateVariableFilter::StateVariableFilter(wave::Environment* environment)
@@ -92,6 +115,9 @@ void StateVariableFilter::initialize() {
         if (!block)
             block = new wave::Block(environment);
     runs.assign(size_t(environment->getMaxBlockSize()), 0);
+    pairRuns.assign(runs.size(), 0);
+    for (std::vector<int32_t>& entries : pairEntries)
+        entries.assign(runs.size(), 0);
     bandStates = stateBlock.getData();
     lowStates = stateBlock.getData() + cMaxStages * cMaxLanes;
     cachedSampleRate = 0.0f;
@@ -194,10 +220,99 @@ void StateVariableFilter::filter(const float* in, float* out, const float* freq,
 }
 
 void StateVariableFilter::filterParallel(int n) {
-    n = std::clamp(n, 0, environment->getMaxBlockSize());
-    const int maxBlock = environment->getMaxBlockSize();
+    ParallelPass pass;
+    const bool run = prepareParallel(n, pass);
+    // A slice of a few samples gains nothing from the pair that would pay for its checks; the
+    // baseline has too few registers for two units' states.
+    StateVariableFilter* other =
+        run && pass.n >= cMinPairedSlice && activeKernelSet() == KernelSet::Avx2 && partnerReady()
+            ? partner
+            : nullptr;
+    ParallelPass otherPass;
+    bool otherRun = false;
+    if (other) {
+        // The settings the partner's own node would have handed it.
+        if (GenericFilter* node = other->getFilter(0)) {
+            other->slope = node->slope;
+            other->response = node->response;
+        }
+        otherRun = other->prepareParallel(n, otherPass);
+    }
+    // Units that cut their runs alike (a static unit cuts only at the update interval) share
+    // them; else the pair's runs end wherever either unit's do. The pair's loop suits long runs:
+    // where they average only a few samples, each unit runs alone.
+    const int* pairedRuns = nullptr;
+    const int* entries[2] = {};
+    if (otherRun && pass.stages == otherPass.stages && pass.tableClip && otherPass.tableClip &&
+        activeKernelSet() == KernelSet::Avx2) {
+        int count = runCount;
+        pairedRuns = runs.data();
+        if (std::max(runCount, other->runCount) * cMinPairedRun > pass.n) {
+            // Either unit's runs alone are too short already: no merge can lengthen them.
+            count = pass.n + 1;
+        } else if (runCount != other->runCount ||
+                   !std::equal(runs.begin(), runs.begin() + runCount, other->runs.begin())) {
+            count = mergeRuns(runs.data(), other->runs.data(), pass.n, pairRuns.data(),
+                              pairEntries[0].data(), pairEntries[1].data());
+            pairedRuns = pairRuns.data();
+            entries[0] = pairEntries[0].data();
+            entries[1] = pairEntries[1].data();
+        }
+        if (count * cMinPairedRun > pass.n)
+            pairedRuns = nullptr;
+    }
+    if (pairedRuns) {
+        const int maxBlock = environment->getMaxBlockSize();
+        auto unit = [maxBlock](StateVariableFilter* f, const ParallelPass& p, const int* entries) {
+            float* frames = f->frameBlock.getData();
+            return FramesUnit{frames,
+                              frames,
+                              f->freqBlock.getData(),
+                              f->dampBlock.getData(),
+                              4 * maxBlock,
+                              f->saturationBlock.getData(),
+                              f->lowStates,
+                              f->bandStates,
+                              p.inputScale,
+                              p.response,
+                              &p.clip,
+                              entries};
+        };
+        vectorFilterCascadePairFast(unit(this, pass, entries[0]),
+                                    unit(other, otherPass, entries[1]), pairedRuns, pass.n,
+                                    pass.stages);
+    } else {
+        if (run)
+            runParallel(pass);
+        if (otherRun)
+            other->runParallel(otherPass);
+    }
+    finishParallel(pass);
+    if (other)
+        other->finishParallel(otherPass);
+}
 
-    const wave::Block* inputs[cMaxLanes];
+bool StateVariableFilter::partnerReady() const {
+    if (!partner || partner == this)
+        return false;
+    const int64_t slice = environment->getBlockCounter();
+    for (int l = 0; l < cMaxLanes; ++l) {
+        GenericFilter* filter = partner->getFilter(l);
+        if (!filter)
+            continue;
+        if (filter->getLastBlockCounter() == slice)
+            return false;
+        const wave::Producer* source = filter->getInput();
+        if (source && source->getLastBlockCounter() != slice)
+            return false;
+    }
+    return true;
+}
+
+bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass) {
+    n = std::clamp(n, 0, environment->getMaxBlockSize());
+    pass.n = n;
+
     const float* freqs[cMaxLanes];
     const float* peaks[cMaxLanes];
     const float* peakMutes[cMaxLanes];
@@ -205,15 +320,13 @@ void StateVariableFilter::filterParallel(int n) {
     bool oneRun = true;
     for (int l = 0; l < cMaxLanes; ++l) {
         bool constant = true;
-        retrieveFilterInput(l, inputs[l], freqs[l], peaks[l], peakMutes[l], n, constant);
+        retrieveFilterInput(l, pass.inputs[l], freqs[l], peaks[l], peakMutes[l], n, constant);
         anyActive = anyActive || peaks[l];
         oneRun = oneRun && constant && !peakMutes[l];
     }
     if (!anyActive || n == 0) {
         runCount = 0;
-        for (int l = 0; l < cMaxLanes; ++l)
-            storeFilterOutput(l, inputs[l], laneBlocks[l], n);
-        return;
+        return false;
     }
 
     if (oneRun) {
@@ -230,15 +343,14 @@ void StateVariableFilter::filterParallel(int n) {
         runCount = cutRuns(moving, movingCount, n, runs.data());
     }
 
-    VectorFilterResponse filterResponse;
-    int stages;
-    prepareBlock(filterResponse, stages);
+    prepareBlock(pass.response, pass.stages);
 
-    const float inputScale = getInputScale();
+    pass.inputScale = getInputScale();
     int start = 0;
     int laneMask = 0;
     for (int l = 0; l < cMaxLanes; ++l)
         laneMask |= peaks[l] ? 1 << l : 0;
+    pass.laneMask = laneMask;
     for (int r = 0; r < runCount; ++r) {
         float runFreqs[cMaxLanes] = {}, runPeaks[cMaxLanes] = {};
         for (int l = 0; l < cMaxLanes; ++l) {
@@ -247,41 +359,49 @@ void StateVariableFilter::filterParallel(int n) {
             runFreqs[l] = freqs[l][start];
             runPeaks[l] = peakMutes[l] ? peaks[l][start] * peakMutes[l][start] : peaks[l][start];
         }
-        computeCoefficientsLanes(runFreqs, runPeaks, laneMask, stages, r, inputScale);
+        computeCoefficientsLanes(runFreqs, runPeaks, laneMask, pass.stages, r, pass.inputScale);
         start += runs[size_t(r)];
     }
 
     // All stages run on interleaved frames; the lane blocks receive the result once.
     const float* ins[cMaxLanes];
-    float* outs[cMaxLanes];
-    for (int l = 0; l < cMaxLanes; ++l) {
-        ins[l] = inputs[l]->getData();
-        outs[l] = laneBlocks[l]->getData();
-    }
-    float* frames = frameBlock.getData();
-    interleaveFrames(ins, frames, n);
-    const FunctionTable<float>& table = clipTable.getTable();
-    const FramesClip clip{laneMask,
-                          cClipInputLimit,
-                          table.getSamples(),
-                          table.getOffsetFraction(),
-                          table.getOffsetInteger(),
-                          table.getInverseStep(),
-                          table.getMask(),
-                          clipGainBlock.getData(),
-                          outputGainBlock.getData()};
-    // A table never built has no curve to apply: the stages run alone, the gains follow.
-    const bool tableClip = table.getSize() != 0;
-    vectorFilterCascadeFramesFast(frames, frames, n, stages, freqBlock.getData(),
-                                  dampBlock.getData(), 4 * maxBlock, saturationBlock.getData(),
-                                  runs.data(), lowStates, bandStates, inputScale, filterResponse,
-                                  tableClip ? &clip : nullptr);
-    if (!tableClip)
-        limitFrames(frames, laneMask, n);
-    deinterleaveFrames(frames, outs, n);
-
     for (int l = 0; l < cMaxLanes; ++l)
-        storeFilterOutput(l, inputs[l], laneBlocks[l], n);
+        ins[l] = pass.inputs[l]->getData();
+    interleaveFrames(ins, frameBlock.getData(), n);
+    const FunctionTable<float>& table = clipTable.getTable();
+    pass.clip = FramesClip{laneMask,
+                           cClipInputLimit,
+                           table.getSamples(),
+                           table.getOffsetFraction(),
+                           table.getOffsetInteger(),
+                           table.getInverseStep(),
+                           table.getMask(),
+                           clipGainBlock.getData(),
+                           outputGainBlock.getData()};
+    // A table never built has no curve to apply: the stages run alone, the gains follow.
+    pass.tableClip = table.getSize() != 0;
+    return true;
+}
+
+void StateVariableFilter::runParallel(const ParallelPass& pass) {
+    float* frames = frameBlock.getData();
+    vectorFilterCascadeFramesFast(
+        frames, frames, pass.n, pass.stages, freqBlock.getData(), dampBlock.getData(),
+        4 * environment->getMaxBlockSize(), saturationBlock.getData(), runs.data(), lowStates,
+        bandStates, pass.inputScale, pass.response, pass.tableClip ? &pass.clip : nullptr);
+    if (!pass.tableClip)
+        limitFrames(frames, pass.laneMask, pass.n);
+}
+
+void StateVariableFilter::finishParallel(const ParallelPass& pass) {
+    if (runCount > 0) {
+        float* outs[cMaxLanes];
+        for (int l = 0; l < cMaxLanes; ++l)
+            outs[l] = laneBlocks[l]->getData();
+        deinterleaveFrames(frameBlock.getData(), outs, pass.n);
+    }
+    for (int l = 0; l < cMaxLanes; ++l)
+        storeFilterOutput(l, pass.inputs[l], laneBlocks[l], pass.n);
 }
 
 void StateVariableFilter::limitFrames(float* frames, int laneMask, int n) {

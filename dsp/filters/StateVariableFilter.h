@@ -3,6 +3,7 @@
 #include "dsp/FunctionTable.h"
 #include "dsp/filters/GenericFilter.h"
 #include "dsp/kernels/SvfKernels.h"
+#include "dsp/kernels/SvfKernelsCascade.h"
 
 #include <cstdint>
 #include <vector>
@@ -92,6 +93,10 @@ public:
     }
     void resetState() override;
     void filterParallel(int n) override;
+    // A unit whose pass may run in the same loop as this one's: where every input of its filters
+    // is already produced in the slice (so none waits for this unit's output), the one of the two
+    // that is pulled first computes both. Set on both units; null for none.
+    void setPartner(StateVariableFilter* unit) { partner = unit; }
     // Called once per run and lane. The filter keeps what it returns to the ranges its tables
     // and kernels take: resonance 0 .. 5, saturation 0 .. 1, clip gain 0.1 .. 10 (NaN gives the
     // lower end), and it keeps the scaled output inside the clip table's range.
@@ -145,6 +150,25 @@ public:
     void initialize();
 
 private:
+    // One unit's pass between pulling its inputs and storing its outputs.
+    struct ParallelPass {
+        const wave::Block* inputs[cMaxLanes];
+        int n;
+        int laneMask;
+        int stages;
+        VectorFilterResponse response;
+        float inputScale;
+        bool tableClip;
+        FramesClip clip;
+    };
+    // Pulls the lanes, cuts the runs, computes the coefficients and interleaves the inputs;
+    // false when no lane is active (the kernel then has nothing to do).
+    bool prepareParallel(int n, ParallelPass& pass);
+    void runParallel(const ParallelPass& pass);
+    void finishParallel(const ParallelPass& pass);
+    // Whether the partner can be computed now: it has not run in this slice and every input its
+    // filters pull is produced already.
+    bool partnerReady() const;
     static void initializeTables();
     // The entries of run from, in the lanes of laneMask, to run to.
     void copyEntriesLanes(int from, int to, int laneMask, int stages);
@@ -184,4 +208,8 @@ private:
     int previousRun = -1;
     int runCount = 0;
     float cachedSampleRate = 0.0f;
+    StateVariableFilter* partner = nullptr;
+    // The runs of a pass with the partner, cut wherever either unit's are, and each unit's own
+    // run for each of them (this unit's first).
+    std::vector<int32_t> pairRuns, pairEntries[2];
 };

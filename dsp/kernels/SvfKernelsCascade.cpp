@@ -1,6 +1,7 @@
 #include "dsp/kernels/SvfKernelsCascade.h"
 
 #include "dsp/kernels/KernelSet.h"
+#include "dsp/kernels/SvfKernelsPair.h"
 
 #include <xmmintrin.h>
 
@@ -12,14 +13,26 @@ constexpr unsigned int cFilterControlRegister = 0x9FC0;
 
 } // namespace
 
+namespace {
+void setFilterMode() {
+    // Reading the register is cheaper than writing it; most calls find it set already.
+    if (_mm_getcsr() != cFilterControlRegister)
+        _mm_setcsr(cFilterControlRegister);
+}
+} // namespace
+
 void vectorFilterCascadeFramesFast(const float* in, float* out, int n, int stages, const float* f,
                                    const float* q, int qRow, const float* d, const int* runs,
                                    float* lows, float* bands, float gain,
                                    VectorFilterResponse response, const FramesClip* clip) {
-    // Reading the register is cheaper than writing it; most calls find it set already.
-    if (_mm_getcsr() != cFilterControlRegister)
-        _mm_setcsr(cFilterControlRegister);
+    setFilterMode();
     auto* run = activeKernelSet() == KernelSet::Avx2 ? kernels_avx2::vectorFilterCascadeFrames
                                                      : kernels_sse2::vectorFilterCascadeFrames;
     run(in, out, n, stages, f, q, qRow, d, runs, lows, bands, gain, response, clip);
+}
+
+void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
+                                 int stages) {
+    setFilterMode();
+    kernels_avx2::vectorFilterCascadePair(a, b, runs, n, stages);
 }

@@ -19,7 +19,6 @@ namespace {
 template <int Stages, int Response, int Clip, bool Tracked> class Cascade {
 public:
     static constexpr int cPipeline = Stages + (Clip ? 1 : 0);
-    static constexpr int cNever = 1 << 30;
 
     Cascade(const float* f, const float* q, int qRow, const float* d, const int* runs, float* lows,
             float* bands, float gain, const FramesClip* clip)
@@ -79,11 +78,8 @@ private:
     // kernel, changes only at the first sample of a group of four.
     inline __attribute__((always_inline)) void reload(int t, int n) {
         for (int s = 0; s < Stages; ++s) {
-            const int u = t - s;
-            if (u < 0 || u >= n || u < end[s])
+            if (!svf_step::enterRun(t - s, n, runs, end[s], runIndex[s]))
                 continue;
-            while (u >= end[s])
-                end[s] += runs[++runIndex[s]];
             fc[s] = _mm_load_ps(f + 4 * runIndex[s]);
             qc[s] = _mm_load_ps(q + s * qRow + 4 * runIndex[s]);
             if (s == 0)
@@ -91,9 +87,7 @@ private:
         }
         if (Clip) {
             const int u = t - Stages;
-            if (u >= 0 && u < n && u % 4 == 0 && u >= clipEnd) {
-                while (u >= clipEnd)
-                    clipEnd += runs[++clipRun];
+            if (u % 4 == 0 && svf_step::enterRun(u, n, runs, clipEnd, clipRun)) {
                 clipCoefficients = svf_clip::loadRun(limit, scales, gains, clipRun);
             }
         }
@@ -101,20 +95,7 @@ private:
 
     // The first step after t at which some stage reloads, or where stages start or stop working.
     inline __attribute__((always_inline)) int nextEvent(int t, int n) const {
-        int next = cNever;
-        for (int s = 0; s < Stages; ++s)
-            if (end[s] < n)
-                next = std::min(next, end[s] + s);
-        if (Clip) {
-            const int group = (clipEnd + 3) & ~3;
-            if (group < n)
-                next = std::min(next, group + Stages);
-        }
-        if (t < cPipeline - 1)
-            next = std::min(next, cPipeline - 1);
-        if (t < n)
-            next = std::min(next, n);
-        return std::max(next, t + 1);
+        return svf_step::nextEvent(end, Stages, Clip != 0, clipEnd, t, n);
     }
 
     template <bool Checked, int... S>

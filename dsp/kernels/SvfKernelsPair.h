@@ -1,0 +1,33 @@
+#pragma once
+
+#include "dsp/kernels/SvfKernelsCascade.h"
+
+// Two filter units that share their coefficient runs, each on its own interleaved frames, in one
+// pass, the eight lanes in one AVX2 register. Each unit gets, bit for bit, what
+// vectorFilterCascadeFramesFast gives it alone.
+struct FramesUnit {
+    const float* in;
+    float* out; // may be in
+    const float* f;
+    const float* q;
+    int qRow;
+    const float* d;
+    float* lows;
+    float* bands;
+    float gain;
+    VectorFilterResponse response;
+    const FramesClip* clip; // not null
+    // The unit's own run for each run of the pair (its coefficient entry 4 × entries[r] + lane),
+    // or null where the pair's runs are the unit's.
+    const int* entries;
+};
+
+// Only while the AVX2 set is active (activeKernelSet, KernelSet.h). stages is 1 .. 4 for both
+// units; runs as for vectorFilterCascadeFramesFast, cut wherever either unit's runs are.
+void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
+                                 int stages);
+
+namespace kernels_avx2 {
+void vectorFilterCascadePair(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
+                             int stages);
+}
