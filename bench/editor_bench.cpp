@@ -1,5 +1,5 @@
-// The product editor on the offscreen user interface with the built skins. Our goals (no
-// specification sets them): opening through initialize plus the first full paint under 50 ms;
+// The product editor on the offscreen user interface with the built skins. The goals we hold it
+// to: opening through initialize plus the first full paint under 50 ms;
 // a knob drag step to its repainted rectangle under 1 ms; an open editor holding under 12 MB of
 // heap (the skins decode to about 2.4 MB, the window picture is 1.3 MB), shown as heap_bytes.
 
