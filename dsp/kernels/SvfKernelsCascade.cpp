@@ -2,6 +2,7 @@
 
 #include "dsp/kernels/KernelSet.h"
 #include "dsp/kernels/SvfKernelsPair.h"
+#include "dsp/kernels/SvfKernelsSerial.h"
 
 #include <xmmintrin.h>
 
@@ -35,4 +36,12 @@ void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, const
                                  int stages) {
     setFilterMode();
     kernels_avx2::vectorFilterCascadePair(a, b, runs, n, stages);
+}
+
+void vectorFilterSerialFramesFast(const float* in, const FramesSerialUnit& first,
+                                  const FramesSerialUnit& second, int n) {
+    setFilterMode();
+    auto* run = activeKernelSet() == KernelSet::Avx2 ? kernels_avx2::vectorFilterSerialFrames
+                                                     : kernels_sse2::vectorFilterSerialFrames;
+    run(in, first, second, n);
 }

@@ -1,0 +1,130 @@
+// The serial pass, built once per instruction set: this file is the baseline's, and
+// SvfKernelsSerialAvx2.cpp compiles it again for AVX2 under another namespace.
+#include "dsp/kernels/SvfKernelsSerial.h"
+
+#include "dsp/kernels/SvfKernelsWavefront.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace {
+
+// Two units' wavefronts as one: the second runs cLag steps behind the first, so that its stage 0
+// reads, from the first's output frames, the sample the first's last stage wrote in the
+// previous step.
+template <class First, class Second> class Chain {
+public:
+    static_assert(First::cTracked == Second::cTracked);
+    static constexpr int cPipeline = First::cPipeline + Second::cPipeline;
+    static constexpr bool cTracked = First::cTracked;
+
+    Chain(const First& first, const Second& second) : first(first), second(second) {}
+
+    inline __attribute__((always_inline)) void reload(int t, int n) {
+        first.reload(t, n);
+        second.reload(t - cLag, n);
+    }
+    inline __attribute__((always_inline)) int nextEvent(int t, int n) const {
+        return std::min(first.nextEvent(t, n), second.nextEvent(t - cLag, n) + cLag);
+    }
+    template <bool Checked> inline __attribute__((always_inline)) void step(int t, int n) {
+        second.template step<Checked>(t - cLag, n);
+        first.template step<Checked>(t, n);
+    }
+    inline __attribute__((always_inline)) void storeStates() {
+        first.storeStates();
+        second.storeStates();
+    }
+
+private:
+    static constexpr int cLag = First::cPipeline;
+    First first;
+    Second second;
+};
+
+template <int Stages, int Response, int Clip, bool Tracked>
+svf_wavefront::Unit<Stages, Response, Clip, Tracked> unitOf(const float* in,
+                                                            const FramesSerialUnit& u) {
+    return {in, u.out, u.f, u.q, u.qRow, u.d, u.runs, u.lows, u.bands, u.gain, u.clip};
+}
+
+template <int S1, int R1, int S2, int R2, bool Tracked>
+void serial(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& b, int n) {
+    // A local object whose address never escapes: its vectors stay in registers.
+    Chain chain(unitOf<S1, R1, 2, Tracked>(in, a), unitOf<S2, R2, 2, Tracked>(a.out, b));
+    svf_wavefront::run(chain, n);
+}
+
+template <int V> using Constant = std::integral_constant<int, V>;
+
+// Calls use with the stage count as a constant; false for a count not built in one pass. A unit
+// of more stages overlaps enough chains of its own, and two of them would not fit the registers.
+template <class Use> bool withStages(int stages, Use&& use) {
+    if (stages == 1)
+        use(Constant<1>{});
+    else if (stages == 2)
+        use(Constant<2>{});
+    else
+        return false;
+    return true;
+}
+
+template <class Use> void withResponse(VectorFilterResponse response, Use&& use) {
+    if (response == 0)
+        use(Constant<0>{});
+    else if (response == 1)
+        use(Constant<1>{});
+    else
+        use(Constant<2>{});
+}
+
+// The lanes a clip changes.
+int clipLanes(const FramesClip* clip) {
+    return clip ? clip->laneMask & 0xF : 0;
+}
+
+bool fused(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& b, int n) {
+    // Both clips must touch every lane, as they do where every lane of both units is active.
+    if (clipLanes(a.clip) != 0xF || clipLanes(b.clip) != 0xF)
+        return false;
+    const bool tracked = svf_wavefront::shortRuns(a.runs, n) || svf_wavefront::shortRuns(b.runs, n);
+    bool built = false;
+    withStages(a.stages, [&](auto s1) {
+        built = withStages(b.stages, [&](auto s2) {
+            withResponse(a.response, [&](auto r1) {
+                withResponse(b.response, [&](auto r2) {
+                    constexpr int S1 = decltype(s1)::value, R1 = decltype(r1)::value;
+                    constexpr int S2 = decltype(s2)::value, R2 = decltype(r2)::value;
+                    if (tracked)
+                        serial<S1, R1, S2, R2, true>(in, a, b, n);
+                    else
+                        serial<S1, R1, S2, R2, false>(in, a, b, n);
+                });
+            });
+        });
+    });
+    return built;
+}
+
+} // namespace
+
+#ifndef DUSKVALE_KERNEL_SET
+#define DUSKVALE_KERNEL_SET kernels_sse2
+#endif
+
+void DUSKVALE_KERNEL_SET::vectorFilterSerialFrames(const float* in, const FramesSerialUnit& first,
+                                                   const FramesSerialUnit& second, int n) {
+    if (n <= 0)
+        return;
+    FramesSerialUnit a = first, b = second;
+    a.stages = std::clamp(a.stages, 1, 4);
+    b.stages = std::clamp(b.stages, 1, 4);
+    if (fused(in, a, b, n))
+        return;
+    for (const FramesSerialUnit* u : {&a, &b}) {
+        DUSKVALE_KERNEL_SET::vectorFilterCascadeFrames(in, u->out, n, u->stages, u->f, u->q,
+                                                       u->qRow, u->d, u->runs, u->lows, u->bands,
+                                                       u->gain, u->response, u->clip);
+        in = u->out;
+    }
+}

@@ -1,0 +1,176 @@
+// Two filter units in series in one pass against the two run one after the other: every output
+// frame of both units and every state agree to the bit, on both kernel sets.
+#include "dsp/filters/DesignFilter.h"
+#include "dsp/kernels/KernelSet.h"
+#include "dsp/kernels/SvfKernelsCascade.h"
+#include "dsp/kernels/SvfKernelsSerial.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int cMax = 256;
+constexpr int cRow = 4 * cMax;
+
+uint32_t bits(float x) {
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// One unit: its output frames, coefficients (entry 4 r + lane for run r), states, runs and clip.
+struct alignas(16) Unit {
+    float out[4 * cMax];
+    float f[4 * cMax], q[4 * cRow], d[4 * cMax], scales[4 * cMax], gains[4 * cMax];
+    float lows[16], bands[16];
+    float gain;
+    int stages, response;
+    std::vector<int> runs;
+    FramesClip clip;
+
+    FramesSerialUnit serial() {
+        clip.scales = scales;
+        clip.gains = gains;
+        return {out, stages, f, q, cRow, d, runs.data(), lows, bands, gain, response, &clip};
+    }
+};
+
+// Runs that cut the slice at odd places, with empty runs among them; one run for longest 0.
+std::vector<int> runsOf(int n, int longest, std::mt19937& random) {
+    std::vector<int> runs;
+    std::uniform_int_distribution<int> length(0, longest);
+    for (int left = n; left > 0;) {
+        const int r = longest == 0 ? left : std::min(left, length(random));
+        runs.push_back(r);
+        left -= r;
+    }
+    runs.push_back(0);
+    return runs;
+}
+
+void fill(Unit& u, std::mt19937& random, int stages, int response, int laneMask,
+          const FunctionTable<float>& table) {
+    std::uniform_real_distribution<float> signal(-2.0f, 2.0f), unit(0.0f, 1.0f);
+    for (int e = 0; e < 4 * cMax; ++e) {
+        u.f[e] = 0.02f + 0.9f * unit(random);
+        for (int s = 0; s < 4; ++s)
+            u.q[s * cRow + e] = 2.0f * unit(random) - 0.1f;
+        u.d[e] = 0.3f * unit(random);
+        u.scales[e] = 0.1f + 9.9f * unit(random);
+        u.gains[e] = 1.0f / (0.1f + 9.9f * unit(random));
+    }
+    for (int e = 0; e < 16; ++e) {
+        u.lows[e] = signal(random);
+        u.bands[e] = 0.5f * signal(random);
+    }
+    u.gain = 0.5f + unit(random);
+    u.stages = stages;
+    u.response = response;
+    u.clip = FramesClip{laneMask,
+                        39.99f,
+                        table.getSamples(),
+                        table.getOffsetFraction(),
+                        table.getOffsetInteger(),
+                        table.getInverseStep(),
+                        table.getMask(),
+                        u.scales,
+                        u.gains};
+}
+
+void runAlone(const float* in, Unit& u, int n) {
+    vectorFilterCascadeFramesFast(in, u.out, n, u.stages, u.f, u.q, cRow, u.d, u.runs.data(),
+                                  u.lows, u.bands, u.gain, u.response, &u.clip);
+}
+
+void expectSame(const Unit& alone, const Unit& serial, int n, const char* which, int slice) {
+    for (int i = 0; i < 4 * n; ++i)
+        ASSERT_EQ(bits(alone.out[i]), bits(serial.out[i]))
+            << which << " unit, slice " << slice << ", lane " << i % 4 << ", sample " << i / 4;
+    for (int e = 0; e < 16; ++e) {
+        ASSERT_EQ(bits(alone.lows[e]), bits(serial.lows[e])) << which << " low state " << e;
+        ASSERT_EQ(bits(alone.bands[e]), bits(serial.bands[e])) << which << " band state " << e;
+    }
+}
+
+struct SerialCase {
+    int stages1, stages2;
+    int response1, response2;
+    int n;                  // per slice
+    int longest1, longest2; // the longest run of each unit; 0: one run per slice
+    int mask1 = 0xF, mask2 = 0xF;
+};
+
+std::vector<KernelSet> kernelSets() {
+    std::vector<KernelSet> sets{KernelSet::Sse2};
+    if (processorHasAvx2())
+        sets.push_back(KernelSet::Avx2);
+    return sets;
+}
+
+class SvfKernelsSerial : public ::testing::TestWithParam<SerialCase> {
+protected:
+    void TearDown() override { useKernelSet(chooseKernelSet(nullptr, processorHasAvx2())); }
+};
+
+TEST_P(SvfKernelsSerial, MatchesTheTwoUnitsOneAfterTheOther) {
+    const SerialCase c = GetParam();
+    // Two characteristics, so each unit reads its own clip table.
+    DesignFilter::Style style1("", 1.0f), style2("", 1.0f);
+    style1.clipBalance = 0.3f;
+    style2.clipBalance = 0.8f;
+    for (KernelSet set : kernelSets()) {
+        SCOPED_TRACE(kernelSetName(set));
+        useKernelSet(set);
+        std::mt19937 random(unsigned(c.n * 11 + c.stages1 * 5 + c.stages2 * 7 + c.response1 * 3 +
+                                     c.response2 + c.longest1 * 13 + c.longest2));
+        static Unit alone1, alone2, serial1, serial2;
+        fill(alone1, random, c.stages1, c.response1, c.mask1, style1.getClipTable().getTable());
+        fill(alone2, random, c.stages2, c.response2, c.mask2, style2.getClipTable().getTable());
+        serial1 = alone1;
+        serial2 = alone2;
+        alignas(16) static float in[4 * cMax];
+        std::uniform_real_distribution<float> signal(-16.0f, 16.0f);
+        // Consecutive slices, so that the states carry from one pass to the next.
+        for (int slice = 0; slice < 3; ++slice) {
+            for (int i = 0; i < 4 * c.n; ++i)
+                in[i] = signal(random);
+            if (c.n > 2 && slice == 1)
+                in[4 * (c.n / 3) + 2] = std::numeric_limits<float>::quiet_NaN();
+            alone1.runs = serial1.runs = runsOf(c.n, c.longest1, random);
+            alone2.runs = serial2.runs = runsOf(c.n, c.longest2, random);
+            runAlone(in, alone1, c.n);
+            runAlone(alone1.out, alone2, c.n);
+            vectorFilterSerialFramesFast(in, serial1.serial(), serial2.serial(), c.n);
+            expectSame(alone1, serial1, c.n, "first", slice);
+            expectSame(alone2, serial2, c.n, "second", slice);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SvfKernelsSerial,
+    ::testing::Values(
+        // Long runs: the coefficients stay in registers between the runs' ends.
+        SerialCase{1, 1, 0, 0, 256, 0, 0}, SerialCase{1, 1, 0, 0, 256, 32, 32},
+        SerialCase{1, 2, 1, 2, 255, 40, 0}, SerialCase{2, 1, 2, 1, 200, 0, 33},
+        SerialCase{2, 2, 0, 1, 256, 32, 64}, SerialCase{1, 1, 2, 0, 100, 50, 20},
+        // Short runs, and runs that differ between the units: tracked step by step.
+        SerialCase{1, 1, 0, 0, 256, 3, 0}, SerialCase{1, 1, 1, 1, 64, 0, 2},
+        SerialCase{2, 2, 2, 2, 255, 5, 9}, SerialCase{1, 2, 0, 2, 37, 1, 1},
+        // Slices of a few samples, shorter than the two units' pipeline.
+        SerialCase{1, 1, 0, 0, 1, 0, 0}, SerialCase{1, 1, 0, 0, 4, 0, 0},
+        SerialCase{2, 2, 1, 0, 3, 0, 1}, SerialCase{2, 1, 0, 1, 2, 1, 0},
+        SerialCase{1, 2, 2, 2, 5, 2, 3}, SerialCase{2, 2, 0, 0, 8, 0, 0},
+        // Units of four stages, and lanes inactive: each unit runs alone.
+        SerialCase{4, 4, 0, 1, 256, 32, 32}, SerialCase{1, 4, 0, 0, 64, 0, 5},
+        SerialCase{4, 2, 2, 0, 3, 0, 0}, SerialCase{1, 1, 0, 0, 256, 0, 0, 0x7, 0xF},
+        SerialCase{1, 1, 0, 0, 64, 4, 0, 0xF, 0x5}, SerialCase{2, 2, 1, 1, 4, 0, 0, 0xF, 0x0}));
+
+} // namespace
