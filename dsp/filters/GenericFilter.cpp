@@ -28,21 +28,46 @@ void GenericFilter::ParallelFilterUnit::removeFilter(GenericFilter* filter) {
     filters.erase(std::remove(filters.begin(), filters.end(), filter), filters.end());
 }
 
+bool GenericFilter::ParallelFilterUnit::isLive(GenericFilter* filter) {
+    return filter && !(filter->muteController && filter->muteController->isMute());
+}
+
 void GenericFilter::ParallelFilterUnit::retrieveFilterInput(int lane, const wave::Block*& input,
                                                             const float*& freq, const float*& peak,
                                                             const float*& peakMute, int n,
                                                             bool& controlsConstant) {
-    const wave::Block* silent = environment->getSilentBlock();
     GenericFilter* filter = getFilter(lane);
-    bool muted = filter && filter->muteController && filter->muteController->isMute();
-    if (filter && !muted) {
-        wave::Producer* source = filter->getInput();
-        input = filter->inputOrSilence(source ? source->pull(n, wave::cNormalPull) : nullptr);
+    const bool live = isLive(filter);
+    input = live ? pullFilterInput(lane, n) : environment->getSilentBlock();
+    retrieveLaneControls(filter, live, freq, peak, peakMute, n, controlsConstant);
+}
+
+void GenericFilter::ParallelFilterUnit::retrieveFilterControls(int lane, const float*& freq,
+                                                               const float*& peak,
+                                                               const float*& peakMute, int n,
+                                                               bool& controlsConstant) {
+    GenericFilter* filter = getFilter(lane);
+    retrieveLaneControls(filter, isLive(filter), freq, peak, peakMute, n, controlsConstant);
+}
+
+const wave::Block* GenericFilter::ParallelFilterUnit::pullFilterInput(int lane, int n) {
+    GenericFilter* filter = getFilter(lane);
+    if (!filter)
+        return environment->getSilentBlock();
+    wave::Producer* source = filter->getInput();
+    return filter->inputOrSilence(source ? source->pull(n, wave::cNormalPull) : nullptr);
+}
+
+void GenericFilter::ParallelFilterUnit::retrieveLaneControls(GenericFilter* filter, bool live,
+                                                             const float*& freq, const float*& peak,
+                                                             const float*& peakMute, int n,
+                                                             bool& controlsConstant) {
+    const wave::Block* silent = environment->getSilentBlock();
+    if (live) {
         if (filter->retrieveInput(freq, peak, peakMute, n, wave::cNormalPull, controlsConstant))
             return;
         freq = silent->getData();
     } else {
-        input = silent;
         freq = silent->getData();
         // Stored as inactive, the muted filter hands on the silence it was given.
         if (filter)
@@ -153,10 +178,14 @@ bool GenericFilter::retrieveInput(const float*& freq, const float*& peakSamples,
     return active;
 }
 
+bool GenericFilter::storesFiltered() const {
+    return active && mixConstant && std::fabs(mixSamples[0] - 1.0f) <= cEpsilon;
+}
+
 void GenericFilter::storeOutput(const wave::Block* in, wave::Block* filtered, int n) {
     if (!active) {
         setCurrentBlock(in);
-    } else if (mixConstant && std::fabs(mixSamples[0] - 1.0f) <= cEpsilon) {
+    } else if (storesFiltered()) {
         setCurrentBlock(filtered);
     } else {
         float* out = filtered->getData();

@@ -64,9 +64,20 @@ public:
         void retrieveFilterInput(int lane, const wave::Block*& input, const float*& freq,
                                  const float*& peak, const float*& peakMute, int n,
                                  bool& controlsConstant);
+        // The same without pulling the input, for a unit that takes its lanes' inputs from
+        // elsewhere: then pullFilterInput hands the node its input block, once that is produced.
+        void retrieveFilterControls(int lane, const float*& freq, const float*& peak,
+                                    const float*& peakMute, int n, bool& controlsConstant);
+        const wave::Block* pullFilterInput(int lane, int n);
         void storeFilterOutput(int lane, const wave::Block* in, wave::Block* filtered, int n);
 
     private:
+        // Whether the lane has a filter that no mute controller mutes.
+        static bool isLive(GenericFilter* filter);
+        void retrieveLaneControls(GenericFilter* filter, bool live, const float*& freq,
+                                  const float*& peak, const float*& peakMute, int n,
+                                  bool& controlsConstant);
+
         std::vector<GenericFilter*> filters;
     };
 
@@ -90,6 +101,9 @@ public:
     bool retrieveInput(const float*& freq, const float*& peak, const float*& peakMute, int n,
                        int flags, bool& controlsConstant);
     void storeOutput(const wave::Block* in, wave::Block* filtered, int n);
+    // After retrieveInput: whether storeOutput hands on the filtered block as it stands (the
+    // filter active, its mix resting at 1).
+    bool storesFiltered() const;
 
     Property<bool> peakMuteSwitch; // the peak follows the peak-mute input while on
     FloatParameterBus frequency;   // log2 Hz

@@ -220,8 +220,15 @@ void StateVariableFilter::filter(const float* in, float* out, const float* freq,
 }
 
 void StateVariableFilter::filterParallel(int n) {
+    // The unit before this one in series has computed it in this slice already.
+    if (servedSlice == environment->getBlockCounter())
+        return;
     ParallelPass pass;
     const bool run = prepareParallel(n, pass);
+    if (run && serialPartnerReady(pass)) {
+        filterSerial(pass);
+        return;
+    }
     // A slice of a few samples gains nothing from the pair that would pay for its checks; the
     // baseline has too few registers for two units' states.
     StateVariableFilter* other =
@@ -309,7 +316,7 @@ bool StateVariableFilter::partnerReady() const {
     return true;
 }
 
-bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass) {
+bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass, bool pullInputs) {
     n = std::clamp(n, 0, environment->getMaxBlockSize());
     pass.n = n;
 
@@ -320,7 +327,10 @@ bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass) {
     bool oneRun = true;
     for (int l = 0; l < cMaxLanes; ++l) {
         bool constant = true;
-        retrieveFilterInput(l, pass.inputs[l], freqs[l], peaks[l], peakMutes[l], n, constant);
+        if (pullInputs)
+            retrieveFilterInput(l, pass.inputs[l], freqs[l], peaks[l], peakMutes[l], n, constant);
+        else
+            retrieveFilterControls(l, freqs[l], peaks[l], peakMutes[l], n, constant);
         anyActive = anyActive || peaks[l];
         oneRun = oneRun && constant && !peakMutes[l];
     }
@@ -364,10 +374,12 @@ bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass) {
     }
 
     // All stages run on interleaved frames; the lane blocks receive the result once.
-    const float* ins[cMaxLanes];
-    for (int l = 0; l < cMaxLanes; ++l)
-        ins[l] = pass.inputs[l]->getData();
-    interleaveFrames(ins, frameBlock.getData(), n);
+    if (pullInputs) {
+        const float* ins[cMaxLanes];
+        for (int l = 0; l < cMaxLanes; ++l)
+            ins[l] = pass.inputs[l]->getData();
+        interleaveFrames(ins, frameBlock.getData(), n);
+    }
     const FunctionTable<float>& table = clipTable.getTable();
     pass.clip = FramesClip{laneMask,
                            cClipInputLimit,

@@ -162,13 +162,20 @@ private:
         FramesClip clip;
     };
     // Pulls the lanes, cuts the runs, computes the coefficients and interleaves the inputs;
-    // false when no lane is active (the kernel then has nothing to do).
-    bool prepareParallel(int n, ParallelPass& pass);
+    // false when no lane is active (the kernel then has nothing to do). Without pullInputs it
+    // pulls the controls alone and leaves the inputs and the frames to the caller.
+    bool prepareParallel(int n, ParallelPass& pass, bool pullInputs = true);
     void runParallel(const ParallelPass& pass);
     void finishParallel(const ParallelPass& pass);
     // Whether the partner can be computed now: it has not run in this slice and every input its
     // filters pull is produced already.
     bool partnerReady() const;
+    // Whether the partner can be computed behind this unit in one pass (see filterSerial).
+    bool serialPartnerReady(const ParallelPass& pass) const;
+    // Computes this unit, whose pass is prepared, and the partner on its output: where every
+    // lane of the partner filters the node of the same lane here, and every node here hands on
+    // exactly its filtered frames. Both units' nodes end stored as their own passes store them.
+    void filterSerial(const ParallelPass& pass);
     static void initializeTables();
     // The entries of run from, in the lanes of laneMask, to run to.
     void copyEntriesLanes(int from, int to, int laneMask, int stages);
@@ -209,6 +216,7 @@ private:
     int runCount = 0;
     float cachedSampleRate = 0.0f;
     StateVariableFilter* partner = nullptr;
+    int64_t servedSlice = -1; // the slice in which the unit before it computed this unit
     // The runs of a pass with the partner, cut wherever either unit's are, and each unit's own
     // run for each of them (this unit's first).
     std::vector<int32_t> pairRuns, pairEntries[2];
