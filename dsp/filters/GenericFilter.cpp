@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr float cEpsilon = 1.1920929e-7f;
-
-} // namespace
-
 GenericFilter::FilterUnit::FilterUnit(wave::Environment* environment)
     : wave::Component(environment), response(nullptr, cLowPass), slope(nullptr, cSlope12dB) {}
 
@@ -28,46 +22,23 @@ void GenericFilter::ParallelFilterUnit::removeFilter(GenericFilter* filter) {
     filters.erase(std::remove(filters.begin(), filters.end(), filter), filters.end());
 }
 
-bool GenericFilter::ParallelFilterUnit::isLive(GenericFilter* filter) {
-    return filter && !(filter->muteController && filter->muteController->isMute());
-}
-
-void GenericFilter::ParallelFilterUnit::retrieveFilterInput(int lane, const wave::Block*& input,
-                                                            const float*& freq, const float*& peak,
-                                                            const float*& peakMute, int n,
-                                                            bool& controlsConstant) {
-    GenericFilter* filter = getFilter(lane);
-    const bool live = isLive(filter);
-    input = live ? pullFilterInput(lane, n) : environment->getSilentBlock();
-    retrieveLaneControls(filter, live, freq, peak, peakMute, n, controlsConstant);
-}
-
-void GenericFilter::ParallelFilterUnit::retrieveFilterControls(int lane, const float*& freq,
-                                                               const float*& peak,
-                                                               const float*& peakMute, int n,
-                                                               bool& controlsConstant) {
-    GenericFilter* filter = getFilter(lane);
-    retrieveLaneControls(filter, isLive(filter), freq, peak, peakMute, n, controlsConstant);
-}
-
-const wave::Block* GenericFilter::ParallelFilterUnit::pullFilterInput(int lane, int n) {
-    GenericFilter* filter = getFilter(lane);
-    if (!filter)
-        return environment->getSilentBlock();
-    wave::Producer* source = filter->getInput();
-    return filter->inputOrSilence(source ? source->pull(n, wave::cNormalPull) : nullptr);
-}
-
-void GenericFilter::ParallelFilterUnit::retrieveLaneControls(GenericFilter* filter, bool live,
-                                                             const float*& freq, const float*& peak,
-                                                             const float*& peakMute, int n,
-                                                             bool& controlsConstant) {
+inline __attribute__((always_inline)) void GenericFilter::ParallelFilterUnit::retrieveLane(
+    int lane, const wave::Block** input, const float*& freq, const float*& peak,
+    const float*& peakMute, int n, bool& controlsConstant) {
     const wave::Block* silent = environment->getSilentBlock();
-    if (live) {
+    GenericFilter* filter = getFilter(lane);
+    bool muted = filter && filter->muteController && filter->muteController->isMute();
+    if (filter && !muted) {
+        if (input) {
+            wave::Producer* source = filter->getInput();
+            *input = filter->inputOrSilence(source ? source->pull(n, wave::cNormalPull) : nullptr);
+        }
         if (filter->retrieveInput(freq, peak, peakMute, n, wave::cNormalPull, controlsConstant))
             return;
         freq = silent->getData();
     } else {
+        if (input)
+            *input = silent;
         freq = silent->getData();
         // Stored as inactive, the muted filter hands on the silence it was given.
         if (filter)
@@ -76,6 +47,20 @@ void GenericFilter::ParallelFilterUnit::retrieveLaneControls(GenericFilter* filt
     peak = nullptr;
     peakMute = nullptr;
     controlsConstant = true;
+}
+
+void GenericFilter::ParallelFilterUnit::retrieveFilterInput(int lane, const wave::Block*& input,
+                                                            const float*& freq, const float*& peak,
+                                                            const float*& peakMute, int n,
+                                                            bool& controlsConstant) {
+    retrieveLane(lane, &input, freq, peak, peakMute, n, controlsConstant);
+}
+
+void GenericFilter::ParallelFilterUnit::retrieveFilterControls(int lane, const float*& freq,
+                                                               const float*& peak,
+                                                               const float*& peakMute, int n,
+                                                               bool& controlsConstant) {
+    retrieveLane(lane, nullptr, freq, peak, peakMute, n, controlsConstant);
 }
 
 void GenericFilter::ParallelFilterUnit::storeFilterOutput(int lane, const wave::Block* in,
@@ -174,12 +159,8 @@ bool GenericFilter::retrieveInput(const float*& freq, const float*& peakSamples,
     controlsConstant = freqSource->isConstant() && peakSource->isConstant();
 
     mixSamples = mix.getInterpolatedBlock(n, flags, mixConstant)->getData();
-    active = !(mixConstant && std::fabs(mixSamples[0]) <= cEpsilon);
+    active = !(mixConstant && std::fabs(mixSamples[0]) <= cMixEpsilon);
     return active;
-}
-
-bool GenericFilter::storesFiltered() const {
-    return active && mixConstant && std::fabs(mixSamples[0] - 1.0f) <= cEpsilon;
 }
 
 void GenericFilter::storeOutput(const wave::Block* in, wave::Block* filtered, int n) {

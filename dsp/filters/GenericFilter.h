@@ -5,6 +5,7 @@
 #include "dsp/graph/WaveProducer.h"
 #include "foundation/Property.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -64,19 +65,17 @@ public:
         void retrieveFilterInput(int lane, const wave::Block*& input, const float*& freq,
                                  const float*& peak, const float*& peakMute, int n,
                                  bool& controlsConstant);
-        // The same without pulling the input, for a unit that takes its lanes' inputs from
-        // elsewhere: then pullFilterInput hands the node its input block, once that is produced.
+        // The same without pulling the input, for a unit that knows its lanes' inputs without
+        // pulling them (so that it may ask for the controls before the inputs are produced).
         void retrieveFilterControls(int lane, const float*& freq, const float*& peak,
                                     const float*& peakMute, int n, bool& controlsConstant);
-        const wave::Block* pullFilterInput(int lane, int n);
         void storeFilterOutput(int lane, const wave::Block* in, wave::Block* filtered, int n);
 
     private:
-        // Whether the lane has a filter that no mute controller mutes.
-        static bool isLive(GenericFilter* filter);
-        void retrieveLaneControls(GenericFilter* filter, bool live, const float*& freq,
-                                  const float*& peak, const float*& peakMute, int n,
-                                  bool& controlsConstant);
+        // retrieveFilterInput, or with a null input retrieveFilterControls.
+        void retrieveLane(int lane, const wave::Block** input, const float*& freq,
+                          const float*& peak, const float*& peakMute, int n,
+                          bool& controlsConstant);
 
         std::vector<GenericFilter*> filters;
     };
@@ -103,7 +102,9 @@ public:
     void storeOutput(const wave::Block* in, wave::Block* filtered, int n);
     // After retrieveInput: whether storeOutput hands on the filtered block as it stands (the
     // filter active, its mix resting at 1).
-    bool storesFiltered() const;
+    bool storesFiltered() const {
+        return active && mixConstant && std::fabs(mixSamples[0] - 1.0f) <= cMixEpsilon;
+    }
 
     Property<bool> peakMuteSwitch; // the peak follows the peak-mute input while on
     FloatParameterBus frequency;   // log2 Hz
@@ -113,6 +114,9 @@ public:
     Property<Slope> slope;
 
 private:
+    // How near the mix must rest to 0 or 1 to leave the input or the filtered signal as it is.
+    static constexpr float cMixEpsilon = 1.1920929e-7f;
+
     friend class ParallelFilterUnit;
     void copySettingsTo(FilterUnit* unit);
     const wave::Block* inputOrSilence(const wave::Block* in) const;

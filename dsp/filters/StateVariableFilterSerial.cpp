@@ -4,21 +4,23 @@
 #include "dsp/kernels/SvfKernelsSerial.h"
 
 bool StateVariableFilter::serialPartnerReady(const ParallelPass& pass) const {
+    // Every lane active here implies four nodes here.
     if (!partner || partner == this || pass.laneMask != 0xF || !pass.tableClip ||
-        partner->clipTable.getTable().getSize() == 0)
+        partner->getFilterCount() != cMaxLanes || partner->clipTable.getTable().getSize() == 0)
         return false;
     const int64_t slice = environment->getBlockCounter();
     const GenericFilter* first = partner->getFilter(0);
+    const GenericFilter::Slope slope = first->slope.get();
+    const GenericFilter::Response response = first->response.get();
     for (int l = 0; l < cMaxLanes; ++l) {
         const GenericFilter* node = getFilter(l);
         const GenericFilter* next = partner->getFilter(l);
         // The partner's lane must see exactly this unit's frames of the same lane, and take the
         // settings that any of its nodes would hand the unit. A mute controller is asked only
         // where the partner pulls its lanes itself.
-        if (!node || !next || next->getInput() != node || !node->storesFiltered() ||
+        if (next->getInput() != node || !node->storesFiltered() ||
             next->getLastBlockCounter() == slice || next->getMuteController() ||
-            next->slope.get() != first->slope.get() ||
-            next->response.get() != first->response.get())
+            next->slope.get() != slope || next->response.get() != response)
             return false;
     }
     return true;
@@ -55,9 +57,10 @@ void StateVariableFilter::filterSerial(const ParallelPass& pass) {
         runParallel(pass);
     }
     finishParallel(pass);
-    // This unit's nodes are produced now: the partner's inputs are their blocks.
+    // This unit's nodes are produced now and hand on their filtered blocks: the partner's lanes
+    // would pull exactly these.
     for (int l = 0; l < cMaxLanes; ++l)
-        otherPass.inputs[l] = other->pullFilterInput(l, pass.n);
+        otherPass.inputs[l] = laneBlocks[l];
     other->finishParallel(otherPass);
     other->servedSlice = environment->getBlockCounter();
 }

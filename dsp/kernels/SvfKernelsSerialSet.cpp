@@ -28,8 +28,13 @@ public:
         return std::min(first.nextEvent(t, n), second.nextEvent(t - cLag, n) + cLag);
     }
     template <bool Checked> inline __attribute__((always_inline)) void step(int t, int n) {
-        second.template step<Checked>(t - cLag, n);
-        first.template step<Checked>(t, n);
+        if constexpr (Checked) {
+            stepOf(second, t - cLag, n);
+            stepOf(first, t, n);
+        } else {
+            second.template step<false>(t - cLag, n);
+            first.template step<false>(t, n);
+        }
     }
     inline __attribute__((always_inline)) void storeStates() {
         first.storeStates();
@@ -38,6 +43,17 @@ public:
 
 private:
     static constexpr int cLag = First::cPipeline;
+
+    // Where the pipeline fills or drains, each unit checks its stages' samples only in its own
+    // fill and drain, and skips the steps before and after its own.
+    template <class Unit>
+    static inline __attribute__((always_inline)) void stepOf(Unit& unit, int t, int n) {
+        if (t >= Unit::cPipeline - 1 && t < n)
+            unit.template step<false>(t, n);
+        else if (t >= 0 && t < n + Unit::cPipeline - 1)
+            unit.template step<true>(t, n);
+    }
+
     First first;
     Second second;
 };
