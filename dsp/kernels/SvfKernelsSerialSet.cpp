@@ -18,7 +18,10 @@ public:
     static constexpr int cPipeline = First::cPipeline + Second::cPipeline;
     static constexpr bool cTracked = First::cTracked;
 
-    Chain(const First& first, const Second& second) : first(first), second(second) {}
+    inline __attribute__((always_inline))
+    Chain(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& b)
+        : first(in, a.out, a.f, a.q, a.qRow, a.d, a.runs, a.lows, a.bands, a.gain, a.clip),
+          second(a.out, b.out, b.f, b.q, b.qRow, b.d, b.runs, b.lows, b.bands, b.gain, b.clip) {}
 
     inline __attribute__((always_inline)) void reload(int t, int n) {
         first.reload(t, n);
@@ -58,16 +61,11 @@ private:
     Second second;
 };
 
-template <int Stages, int Response, int Clip, bool Tracked>
-svf_wavefront::Unit<Stages, Response, Clip, Tracked> unitOf(const float* in,
-                                                            const FramesSerialUnit& u) {
-    return {in, u.out, u.f, u.q, u.qRow, u.d, u.runs, u.lows, u.bands, u.gain, u.clip};
-}
-
 template <int S1, int R1, int S2, int R2, bool Tracked>
 void serial(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& b, int n) {
     // A local object whose address never escapes: its vectors stay in registers.
-    Chain chain(unitOf<S1, R1, 2, Tracked>(in, a), unitOf<S2, R2, 2, Tracked>(a.out, b));
+    Chain<svf_wavefront::Unit<S1, R1, 2, Tracked>, svf_wavefront::Unit<S2, R2, 2, Tracked>> chain(
+        in, a, b);
     svf_wavefront::run(chain, n);
 }
 
@@ -104,9 +102,11 @@ bool fused(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& b
     if (clipLanes(a.clip) != 0xF || clipLanes(b.clip) != 0xF)
         return false;
     const bool tracked = svf_wavefront::shortRuns(a.runs, n) || svf_wavefront::shortRuns(b.runs, n);
+    // As the unit's own kernel counts them.
+    const int stagesA = std::clamp(a.stages, 1, 4), stagesB = std::clamp(b.stages, 1, 4);
     bool built = false;
-    withStages(a.stages, [&](auto s1) {
-        built = withStages(b.stages, [&](auto s2) {
+    withStages(stagesA, [&](auto s1) {
+        built = withStages(stagesB, [&](auto s2) {
             withResponse(a.response, [&](auto r1) {
                 withResponse(b.response, [&](auto r2) {
                     constexpr int S1 = decltype(s1)::value, R1 = decltype(r1)::value;
@@ -132,12 +132,9 @@ void DUSKVALE_KERNEL_SET::vectorFilterSerialFrames(const float* in, const Frames
                                                    const FramesSerialUnit& second, int n) {
     if (n <= 0)
         return;
-    FramesSerialUnit a = first, b = second;
-    a.stages = std::clamp(a.stages, 1, 4);
-    b.stages = std::clamp(b.stages, 1, 4);
-    if (fused(in, a, b, n))
+    if (fused(in, first, second, n))
         return;
-    for (const FramesSerialUnit* u : {&a, &b}) {
+    for (const FramesSerialUnit* u : {&first, &second}) {
         DUSKVALE_KERNEL_SET::vectorFilterCascadeFrames(in, u->out, n, u->stages, u->f, u->q,
                                                        u->qRow, u->d, u->runs, u->lows, u->bands,
                                                        u->gain, u->response, u->clip);

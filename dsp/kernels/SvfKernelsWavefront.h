@@ -28,6 +28,7 @@ public:
     static constexpr int cPipeline = Stages + (Clip ? 1 : 0);
     static constexpr bool cTracked = Tracked;
 
+    inline __attribute__((always_inline))
     Unit(const float* in, float* out, const float* f, const float* q, int qRow, const float* d,
          const int* runs, float* lows, float* bands, float gain, const FramesClip* clip)
         : in(in), out(out), f(f), q(q), d(d), runs(runs), lows(lows), bands(bands), qRow(qRow) {
