@@ -4,6 +4,7 @@
 #include "dsp/kernels/KernelSet.h"
 #include "dsp/kernels/SvfKernelsCascade.h"
 #include "dsp/kernels/SvfKernelsSerial.h"
+#include "dsp/support/svf_frames_support.h"
 
 #include <gtest/gtest.h>
 
@@ -16,72 +17,27 @@
 
 namespace {
 
-constexpr int cMax = 256;
-constexpr int cRow = 4 * cMax;
+using svf_frames::bits;
+using svf_frames::cMax;
+using svf_frames::cRow;
 
-uint32_t bits(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-// One unit: its output frames, coefficients (entry 4 r + lane for run r), states, runs and clip.
-struct alignas(16) Unit {
+// One unit: its output frames, coefficients, states, runs and clip.
+struct Unit : svf_frames::Coefficients {
     float out[4 * cMax];
-    float f[4 * cMax], q[4 * cRow], d[4 * cMax], scales[4 * cMax], gains[4 * cMax];
-    float lows[16], bands[16];
-    float gain;
     int stages, response;
     std::vector<int> runs;
-    FramesClip clip;
 
     FramesSerialUnit serial() {
-        clip.scales = scales;
-        clip.gains = gains;
+        pointClipHere();
         return {out, stages, f, q, cRow, d, runs.data(), lows, bands, gain, response, &clip};
     }
 };
 
-// Runs that cut the slice at odd places, with empty runs among them; one run for longest 0.
-std::vector<int> runsOf(int n, int longest, std::mt19937& random) {
-    std::vector<int> runs;
-    std::uniform_int_distribution<int> length(0, longest);
-    for (int left = n; left > 0;) {
-        const int r = longest == 0 ? left : std::min(left, length(random));
-        runs.push_back(r);
-        left -= r;
-    }
-    runs.push_back(0);
-    return runs;
-}
-
 void fill(Unit& u, std::mt19937& random, int stages, int response, int laneMask,
           const FunctionTable<float>& table) {
-    std::uniform_real_distribution<float> signal(-2.0f, 2.0f), unit(0.0f, 1.0f);
-    for (int e = 0; e < 4 * cMax; ++e) {
-        u.f[e] = 0.02f + 0.9f * unit(random);
-        for (int s = 0; s < 4; ++s)
-            u.q[s * cRow + e] = 2.0f * unit(random) - 0.1f;
-        u.d[e] = 0.3f * unit(random);
-        u.scales[e] = 0.1f + 9.9f * unit(random);
-        u.gains[e] = 1.0f / (0.1f + 9.9f * unit(random));
-    }
-    for (int e = 0; e < 16; ++e) {
-        u.lows[e] = signal(random);
-        u.bands[e] = 0.5f * signal(random);
-    }
-    u.gain = 0.5f + unit(random);
+    u.fill(random, laneMask, table);
     u.stages = stages;
     u.response = response;
-    u.clip = FramesClip{laneMask,
-                        39.99f,
-                        table.getSamples(),
-                        table.getOffsetFraction(),
-                        table.getOffsetInteger(),
-                        table.getInverseStep(),
-                        table.getMask(),
-                        u.scales,
-                        u.gains};
 }
 
 void runAlone(const float* in, Unit& u, int n) {
@@ -143,8 +99,8 @@ TEST_P(SvfKernelsSerial, MatchesTheTwoUnitsOneAfterTheOther) {
                 in[i] = signal(random);
             if (c.n > 2 && slice == 1)
                 in[4 * (c.n / 3) + 2] = std::numeric_limits<float>::quiet_NaN();
-            alone1.runs = serial1.runs = runsOf(c.n, c.longest1, random);
-            alone2.runs = serial2.runs = runsOf(c.n, c.longest2, random);
+            alone1.runs = serial1.runs = svf_frames::runsOf(c.n, c.longest1, random);
+            alone2.runs = serial2.runs = svf_frames::runsOf(c.n, c.longest2, random);
             runAlone(in, alone1, c.n);
             runAlone(alone1.out, alone2, c.n);
             vectorFilterSerialFramesFast(in, serial1.serial(), serial2.serial(), c.n);

@@ -11,6 +11,7 @@
 #include "dsp/kernels/SvfKernelsFrames.h"
 #include "dsp/kernels/VectorKernels.h"
 #include "dsp/kernels/VectorKernelsTable.h"
+#include "dsp/support/svf_frames_support.h"
 #include "engine/support/DuskvaleRig.h"
 #include "support/EngineBenchSettings.h"
 
@@ -245,15 +246,7 @@ TEST_P(RealtimeFrameUnit, WavefrontMatchesTheStagesInTurn) {
                    table.getOffsetFraction(), table.getOffsetInteger(), table.getInverseStep(),
                    table.getMask(), scales, gains, runs.data());
 
-    const FramesClip clip{c.laneMask,
-                          limit,
-                          table.getSamples(),
-                          table.getOffsetFraction(),
-                          table.getOffsetInteger(),
-                          table.getInverseStep(),
-                          table.getMask(),
-                          scales,
-                          gains};
+    const FramesClip clip = svf_frames::framesClipOf(c.laneMask, limit, table, scales, gains);
     vectorFilterCascadeFramesFast(together.frames, together.frames, c.n, c.stages, f, q, row, d,
                                   runs.data(), lowsB, bandsB, gain, c.response,
                                   c.laneMask ? &clip : nullptr);

@@ -4,6 +4,7 @@
 #include "dsp/kernels/KernelSet.h"
 #include "dsp/kernels/SvfKernelsCascade.h"
 #include "dsp/kernels/SvfKernelsPair.h"
+#include "dsp/support/svf_frames_support.h"
 
 #include <gtest/gtest.h>
 
@@ -17,73 +18,31 @@
 
 namespace {
 
-constexpr int cMax = 256;
-constexpr int cRow = 4 * cMax;
+using svf_frames::bits;
+using svf_frames::cMax;
+using svf_frames::cRow;
+using svf_frames::runsOf;
 
-uint32_t bits(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-// One unit: its frames, coefficients (entry 4 r + lane for run r), states and clip.
-struct alignas(16) Unit {
+// One unit: its frames, coefficients, states and clip.
+struct Unit : svf_frames::Coefficients {
     float frames[4 * cMax];
-    float f[4 * cMax], q[4 * cRow], d[4 * cMax], scales[4 * cMax], gains[4 * cMax];
-    float lows[16], bands[16];
-    float gain;
     int response;
-    FramesClip clip;
 };
 
 void fill(Unit& u, std::mt19937& random, int n, int response, int laneMask,
           const FunctionTable<float>& table) {
-    std::uniform_real_distribution<float> signal(-2.0f, 2.0f), unit(0.0f, 1.0f);
+    std::uniform_real_distribution<float> signal(-2.0f, 2.0f);
     for (int i = 0; i < 4 * n; ++i)
         u.frames[i] = 8.0f * signal(random);
     if (n > 2)
         u.frames[4 * (n / 3) + 1] = std::numeric_limits<float>::quiet_NaN();
-    for (int e = 0; e < 4 * cMax; ++e) {
-        u.f[e] = 0.02f + 0.9f * unit(random);
-        for (int s = 0; s < 4; ++s)
-            u.q[s * cRow + e] = 2.0f * unit(random) - 0.1f;
-        u.d[e] = 0.3f * unit(random);
-        u.scales[e] = 0.1f + 9.9f * unit(random);
-        u.gains[e] = 1.0f / (0.1f + 9.9f * unit(random));
-    }
-    for (int e = 0; e < 16; ++e) {
-        u.lows[e] = signal(random);
-        u.bands[e] = 0.5f * signal(random);
-    }
-    u.gain = 0.5f + unit(random);
+    u.fill(random, laneMask, table);
     u.response = response;
-    u.clip = FramesClip{laneMask,
-                        39.99f,
-                        table.getSamples(),
-                        table.getOffsetFraction(),
-                        table.getOffsetInteger(),
-                        table.getInverseStep(),
-                        table.getMask(),
-                        u.scales,
-                        u.gains};
 }
 
 void runAlone(Unit& u, const int* runs, int n, int stages) {
     vectorFilterCascadeFramesFast(u.frames, u.frames, n, stages, u.f, u.q, cRow, u.d, runs, u.lows,
                                   u.bands, u.gain, u.response, &u.clip);
-}
-
-// Runs that cut the block at odd places, with empty runs among them; one run for longest 0.
-std::vector<int> runsOf(int n, int longest, std::mt19937& random) {
-    std::vector<int> runs;
-    std::uniform_int_distribution<int> length(0, longest);
-    for (int left = n; left > 0;) {
-        const int r = longest == 0 ? left : std::min(left, length(random));
-        runs.push_back(r);
-        left -= r;
-    }
-    runs.push_back(0);
-    return runs;
 }
 
 FramesUnit framesUnit(Unit& u, const int* entries) {
@@ -143,10 +102,8 @@ TEST_P(RealtimeFilterPair, MatchesEachUnitAlone) {
     fill(b, random, c.n, c.responseB, c.maskB, styleB.getClipTable().getTable());
     pairA = a;
     pairB = b;
-    pairA.clip.scales = pairA.scales;
-    pairA.clip.gains = pairA.gains;
-    pairB.clip.scales = pairB.scales;
-    pairB.clip.gains = pairB.gains;
+    pairA.pointClipHere();
+    pairB.pointClipHere();
 
     const std::vector<int> runs = runsOf(c.n, c.longestRun, random);
     std::vector<int> entriesA, entriesB;
