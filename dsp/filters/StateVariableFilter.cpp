@@ -115,6 +115,8 @@ void StateVariableFilter::initialize() {
         if (!block)
             block = new wave::Block(environment);
     runs.assign(size_t(environment->getMaxBlockSize()), 0);
+    runInputs.assign(8 * runs.size(), 0.0f);
+    freshRuns.assign(runs.size(), 0);
     pairRuns.assign(runs.size(), 0);
     for (std::vector<int32_t>& entries : pairEntries)
         entries.assign(runs.size(), 0);
@@ -346,22 +348,11 @@ bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass) {
     prepareBlock(pass.response, pass.stages);
 
     pass.inputScale = getInputScale();
-    int start = 0;
     int laneMask = 0;
     for (int l = 0; l < cMaxLanes; ++l)
         laneMask |= peaks[l] ? 1 << l : 0;
     pass.laneMask = laneMask;
-    for (int r = 0; r < runCount; ++r) {
-        float runFreqs[cMaxLanes] = {}, runPeaks[cMaxLanes] = {};
-        for (int l = 0; l < cMaxLanes; ++l) {
-            if (!peaks[l])
-                continue;
-            runFreqs[l] = freqs[l][start];
-            runPeaks[l] = peakMutes[l] ? peaks[l][start] * peakMutes[l][start] : peaks[l][start];
-        }
-        computeCoefficientsLanes(runFreqs, runPeaks, laneMask, pass.stages, r, pass.inputScale);
-        start += runs[size_t(r)];
-    }
+    computeCoefficientsRuns(freqs, peaks, peakMutes, pass.stages, runCount, pass.inputScale);
 
     // All stages run on interleaved frames; the lane blocks receive the result once.
     const float* ins[cMaxLanes];
