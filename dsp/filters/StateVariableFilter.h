@@ -206,6 +206,7 @@ private:
     std::vector<int32_t> runs;
     // Each run's inputs, four lanes per run: frequencies, then peaks.
     std::vector<float> runInputs;
+    std::vector<int32_t> runStarts;
     std::vector<int32_t> freshRuns; // the runs a batch computes rather than keeps or copies
     // What run 0's coefficient entries were last computed from; no padding, compared bytewise.
     struct CoefficientKey {

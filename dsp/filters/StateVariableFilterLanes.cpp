@@ -156,19 +156,35 @@ void StateVariableFilter::computeCoefficientsRuns(const float* const* freqs,
     };
     const bool pairs = laneMask == 0xF && sameControls(0, 1) && sameControls(2, 3);
 
-    // The runs' inputs; inactive lanes read 0.
+    // The runs' inputs, lane by lane; inactive lanes read 0, a lane of a pair takes its
+    // partner's.
     float* runFreqs = runInputs.data();
     float* runPeaks = runFreqs + 4 * runs.size();
+    int32_t* starts = runStarts.data();
     for (int r = 0, start = 0; r < count; start += runs[size_t(r)], ++r)
-        for (int l = 0; l < cMaxLanes; ++l) {
-            float f = 0.0f, p = 0.0f;
-            if (peaks[l]) {
-                f = freqs[l][start];
-                p = peakMutes[l] ? peaks[l][start] * peakMutes[l][start] : peaks[l][start];
+        starts[r] = start;
+    for (int l = 0; l < cMaxLanes; l += pairs ? 2 : 1) {
+        const float* f = freqs[l];
+        const float* p = peaks[l];
+        const float* mute = peakMutes[l];
+        float* laneFreqs = runFreqs + l;
+        float* lanePeaks = runPeaks + l;
+        const int copy = pairs ? 1 : 0;
+        if (!p) {
+            for (int r = 0; r < count; ++r)
+                laneFreqs[4 * r] = lanePeaks[4 * r] = 0.0f;
+        } else if (mute) {
+            for (int r = 0; r < count; ++r) {
+                laneFreqs[4 * r] = laneFreqs[4 * r + copy] = f[starts[r]];
+                lanePeaks[4 * r] = lanePeaks[4 * r + copy] = p[starts[r]] * mute[starts[r]];
             }
-            runFreqs[4 * r + l] = f;
-            runPeaks[4 * r + l] = p;
+        } else {
+            for (int r = 0; r < count; ++r) {
+                laneFreqs[4 * r] = laneFreqs[4 * r + copy] = f[starts[r]];
+                lanePeaks[4 * r] = lanePeaks[4 * r + copy] = p[starts[r]];
+            }
         }
+    }
 
     // Which runs to compute, keep or copy, decided as the per-run calls decide it: a run is kept
     // (run 0) or copied from the one before when its key, stamp included, equals that run's.
