@@ -184,7 +184,9 @@ private:
     struct EntryLanes;
     // The entries for freq and peak, given customize's results for them.
     EntryLanes entryLanes(__m128 freq, __m128 peak, int laneMask, int stages, float inputScale);
-    // Writes entries to run `run`, lanes of laneMask.
+    // Writes entries to run `run`, lanes of laneMask; half 1 (2) first spreads lanes 0, 1 (2, 3)
+    // each over two lanes.
+    template <int half>
     void storeEntryLanes(const EntryLanes& entries, int laneMask, int stages, int run);
     void clipOutput(float* buffer, const float* clipGains, const float* outputGains, int n);
     // In place of the output clip while the clip table is not built: the limits and the gains of

@@ -26,18 +26,6 @@ __m128 laneSelection(int laneMask) {
 
 struct StateVariableFilter::EntryLanes {
     __m128 saturation, clipGain, outputGain, frequency, damping[cMaxStages];
-
-    // Each field's lanes rearranged by shuffle.
-    template <typename Shuffle> EntryLanes rearranged(Shuffle shuffle, int stages) const {
-        EntryLanes e;
-        e.saturation = shuffle(saturation);
-        e.clipGain = shuffle(clipGain);
-        e.outputGain = shuffle(outputGain);
-        e.frequency = shuffle(frequency);
-        for (int s = 0; s < stages; ++s)
-            e.damping[s] = shuffle(damping[s]);
-        return e;
-    }
 };
 
 void StateVariableFilter::customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128& resonance,
@@ -86,7 +74,7 @@ void StateVariableFilter::computeCoefficientsLanes(const float* freq, const floa
             copyEntriesLanes(run - 1, run, laneMask, stages);
         return;
     }
-    storeEntryLanes(
+    storeEntryLanes<0>(
         entryLanes(_mm_loadu_ps(freq), _mm_loadu_ps(peak), laneMask, stages, inputScale), laneMask,
         stages, run);
 }
@@ -119,11 +107,16 @@ StateVariableFilter::EntryLanes StateVariableFilter::entryLanes(__m128 f, __m128
     return e;
 }
 
+template <int half>
 void StateVariableFilter::storeEntryLanes(const EntryLanes& e, int laneMask, int stages, int run) {
     // Lanes outside the mask keep what they hold: an idle lane runs on with its old coefficients.
     const __m128 selected = laneSelection(laneMask);
     const bool all = (laneMask & 0xF) == 0xF;
     auto store = [selected, all](float* at, __m128 v) {
+        if constexpr (half == 1)
+            v = _mm_unpacklo_ps(v, v);
+        else if constexpr (half == 2)
+            v = _mm_unpackhi_ps(v, v);
         _mm_store_ps(
             at,
             all ? v : _mm_or_ps(_mm_and_ps(selected, v), _mm_andnot_ps(selected, _mm_load_ps(at))));
@@ -249,18 +242,15 @@ void StateVariableFilter::computeCoefficientsRuns(const float* const* freqs,
                 entryLanes(_mm_shuffle_ps(lanes(runFreqs, a), lanes(runFreqs, b), even),
                            _mm_shuffle_ps(lanes(runPeaks, a), lanes(runPeaks, b), even), 0xF,
                            stages, inputScale);
-            storeEntryLanes(e.rearranged([](__m128 v) { return _mm_unpacklo_ps(v, v); }, stages),
-                            0xF, stages, a);
+            storeEntryLanes<1>(e, 0xF, stages, a);
             if (b != a)
-                storeEntryLanes(
-                    e.rearranged([](__m128 v) { return _mm_unpackhi_ps(v, v); }, stages), 0xF,
-                    stages, b);
+                storeEntryLanes<2>(e, 0xF, stages, b);
         }
     } else {
         for (int k = 0; k < freshCount; ++k)
-            storeEntryLanes(entryLanes(lanes(runFreqs, fresh[k]), lanes(runPeaks, fresh[k]),
-                                       laneMask, stages, inputScale),
-                            laneMask, stages, fresh[k]);
+            storeEntryLanes<0>(entryLanes(lanes(runFreqs, fresh[k]), lanes(runPeaks, fresh[k]),
+                                          laneMask, stages, inputScale),
+                               laneMask, stages, fresh[k]);
     }
     // The copies after the runs they copy.
     if (freshCount < count)
