@@ -3,6 +3,8 @@
 #include "dsp/filters/StateVariableFilter.h"
 
 #include "dsp/FunctionTableLanes.h"
+#include "dsp/filters/StateVariableFilterEntries.h"
+#include "dsp/kernels/KernelSet.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -233,7 +235,47 @@ void StateVariableFilter::computeCoefficientsRuns(const float* const* freqs,
     previousRun = count - 1;
 
     auto lanes = [](const float* values, int run) { return _mm_loadu_ps(values + 4 * run); };
-    if (pairs) {
+    if (pairs && activeKernelSet() == KernelSet::Avx2) {
+        // Four runs in one pass of eight lanes, customized four lanes at a time.
+        using namespace svf_entries;
+        const Settings settings{Table::of(sFreqTable),
+                                Table::of(sDampLimitTable),
+                                Table::of(sDampTable),
+                                log2SampleRate,
+                                inputScale,
+                                stages};
+        const Targets targets{saturationBlock.getData(), clipGainBlock.getData(),
+                              outputGainBlock.getData(), freqBlock.getData(),
+                              dampBlock.getData(),       4 * environment->getMaxBlockSize()};
+        Inputs in;
+        for (int k = 0; k < freshCount; k += 4) {
+            // Fewer than four runs fill the lanes by repeating theirs: a, a, a, a; a, b, a, b;
+            // a, b, c, c.
+            const int n = std::min(4, freshCount - k);
+            const int32_t* runsAt = fresh + k;
+            const int32_t group[4] = {runsAt[0], runsAt[std::min(1, n - 1)],
+                                      runsAt[n == 2 ? 0 : std::min(2, n - 1)],
+                                      runsAt[n == 2 ? 1 : n - 1]};
+            for (int half = 0; half < (n > 2 ? 2 : 1); ++half) {
+                constexpr int even = _MM_SHUFFLE(2, 0, 2, 0);
+                const int a = group[2 * half], b = group[2 * half + 1];
+                const __m128 f = _mm_shuffle_ps(lanes(runFreqs, a), lanes(runFreqs, b), even);
+                const __m128 p = _mm_shuffle_ps(lanes(runPeaks, a), lanes(runPeaks, b), even);
+                __m128 resonance = _mm_setzero_ps(), saturation = _mm_setzero_ps(),
+                       clipGain = _mm_set1_ps(0.1f);
+                customizeLanes(f, p, 0xF, resonance, saturation, clipGain);
+                // With two runs or fewer, the upper lanes repeat the lower ones.
+                for (int at = 4 * half; at < (n > 2 ? 4 * half + 4 : 8); at += 4) {
+                    _mm_store_ps(in.freq + at, f);
+                    _mm_store_ps(in.peak + at, p);
+                    _mm_store_ps(in.resonance + at, resonance);
+                    _mm_store_ps(in.saturation + at, saturation);
+                    _mm_store_ps(in.clipGain + at, clipGain);
+                }
+            }
+            kernels_avx2::storePairedEntries(in, settings, targets, group);
+        }
+    } else if (pairs) {
         // Lanes 0 and 2 of runs a and b in one pass; each run's entries take their pair back.
         for (int k = 0; k < freshCount; k += 2) {
             const int a = fresh[k], b = fresh[std::min(k + 1, freshCount - 1)];
