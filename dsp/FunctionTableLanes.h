@@ -34,9 +34,15 @@ inline __m128 lookupLanes(const FunctionTable<float>& table, __m128 x) {
     alignas(16) int at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at),
                     _mm_and_si128(k, _mm_set1_epi32(int(table.getMask()))));
+    // Each lane's two neighbouring samples in one load.
     const float* s = table.getSamples();
-    const __m128 a = _mm_setr_ps(s[at[0]], s[at[1]], s[at[2]], s[at[3]]);
-    const __m128 b = _mm_setr_ps(s[at[0] + 1], s[at[1] + 1], s[at[2] + 1], s[at[3] + 1]);
+    auto pair = [s](int i) {
+        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(s + i)));
+    };
+    const __m128 low01 = _mm_movelh_ps(pair(at[0]), pair(at[1]));  // a0 b0 a1 b1
+    const __m128 high23 = _mm_movelh_ps(pair(at[2]), pair(at[3])); // a2 b2 a3 b3
+    const __m128 a = _mm_shuffle_ps(low01, high23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 b = _mm_shuffle_ps(low01, high23, _MM_SHUFFLE(3, 1, 3, 1));
     return _mm_add_ps(a, _mm_mul_ps(fraction, _mm_sub_ps(b, a)));
 }
 
