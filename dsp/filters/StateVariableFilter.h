@@ -184,6 +184,11 @@ private:
     struct EntryLanes;
     // The entries for freq and peak, given customize's results for them.
     EntryLanes entryLanes(__m128 freq, __m128 peak, int laneMask, int stages, float inputScale);
+    // computeCoefficientsRuns for more than one run.
+    [[gnu::noinline]] void computeCoefficientsBatch(const float* const* freqs,
+                                                    const float* const* peaks,
+                                                    const float* const* peakMutes, int stages,
+                                                    int count, float inputScale);
     // Writes entries to run `run`, lanes of laneMask; half 1 (2) first spreads lanes 0, 1 (2, 3)
     // each over two lanes.
     template <int half>

@@ -138,6 +138,28 @@ void StateVariableFilter::computeCoefficientsRuns(const float* const* freqs,
                                                   const float* const* peaks,
                                                   const float* const* peakMutes, int stages,
                                                   int count, float inputScale) {
+    if (count > 1) {
+        computeCoefficientsBatch(freqs, peaks, peakMutes, stages, count, inputScale);
+        return;
+    }
+    if (count < 1)
+        return;
+    // One run: nothing to share between runs.
+    int laneMask = 0;
+    float runFreqs[cMaxLanes] = {}, runPeaks[cMaxLanes] = {};
+    for (int l = 0; l < cMaxLanes; ++l)
+        if (peaks[l]) {
+            laneMask |= 1 << l;
+            runFreqs[l] = freqs[l][0];
+            runPeaks[l] = peakMutes[l] ? peaks[l][0] * peakMutes[l][0] : peaks[l][0];
+        }
+    computeCoefficientsLanes(runFreqs, runPeaks, laneMask, stages, 0, inputScale);
+}
+
+void StateVariableFilter::computeCoefficientsBatch(const float* const* freqs,
+                                                   const float* const* peaks,
+                                                   const float* const* peakMutes, int stages,
+                                                   int count, float inputScale) {
     count = std::min(count, int(runs.size()));
     if (count <= 0)
         return;
@@ -235,7 +257,7 @@ void StateVariableFilter::computeCoefficientsRuns(const float* const* freqs,
     previousRun = count - 1;
 
     auto lanes = [](const float* values, int run) { return _mm_loadu_ps(values + 4 * run); };
-    if (pairs && activeKernelSet() == KernelSet::Avx2) {
+    if (pairs && freshCount > 0 && activeKernelSet() == KernelSet::Avx2) {
         // Four runs in one pass of eight lanes, customized four lanes at a time.
         using namespace svf_entries;
         const Settings settings{Table::of(sFreqTable),
