@@ -16,6 +16,9 @@ inline __m128 limitLanes(__m128 x, __m128 lo, __m128 hi) {
     return _mm_or_ps(_mm_and_ps(inside, _mm_min_ps(x, hi)), _mm_andnot_ps(inside, lo));
 }
 
+// inside: every x lies within the table's range (as limitLanes leaves it), so no position is
+// beyond the int range and the top end needs no care.
+template <bool inside = false>
 inline __m128 lookupLanes(const FunctionTable<float>& table, __m128 x) {
     // float(double(x * inverseStep) - offset), two lanes at a time in double precision.
     const __m128 scaled = _mm_mul_ps(x, _mm_set1_ps(table.getInverseStep()));
@@ -26,10 +29,12 @@ inline __m128 lookupLanes(const FunctionTable<float>& table, __m128 x) {
     const __m128 position = _mm_movelh_ps(low, high);
     // truncateToInt: the conversion gives 0x80000000 for NaN and beyond either end; the top end
     // takes INT_MAX instead (NaN and the bottom both land on entry 0 after the mask).
-    const __m128 top = _mm_cmpge_ps(position, _mm_set1_ps(2147483648.0f));
     __m128i k = _mm_cvttps_epi32(position);
-    k = _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(top), k),
-                     _mm_and_si128(_mm_castps_si128(top), _mm_set1_epi32(2147483647)));
+    if constexpr (!inside) {
+        const __m128 top = _mm_cmpge_ps(position, _mm_set1_ps(2147483648.0f));
+        k = _mm_or_si128(_mm_andnot_si128(_mm_castps_si128(top), k),
+                         _mm_and_si128(_mm_castps_si128(top), _mm_set1_epi32(2147483647)));
+    }
     const __m128 fraction = _mm_sub_ps(position, _mm_cvtepi32_ps(k));
     alignas(16) int at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at),

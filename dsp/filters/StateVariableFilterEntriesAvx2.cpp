@@ -17,6 +17,7 @@ inline __m256 limited(__m256 x, __m256 lo, __m256 hi) {
     return _mm256_or_ps(_mm256_and_ps(inside, _mm256_min_ps(x, hi)), _mm256_andnot_ps(inside, lo));
 }
 
+// x within the table's range.
 inline __m256 lookup(const svf_entries::Table& table, __m256 x) {
     // float(double(x * inverseStep) - offset), four lanes at a time in double precision.
     const __m256 scaled = _mm256_mul_ps(x, _mm256_set1_ps(table.inverseStep));
@@ -26,12 +27,8 @@ inline __m256 lookup(const svf_entries::Table& table, __m256 x) {
     const __m128 high =
         _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(scaled, 1)), offset));
     const __m256 position = _mm256_set_m128(high, low);
-    // Beyond the int range at the top: INT_MAX, as the scalar truncation gives it.
-    const __m256i top =
-        _mm256_castps_si256(_mm256_cmp_ps(position, _mm256_set1_ps(2147483648.0f), _CMP_GE_OQ));
-    __m256i k = _mm256_cvttps_epi32(position);
-    k = _mm256_or_si256(_mm256_andnot_si256(top, k),
-                        _mm256_and_si256(top, _mm256_set1_epi32(2147483647)));
+    // The inputs are limited to the table's range: no position is beyond the int range.
+    const __m256i k = _mm256_cvttps_epi32(position);
     const __m256 fraction = _mm256_sub_ps(position, _mm256_cvtepi32_ps(k));
     const __m256i at = _mm256_and_si256(k, _mm256_set1_epi32(int(table.mask)));
     const __m256 a = _mm256_i32gather_ps(table.samples, at, 4);

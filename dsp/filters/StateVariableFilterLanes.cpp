@@ -91,20 +91,21 @@ StateVariableFilter::EntryLanes StateVariableFilter::entryLanes(__m128 f, __m128
     e.saturation = limitLanes(saturation, zero, _mm_set1_ps(cMaxSaturation));
     e.clipGain = clipGain;
     e.outputGain = _mm_div_ps(_mm_set1_ps(1.0f), _mm_mul_ps(_mm_set1_ps(inputScale), clipGain));
-    const __m128 g = lookupLanes(sFreqTable, limitLanes(_mm_sub_ps(f, _mm_set1_ps(log2SampleRate)),
-                                                        _mm_set1_ps(sFreqTable.getMinimum()),
-                                                        _mm_set1_ps(sFreqTable.getMaximum())));
+    const __m128 g =
+        lookupLanes<true>(sFreqTable, limitLanes(_mm_sub_ps(f, _mm_set1_ps(log2SampleRate)),
+                                                 _mm_set1_ps(sFreqTable.getMinimum()),
+                                                 _mm_set1_ps(sFreqTable.getMaximum())));
     e.frequency = g;
-    const __m128 limit = lookupLanes(sDampLimitTable, limitLanes(g, zero, _mm_set1_ps(1.0f)));
+    const __m128 limit = lookupLanes<true>(sDampLimitTable, limitLanes(g, zero, _mm_set1_ps(1.0f)));
     const __m128 maxResonance = _mm_set1_ps(cMaxResonance);
     // std::min(x, limit) is limit < x ? limit : x.
     e.damping[0] =
-        _mm_min_ps(limit, lookupLanes(sDampTable, limitLanes(resonance, zero, maxResonance)));
+        _mm_min_ps(limit, lookupLanes<true>(sDampTable, limitLanes(resonance, zero, maxResonance)));
     // The further stages follow the effective peak, each a little less resonant than the last.
     for (int s = 1; s < stages; ++s) {
         const __m128 x = _mm_mul_ps(_mm_set1_ps(float(4 - s) * 0.035f), p);
         e.damping[s] =
-            _mm_min_ps(limit, lookupLanes(sDampTable, limitLanes(x, zero, maxResonance)));
+            _mm_min_ps(limit, lookupLanes<true>(sDampTable, limitLanes(x, zero, maxResonance)));
     }
     return e;
 }
