@@ -73,6 +73,10 @@ public:
         const __m128 high = _mm_add_ps(v1, _mm_mul_ps(at.columnFraction, d1));
         return _mm_add_ps(low, _mm_mul_ps(_mm_sub_ps(high, low), at.rowFraction));
     }
+    // For lane readers built elsewhere: per point at row × (N + 1) + column, the value and the
+    // difference there and at the point above.
+    const float* getQuads() const { return quads.data(); }
+    int getDimension() const { return dimension(); }
     // The value at a grid point; 0 outside the grid.
     float getStoredValue(int column, int row) const {
         return inside(column) && inside(row) ? values[index(column, row)] : 0.0f;

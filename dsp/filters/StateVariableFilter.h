@@ -106,6 +106,11 @@ public:
     // used. Lane by lane unless a subclass does better, with each lane exactly as customize.
     virtual void customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128& resonance,
                                 __m128& saturation, __m128& clipGain);
+    // customizeLanes for eight lanes, all set, with the AVX2 set active (activeKernelSet,
+    // KernelSet.h); false, and nothing written, where the filter has no such form.
+    virtual bool customizeLanes8(const float*, const float*, float*, float*, float*) {
+        return false;
+    }
     virtual float getInputScale() { return 1.0f; }
     // What customize reads besides its arguments. A filter that can state it (returns true) has
     // its coefficients kept from block to block while these and the controls stay the same.

@@ -279,23 +279,27 @@ void StateVariableFilter::computeCoefficientsBatch(const float* const* freqs,
             const int32_t group[4] = {runsAt[0], runsAt[std::min(1, n - 1)],
                                       runsAt[n == 2 ? 0 : std::min(2, n - 1)],
                                       runsAt[n == 2 ? 1 : n - 1]};
-            for (int half = 0; half < (n > 2 ? 2 : 1); ++half) {
-                constexpr int even = _MM_SHUFFLE(2, 0, 2, 0);
+            // With two runs or fewer, the upper lanes repeat the lower ones.
+            constexpr int even = _MM_SHUFFLE(2, 0, 2, 0);
+            for (int half = 0; half < 2; ++half) {
                 const int a = group[2 * half], b = group[2 * half + 1];
-                const __m128 f = _mm_shuffle_ps(lanes(runFreqs, a), lanes(runFreqs, b), even);
-                const __m128 p = _mm_shuffle_ps(lanes(runPeaks, a), lanes(runPeaks, b), even);
-                __m128 resonance = _mm_setzero_ps(), saturation = _mm_setzero_ps(),
-                       clipGain = _mm_set1_ps(0.1f);
-                customizeLanes(f, p, 0xF, resonance, saturation, clipGain);
-                // With two runs or fewer, the upper lanes repeat the lower ones.
-                for (int at = 4 * half; at < (n > 2 ? 4 * half + 4 : 8); at += 4) {
-                    _mm_store_ps(in.freq + at, f);
-                    _mm_store_ps(in.peak + at, p);
-                    _mm_store_ps(in.resonance + at, resonance);
-                    _mm_store_ps(in.saturation + at, saturation);
-                    _mm_store_ps(in.clipGain + at, clipGain);
-                }
+                _mm_store_ps(in.freq + 4 * half,
+                             _mm_shuffle_ps(lanes(runFreqs, a), lanes(runFreqs, b), even));
+                _mm_store_ps(in.peak + 4 * half,
+                             _mm_shuffle_ps(lanes(runPeaks, a), lanes(runPeaks, b), even));
             }
+            if (!customizeLanes8(in.freq, in.peak, in.resonance, in.saturation, in.clipGain))
+                for (int half = 0; half < (n > 2 ? 2 : 1); ++half) {
+                    __m128 resonance = _mm_setzero_ps(), saturation = _mm_setzero_ps(),
+                           clipGain = _mm_set1_ps(0.1f);
+                    customizeLanes(_mm_load_ps(in.freq + 4 * half), _mm_load_ps(in.peak + 4 * half),
+                                   0xF, resonance, saturation, clipGain);
+                    for (int at = 4 * half; at < (n > 2 ? 4 * half + 4 : 8); at += 4) {
+                        _mm_store_ps(in.resonance + at, resonance);
+                        _mm_store_ps(in.saturation + at, saturation);
+                        _mm_store_ps(in.clipGain + at, clipGain);
+                    }
+                }
             kernels_avx2::storePairedEntries(in, settings, targets, group);
         }
     } else if (pairs) {
