@@ -27,17 +27,6 @@ uint32_t bits(float x) {
 constexpr float cNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float cInf = std::numeric_limits<float>::infinity();
 
-// A characteristic with a shape in every table.
-void shapeStyle(DesignFilter::Style& style) {
-    for (int column = 0; column < 11; ++column)
-        for (int row = 0; row < 11; ++row) {
-            const float freq =
-                style.lowerBound + (style.upperBound - style.lowerBound) * float(column) / 10.0f;
-            style.store(freq, float(row) / 10.0f, 0.1f + 0.3f * float(row + column % 3),
-                        0.05f * float(column), 0.1f * float(row) + 0.01f * float(column));
-        }
-}
-
 // How the four lanes read their controls.
 enum class Lanes {
     Distinct,      // each its own
@@ -221,19 +210,6 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
-
-// A control signal given sample by sample, never flagged constant.
-class SequenceSource : public wave::Source {
-public:
-    SequenceSource(wave::Environment* env, std::function<float(int)> value)
-        : Source(env, 0), value(std::move(value)) {}
-    void produce(wave::Block* block, int n, int) override {
-        for (int i = 0; i < n; ++i)
-            block->getData()[i] = value(i);
-        setConstant(false);
-    }
-    std::function<float(int)> value;
-};
 
 // The runs of a block over several moving lanes: a run starts at every multiple of 32 and where
 // any lane has moved more than 0.1 from its value at the run's start.
