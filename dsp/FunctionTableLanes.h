@@ -42,7 +42,7 @@ inline __m128 lookupLanes(const FunctionTable<float>& table, __m128 x) {
     // Each lane's two neighbouring samples in one load.
     const float* s = table.getSamples();
     auto pair = [s](int i) {
-        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(s + i)));
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + i)));
     };
     const __m128 low01 = _mm_movelh_ps(pair(at[0]), pair(at[1]));  // a0 b0 a1 b1
     const __m128 high23 = _mm_movelh_ps(pair(at[2]), pair(at[3])); // a2 b2 a3 b3
