@@ -42,6 +42,16 @@ void DesignFilter::customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128
     lastPeak = peaks[last];
 }
 
+bool DesignFilter::customizeLanes8(const float* freq, const float* peak, float* resonance,
+                                   float* saturation, float* clipGain) {
+    if (!useStyle || !style ||
+        !style->getFilterParametersLanes8(freq, peak, resonance, saturation, clipGain))
+        return false;
+    lastFrequency = freq[7];
+    lastPeak = peak[7];
+    return true;
+}
+
 bool DesignFilter::getCustomizationStamp(CustomizationStamp& stamp) const {
     stamp.source = reinterpret_cast<uintptr_t>(style);
     stamp.version = style ? style->getVersion() : 0;

@@ -43,6 +43,11 @@ public:
         void getFilterParametersLanes(__m128 freq, __m128 peak, __m128& resonance,
                                       __m128& saturation, __m128& clipGain) const;
 
+        // The same for eight lanes with the AVX2 set (activeKernelSet, KernelSet.h); false,
+        // and nothing written, where the tables' sizes differ.
+        bool getFilterParametersLanes8(const float* freq, const float* peak, float* resonance,
+                                       float* saturation, float* clipGain) const;
+
         // A file is taken whole or not at all: the tag, a positive clip balance, a finite lower
         // bound below a finite upper bound and three tables of N = 11 finite values, all of them
         // present. The version is not checked. A refused file leaves the style as it was.
@@ -96,6 +101,8 @@ public:
                    float& clipGain) override;
     void customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128& resonance,
                         __m128& saturation, __m128& clipGain) override;
+    bool customizeLanes8(const float* freq, const float* peak, float* resonance, float* saturation,
+                         float* clipGain) override;
     float getInputScale() override;
     bool getCustomizationStamp(CustomizationStamp& stamp) const override;
     void propertyChange(const AbstractProperty* property) override;

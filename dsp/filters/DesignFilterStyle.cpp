@@ -1,5 +1,7 @@
 #include "dsp/filters/DesignFilter.h"
 
+#include "dsp/filters/DesignFilterLanes.h"
+
 #include "foundation/BinaryData.h"
 
 #include <algorithm>
@@ -130,6 +132,19 @@ void DesignFilter::Style::getFilterParametersLanes(__m128 freq, __m128 peak, __m
     clipGain = _mm_or_ps(_mm_and_ps(above, gain), _mm_andnot_ps(above, minimum));
     saturation = saturationTable->getValueLanes(at);
     resonance = resonanceTable->getValueLanes(at);
+}
+
+bool DesignFilter::Style::getFilterParametersLanes8(const float* freq, const float* peak,
+                                                    float* resonance, float* saturation,
+                                                    float* clipGain) const {
+    const int grid = resonanceTable->getGridSize();
+    if (clipGainTable->getGridSize() != grid || saturationTable->getGridSize() != grid)
+        return false;
+    kernels_avx2::readCharacteristic({resonanceTable.get(), saturationTable.get(),
+                                      clipGainTable.get(), lowerBound.get(), frequencyScale,
+                                      resonanceTable->size.get()},
+                                     freq, peak, resonance, saturation, clipGain);
+    return true;
 }
 
 int DesignFilter::Style::columnOf(float freq) const {

@@ -15,6 +15,7 @@ FilterSettingTable& FilterSettingTable::operator=(const FilterSettingTable& othe
         size = other.size.get();
         values = other.values;
         differences = other.differences;
+        quads = other.quads;
     }
     return *this;
 }
@@ -41,6 +42,7 @@ void FilterSettingTable::resize(int n) {
         for (int column = 0; column < keep; ++column)
             values[index(column, row)] = old[size_t(row * oldDimension + column)];
     differences.assign(values.size(), 0.0f);
+    quads.assign(4 * values.size(), 0.0f);
     initializeDiffTable();
 }
 
@@ -61,44 +63,22 @@ float FilterSettingTable::getValue(const Position& position) const {
     return low + (high - low) * position.rowFraction;
 }
 
-FilterSettingTable::Lanes FilterSettingTable::locateLanes(__m128 column, __m128 row) const {
-    // !(x >= 0) ? 0 : min(x, last): the comparison clears NaN and negatives, -0 stays -0.
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 last = _mm_set1_ps(float(gridSize - 1));
-    column = _mm_and_ps(_mm_cmpge_ps(column, zero), _mm_min_ps(column, last));
-    row = _mm_and_ps(_mm_cmpge_ps(row, zero), _mm_min_ps(row, last));
-    const __m128i c = _mm_cvttps_epi32(column);
-    const __m128i r = _mm_cvttps_epi32(row);
-    Lanes at;
-    at.columnFraction = _mm_sub_ps(column, _mm_cvtepi32_ps(c));
-    at.rowFraction = _mm_sub_ps(row, _mm_cvtepi32_ps(r));
-    alignas(16) int cs[4], rs[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(cs), c);
-    _mm_store_si128(reinterpret_cast<__m128i*>(rs), r);
-    for (int l = 0; l < 4; ++l)
-        at.index[l] = index(cs[l], rs[l]);
-    return at;
-}
-
-__m128 FilterSettingTable::getValueLanes(const Lanes& at) const {
-    const float* v = values.data();
-    const float* d = differences.data();
-    const int* i = at.index;
-    const int up = dimension();
-    const __m128 v0 = _mm_setr_ps(v[i[0]], v[i[1]], v[i[2]], v[i[3]]);
-    const __m128 d0 = _mm_setr_ps(d[i[0]], d[i[1]], d[i[2]], d[i[3]]);
-    const __m128 v1 = _mm_setr_ps(v[i[0] + up], v[i[1] + up], v[i[2] + up], v[i[3] + up]);
-    const __m128 d1 = _mm_setr_ps(d[i[0] + up], d[i[1] + up], d[i[2] + up], d[i[3] + up]);
-    const __m128 low = _mm_add_ps(v0, _mm_mul_ps(at.columnFraction, d0));
-    const __m128 high = _mm_add_ps(v1, _mm_mul_ps(at.columnFraction, d1));
-    return _mm_add_ps(low, _mm_mul_ps(_mm_sub_ps(high, low), at.rowFraction));
-}
-
 void FilterSettingTable::updateDifferences(int row) {
     for (int column = 0; column + 1 < gridSize; ++column)
         differences[index(column, row)] =
             values[index(column + 1, row)] - values[index(column, row)];
     differences[index(gridSize - 1, row)] = 0.0f;
+    // The quads of this row and of the row below read these values.
+    for (int r = std::max(0, row - 1); r <= row; ++r)
+        for (int column = 0; column < gridSize; ++column) {
+            const size_t at = size_t(index(column, r));
+            const size_t above = at + size_t(dimension());
+            float* quad = &quads[4 * at];
+            quad[0] = values[at];
+            quad[1] = differences[at];
+            quad[2] = values[above];
+            quad[3] = differences[above];
+        }
 }
 
 void FilterSettingTable::setValue(int column, int row, float value) {

@@ -2,6 +2,7 @@
 
 #include "foundation/Property.h"
 
+#include <emmintrin.h>
 #include <vector>
 #include <xmmintrin.h>
 
@@ -43,8 +44,39 @@ public:
         __m128 columnFraction;
         __m128 rowFraction;
     };
-    Lanes locateLanes(__m128 column, __m128 row) const;
-    __m128 getValueLanes(const Lanes& at) const;
+    Lanes locateLanes(__m128 column, __m128 row) const {
+        // !(x >= 0) ? 0 : min(x, last): the comparison clears NaN and negatives, -0 stays -0.
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 last = _mm_set1_ps(float(gridSize - 1));
+        column = _mm_and_ps(_mm_cmpge_ps(column, zero), _mm_min_ps(column, last));
+        row = _mm_and_ps(_mm_cmpge_ps(row, zero), _mm_min_ps(row, last));
+        const __m128 c = _mm_cvtepi32_ps(_mm_cvttps_epi32(column));
+        const __m128 r = _mm_cvtepi32_ps(_mm_cvttps_epi32(row));
+        Lanes at;
+        at.columnFraction = _mm_sub_ps(column, c);
+        at.rowFraction = _mm_sub_ps(row, r);
+        // row × dimension + column in floats: exact, the grid being far smaller than 2^24.
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(at.index),
+            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(r, _mm_set1_ps(float(dimension()))), c)));
+        return at;
+    }
+    __m128 getValueLanes(const Lanes& at) const {
+        // Each lane's four numbers in one load, turned into four vectors.
+        const float* q = quads.data();
+        __m128 v0 = _mm_loadu_ps(q + 4 * at.index[0]);
+        __m128 d0 = _mm_loadu_ps(q + 4 * at.index[1]);
+        __m128 v1 = _mm_loadu_ps(q + 4 * at.index[2]);
+        __m128 d1 = _mm_loadu_ps(q + 4 * at.index[3]);
+        _MM_TRANSPOSE4_PS(v0, d0, v1, d1);
+        const __m128 low = _mm_add_ps(v0, _mm_mul_ps(at.columnFraction, d0));
+        const __m128 high = _mm_add_ps(v1, _mm_mul_ps(at.columnFraction, d1));
+        return _mm_add_ps(low, _mm_mul_ps(_mm_sub_ps(high, low), at.rowFraction));
+    }
+    // For lane readers built elsewhere: per point at row × (N + 1) + column, the value and the
+    // difference there and at the point above.
+    const float* getQuads() const { return quads.data(); }
+    int getDimension() const { return dimension(); }
     // The value at a grid point; 0 outside the grid.
     float getStoredValue(int column, int row) const {
         return inside(column) && inside(row) ? values[index(column, row)] : 0.0f;
@@ -74,4 +106,6 @@ private:
     int gridSize = 0;
     std::vector<float> values;      // (N + 1) × (N + 1)
     std::vector<float> differences; // the same shape
+    // Per point, the value and difference there and at the point above: what a lookup reads.
+    std::vector<float> quads;
 };

@@ -33,39 +33,68 @@ int blocksFor(int floats, int maxBlockSize) {
     return std::max(1, (floats + maxBlockSize - 1) / maxBlockSize);
 }
 
-// Cuts n samples into coefficient runs: a run starts at every multiple of cUpdateInterval and
-// wherever a lane's frequency has moved more than cUpdateEpsilon from its value at the run's start.
-// The first i in (start, end) with |f[i] - f[start]| > cUpdateEpsilon, or end.
-int firstMove(const float* f, int start, int end) {
-    const float first = f[start];
-    const __m128 vFirst = _mm_set1_ps(first);
-    const __m128 epsilon = _mm_set1_ps(StateVariableFilter::cUpdateEpsilon);
+// The first i in (start, limit) at which any of the lanes has moved more than cUpdateEpsilon
+// from its value at start, or limit. The lanes hold n samples, limit <= n.
+template <int lanes> int firstMove(const float* const* f, int start, int limit, int n) {
+    constexpr float epsilon = StateVariableFilter::cUpdateEpsilon;
+    __m128 first[lanes];
+    for (int l = 0; l < lanes; ++l)
+        first[l] = _mm_set1_ps(f[l][start]);
+    const __m128 vEpsilon = _mm_set1_ps(epsilon);
     const __m128 sign = _mm_set1_ps(-0.0f);
     int i = start + 1;
-    for (; i + 4 <= end; i += 4) {
-        __m128 distance = _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(f + i), vFirst));
-        if (int moved = _mm_movemask_ps(_mm_cmpgt_ps(distance, epsilon)))
-            return i + __builtin_ctz(unsigned(moved));
+    // Four samples at a time wherever they can be read, also past limit: a move found there
+    // only ends the run at limit.
+    for (; i < limit && i + 4 <= n; i += 4) {
+        int moved = 0;
+        for (int l = 0; l < lanes; ++l) {
+            const __m128 distance =
+                _mm_andnot_ps(sign, _mm_sub_ps(_mm_loadu_ps(f[l] + i), first[l]));
+            moved |= _mm_movemask_ps(_mm_cmpgt_ps(distance, vEpsilon));
+        }
+        if (moved)
+            return std::min(limit, i + __builtin_ctz(unsigned(moved)));
     }
-    for (; i < end; ++i)
-        if (std::fabs(f[i] - first) > StateVariableFilter::cUpdateEpsilon)
-            return i;
-    return end;
+    for (; i < limit; ++i)
+        for (int l = 0; l < lanes; ++l)
+            if (std::fabs(f[l][i] - f[l][start]) > epsilon)
+                return i;
+    return limit;
 }
 
-int cutRuns(const float* const* freqs, int lanes, int n, int32_t* runs) {
+template <int lanes> int cutRunsOf(const float* const* freqs, int n, int32_t* runs) {
     constexpr int interval = StateVariableFilter::cUpdateInterval;
     int count = 0;
     for (int start = 0; start < n;) {
-        // The run ends at the next multiple of the interval or at the first sample of any lane
-        // that has moved too far, whichever comes first.
-        int end = std::min(n, (start / interval + 1) * interval);
-        for (int l = 0; l < lanes; ++l)
-            end = firstMove(freqs[l], start, end);
+        const int limit = std::min(n, (start / interval + 1) * interval);
+        const int end = lanes == 0 ? limit : firstMove<lanes>(freqs, start, limit, n);
         runs[count++] = end - start;
         start = end;
     }
     return count;
+}
+
+// Cuts n samples into coefficient runs: a run starts at every multiple of cUpdateInterval and
+// wherever a lane's frequency has moved more than cUpdateEpsilon from its value at the run's start.
+int cutRuns(const float* const* freqs, int lanes, int n, int32_t* runs) {
+    // Lanes that read the same samples cut alike: each is scanned once.
+    const float* distinct[GenericFilter::ParallelFilterUnit::cMaxLanes];
+    int count = 0;
+    for (int l = 0; l < lanes; ++l)
+        if (std::find(distinct, distinct + count, freqs[l]) == distinct + count)
+            distinct[count++] = freqs[l];
+    switch (count) {
+    case 0:
+        return cutRunsOf<0>(distinct, n, runs);
+    case 1:
+        return cutRunsOf<1>(distinct, n, runs);
+    case 2:
+        return cutRunsOf<2>(distinct, n, runs);
+    case 3:
+        return cutRunsOf<3>(distinct, n, runs);
+    default:
+        return cutRunsOf<4>(distinct, n, runs);
+    }
 }
 
 // The runs of two lists over n samples cut wherever either list's are, with the run of a and of
@@ -115,6 +144,9 @@ void StateVariableFilter::initialize() {
         if (!block)
             block = new wave::Block(environment);
     runs.assign(size_t(environment->getMaxBlockSize()), 0);
+    runInputs.assign(8 * runs.size(), 0.0f);
+    runStarts.assign(runs.size(), 0);
+    freshRuns.assign(runs.size(), 0);
     pairRuns.assign(runs.size(), 0);
     for (std::vector<int32_t>& entries : pairEntries)
         entries.assign(runs.size(), 0);
@@ -356,22 +388,11 @@ bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass, bool pullIn
     prepareBlock(pass.response, pass.stages);
 
     pass.inputScale = getInputScale();
-    int start = 0;
     int laneMask = 0;
     for (int l = 0; l < cMaxLanes; ++l)
         laneMask |= peaks[l] ? 1 << l : 0;
     pass.laneMask = laneMask;
-    for (int r = 0; r < runCount; ++r) {
-        float runFreqs[cMaxLanes] = {}, runPeaks[cMaxLanes] = {};
-        for (int l = 0; l < cMaxLanes; ++l) {
-            if (!peaks[l])
-                continue;
-            runFreqs[l] = freqs[l][start];
-            runPeaks[l] = peakMutes[l] ? peaks[l][start] * peakMutes[l][start] : peaks[l][start];
-        }
-        computeCoefficientsLanes(runFreqs, runPeaks, laneMask, pass.stages, r, pass.inputScale);
-        start += runs[size_t(r)];
-    }
+    computeCoefficientsRuns(freqs, peaks, peakMutes, pass.stages, runCount, pass.inputScale);
 
     // All stages run on interleaved frames; the lane blocks receive the result once.
     if (pullInputs) {

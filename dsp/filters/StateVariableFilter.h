@@ -106,6 +106,11 @@ public:
     // used. Lane by lane unless a subclass does better, with each lane exactly as customize.
     virtual void customizeLanes(__m128 freq, __m128 peak, int laneMask, __m128& resonance,
                                 __m128& saturation, __m128& clipGain);
+    // customizeLanes for eight lanes, all set, with the AVX2 set active (activeKernelSet,
+    // KernelSet.h); false, and nothing written, where the filter has no such form.
+    virtual bool customizeLanes8(const float*, const float*, float*, float*, float*) {
+        return false;
+    }
     virtual float getInputScale() { return 1.0f; }
     // What customize reads besides its arguments. A filter that can state it (returns true) has
     // its coefficients kept from block to block while these and the controls stay the same.
@@ -134,6 +139,14 @@ public:
     // the same); only the lanes set in laneMask are written.
     void computeCoefficientsLanes(const float* freq, const float* peak, int laneMask, int stages,
                                   int run, float inputScale);
+    // computeCoefficientsLanes for runs 0 .. count - 1 of the run table, in order: run r's lanes
+    // read freqs[l] and peaks[l] (times peakMutes[l] where not null) at the run's first sample;
+    // a lane whose peak is null is inactive. Entries come out as the per-run calls leave them.
+    void computeCoefficientsRuns(const float* const* freqs, const float* const* peaks,
+                                 const float* const* peakMutes, int stages, int count,
+                                 float inputScale);
+    // The run table that computeCoefficientsRuns reads; for tests that drive it directly.
+    int32_t* editRuns() { return runs.data(); }
     // The coefficients of one entry: frequency, damping of stages 0 .. 3, saturation, and the
     // clip and output gains of gain entry gainEntry.
     struct Coefficients {
@@ -179,6 +192,19 @@ private:
     static void initializeTables();
     // The entries of run from, in the lanes of laneMask, to run to.
     void copyEntriesLanes(int from, int to, int laneMask, int stages);
+    // One run's entries in four lanes (defined with the lane code).
+    struct EntryLanes;
+    // The entries for freq and peak, given customize's results for them.
+    EntryLanes entryLanes(__m128 freq, __m128 peak, int laneMask, int stages, float inputScale);
+    // computeCoefficientsRuns for more than one run.
+    [[gnu::noinline]] void computeCoefficientsBatch(const float* const* freqs,
+                                                    const float* const* peaks,
+                                                    const float* const* peakMutes, int stages,
+                                                    int count, float inputScale);
+    // Writes entries to run `run`, lanes of laneMask; half 1 (2) first spreads lanes 0, 1 (2, 3)
+    // each over two lanes.
+    template <int half>
+    void storeEntryLanes(const EntryLanes& entries, int laneMask, int stages, int run);
     void clipOutput(float* buffer, const float* clipGains, const float* outputGains, int n);
     // In place of the output clip while the clip table is not built: the limits and the gains of
     // the lanes of laneMask, on interleaved frames.
@@ -197,6 +223,10 @@ private:
     wave::Block clipGainBlock;
     wave::Block frameBlock; // the lanes interleaved, 4 × maximum block size
     std::vector<int32_t> runs;
+    // Each run's inputs, four lanes per run: frequencies, then peaks.
+    std::vector<float> runInputs;
+    std::vector<int32_t> runStarts;
+    std::vector<int32_t> freshRuns; // the runs a batch computes rather than keeps or copies
     // What run 0's coefficient entries were last computed from; no padding, compared bytewise.
     struct CoefficientKey {
         float freq[cMaxLanes];

@@ -27,19 +27,6 @@ public:
     std::vector<std::pair<float, float>> calls;
 };
 
-// A control signal given sample by sample, never flagged constant.
-class SequenceSource : public wave::Source {
-public:
-    SequenceSource(wave::Environment* env, std::function<float(int)> value)
-        : Source(env, 0), value(std::move(value)) {}
-    void produce(wave::Block* block, int n, int) override {
-        for (int i = 0; i < n; ++i)
-            block->getData()[i] = value(i);
-        setConstant(false);
-    }
-    std::function<float(int)> value;
-};
-
 std::vector<int> runsOf(const StateVariableFilter& filter) {
     return {filter.getRuns(), filter.getRuns() + filter.getRunCount()};
 }

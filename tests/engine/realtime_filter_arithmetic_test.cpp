@@ -12,6 +12,7 @@
 #include "dsp/kernels/VectorKernels.h"
 #include "dsp/kernels/VectorKernelsTable.h"
 #include "dsp/support/svf_frames_support.h"
+#include "dsp/support/filter_test_support.h"
 #include "engine/support/DuskvaleRig.h"
 #include "support/EngineBenchSettings.h"
 
@@ -25,6 +26,8 @@
 #include <random>
 #include <vector>
 #include <xmmintrin.h>
+
+using filter_test::shapeStyle;
 
 namespace {
 
@@ -292,17 +295,6 @@ TEST(RealtimeTableLanes, LookupsMatchTheScalarLookup) {
                 ASSERT_EQ(bits(out[k]), bits(table->lookup(in[k]))) << in[k];
         }
     }
-}
-
-// A characteristic with a shape in every table.
-void shapeStyle(DesignFilter::Style& style) {
-    for (int column = 0; column < 11; ++column)
-        for (int row = 0; row < 11; ++row) {
-            float freq =
-                style.lowerBound + (style.upperBound - style.lowerBound) * float(column) / 10.0f;
-            style.store(freq, float(row) / 10.0f, 0.1f + 0.3f * float(row + column % 3),
-                        0.05f * float(column), 0.1f * float(row) + 0.01f * float(column));
-        }
 }
 
 TEST(RealtimeTableLanes, CharacteristicMatchesTheScalarReading) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "dsp/Curves.h"
+#include "dsp/filters/DesignFilter.h"
 #include "dsp/filters/GenericFilter.h"
 #include "dsp/graph/WaveProducer.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 // Signals and measurements for the filter tests: everything is pulled through the graph slice by
@@ -46,6 +49,30 @@ public:
     }
     float value;
 };
+
+// A control signal given sample by sample, never flagged constant.
+class SequenceSource : public wave::Source {
+public:
+    SequenceSource(wave::Environment* env, std::function<float(int)> value)
+        : Source(env, 0), value(std::move(value)) {}
+    void produce(wave::Block* block, int n, int) override {
+        for (int i = 0; i < n; ++i)
+            block->getData()[i] = value(i);
+        setConstant(false);
+    }
+    std::function<float(int)> value;
+};
+
+// A characteristic with a shape in every table.
+inline void shapeStyle(DesignFilter::Style& style) {
+    for (int column = 0; column < 11; ++column)
+        for (int row = 0; row < 11; ++row) {
+            const float freq =
+                style.lowerBound + (style.upperBound - style.lowerBound) * float(column) / 10.0f;
+            style.store(freq, float(row) / 10.0f, 0.1f + 0.3f * float(row + column % 3),
+                        0.05f * float(column), 0.1f * float(row) + 0.01f * float(column));
+        }
+}
 
 // Pulls `node` for `samples` samples in slices of `slice` and returns what it produced.
 inline std::vector<float> render(wave::Environment& env, wave::Producer& node, int samples,
