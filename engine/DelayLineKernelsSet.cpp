@@ -73,6 +73,12 @@ inline Ints equal(Ints a, Ints b) {
 inline Floats read(const float* r, Ints k) {
     return _mm256_i32gather_ps(r, k, 4);
 }
+inline int firstInt(Ints k) {
+    return _mm_cvtsi128_si32(_mm256_castsi256_si128(k));
+}
+inline bool allEqual(Ints a, Ints b) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1;
+}
 // Whether every |x| <= limit.
 inline bool allWithin(Floats x, Floats limit) {
     return _mm256_movemask_ps(
@@ -138,6 +144,12 @@ inline Floats read(const float* r, Ints k) {
     _mm_store_si128(reinterpret_cast<__m128i*>(at), k);
     return _mm_setr_ps(r[at[0]], r[at[1]], r[at[2]], r[at[3]]);
 }
+inline int firstInt(Ints k) {
+    return _mm_cvtsi128_si32(k);
+}
+inline bool allEqual(Ints a, Ints b) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF;
+}
 inline bool allWithin(Floats x, Floats limit) {
     return _mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(splat(-0.0f), x), limit)) == 0xF;
 }
@@ -161,15 +173,27 @@ int DUSKVALE_KERNEL_SET::delayReadTape(float* out, const float* s, int n, const 
                                        int base, float rate, float lo, float hi) {
     const Floats vRate = splat(rate), vLo = splat(lo), vHi = splat(hi);
     const Ints length = splatInt(N), lastIndex = splatInt(N - 1), one = splatInt(1);
+    // The write positions base + i of the lanes, exact: they stay far below 2^24.
+    Floats where = toFloats(addInts(splatInt(base), steps()));
+    const Floats width = splat(float(cWidth));
     int i = 0;
     // Each sample computed as DelayLine's scalar loop computes it.
-    for (; i + cWidth <= n; i += cWidth) {
+    for (; i + cWidth <= n; i += cWidth, where = add(where, width)) {
         // SampleBounds::apply: below lo (or NaN) gives lo, above hi gives hi.
         Floats d = min(max(mul(vRate, load(s + i)), vLo), vHi);
-        Floats position = sub(toFloats(addInts(splatInt(base + i), steps())), d);
+        Floats position = sub(where, d);
         Ints k = truncated(position);
         Floats t = sub(position, toFloats(k));
         Ints ka = subInts(k, andNot(greater(length, k), length));
+        // A delay that holds or moves slowly reads neighbouring samples: two plain loads fetch
+        // what the per-lane reads would, as long as the last lane's right neighbour does not wrap.
+        const int first = firstInt(ka);
+        if (unsigned(first) <= unsigned(N - 1 - cWidth) &&
+            allEqual(ka, addInts(splatInt(first), steps()))) {
+            Floats a = load(r + first);
+            store(out + i, add(a, mul(t, sub(load(r + first + 1), a))));
+            continue;
+        }
         Ints kb = andNot(equal(ka, lastIndex), addInts(ka, one));
         Floats a = read(r, ka);
         store(out + i, add(a, mul(t, sub(read(r, kb), a))));

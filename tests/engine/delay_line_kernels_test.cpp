@@ -1,0 +1,95 @@
+// The Tape read's vector loop against its per-sample form, on each kernel set the processor runs:
+// delays that hold, creep, jump and cross the ring's end, where neighbouring lanes read
+// neighbouring samples or do not.
+#include "dsp/kernels/KernelSet.h"
+#include "engine/DelayLineKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct KernelSetRestorer {
+    KernelSet start = activeKernelSet();
+    ~KernelSetRestorer() { useKernelSet(start); }
+};
+
+std::vector<KernelSet> runnableSets() {
+    std::vector<KernelSet> sets = {KernelSet::Sse2};
+    if (processorHasAvx2())
+        sets.push_back(KernelSet::Avx2);
+    return sets;
+}
+
+// DelayLine's scalar Tape read of one sample.
+float plainTape(const std::vector<float>& ring, int base, int i, float s, float rate, float lo,
+                float hi) {
+    const int N = int(ring.size());
+    float d = rate * s;
+    d = !(d >= lo) ? lo : (d < hi ? d : hi);
+    float position = float(base + i) - d;
+    int k = int(position);
+    int ka = k >= N ? k - N : k;
+    int kb = ka + 1 == N ? 0 : ka + 1;
+    float a = ring[size_t(ka)], b = ring[size_t(kb)];
+    return a + (position - float(k)) * (b - a);
+}
+
+struct TapeCase {
+    const char* name;
+    int writePosition;
+    std::function<float(int)> delayMs; // per sample of the block
+};
+
+TEST(DelayLineKernels, TapeReadsAsThePerSampleForm) {
+    const int N = 4099, n = 64, slice = 16;
+    const float rate = 44.1f, lo = float(slice), hi = float(N - slice);
+    std::vector<float> ring(static_cast<size_t>(N));
+    for (int j = 0; j < N; ++j) // distinct samples, so a read of the wrong one shows
+        ring[size_t(j)] = std::sin(0.37f * float(j)) + 0.001f * float(j);
+    std::vector<TapeCase> cases = {
+        {"held whole", 1000, [](int) { return 10.0f; }},
+        {"held fraction", 1000, [](int) { return 10.013f; }},
+        {"creeping", 2000, [](int i) { return 20.0f + 0.0001f * float(i); }},
+        {"gliding past whole samples", 2000, [](int i) { return 20.0f + 0.01f * float(i); }},
+        {"jumping", 2000, [](int i) { return (i / 3) % 2 ? 5.0f : 40.0f; }},
+        {"reaching the ring's end", 30, [](int) { return 1.5f; }},
+        {"one lane past the end", 0, [](int) { return float(slice + 61) / 44.1f; }},
+        {"right neighbour wraps", 0, [](int) { return float(slice + 60) / 44.1f + 0.0001f; }},
+        {"below one slice", 500, [](int) { return 0.0f; }},
+        {"above the ring", 500, [](int) { return 1.0e6f; }},
+        {"not a number", 500, [](int i) { return i % 5 ? 12.0f : std::nanf(""); }},
+    };
+    // The first lane m samples before the ring's end, for every m that a set's width can meet.
+    for (int m = 1; m <= 12; ++m)
+        for (float fraction : {0.0f, 0.25f})
+            cases.push_back({"near the ring's end", 20,
+                             [m, fraction](int) { return (float(20 + m) - fraction) / 44.1f; }});
+    KernelSetRestorer restore;
+    for (KernelSet set : runnableSets()) {
+        useKernelSet(set);
+        for (const TapeCase& c : cases) {
+            std::vector<float> s(static_cast<size_t>(n)), out(static_cast<size_t>(n), -99.0f);
+            for (int i = 0; i < n; ++i)
+                s[size_t(i)] = c.delayMs(i);
+            const int base = c.writePosition + N;
+            int m = delayReadTape(out.data(), s.data(), n, ring.data(), N, base, rate, lo, hi);
+            ASSERT_EQ(m, n);
+            for (int i = 0; i < n; ++i) {
+                float expected = plainTape(ring, base, i, s[size_t(i)], rate, lo, hi);
+                uint32_t a, b;
+                std::memcpy(&a, &out[size_t(i)], 4);
+                std::memcpy(&b, &expected, 4);
+                ASSERT_EQ(a, b) << kernelSetName(set) << ", " << c.name << " (" << s[0]
+                                << " ms), sample " << i;
+            }
+        }
+    }
+}
+
+} // namespace
