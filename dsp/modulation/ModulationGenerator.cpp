@@ -2,6 +2,7 @@
 
 #include "dsp/modulation/CycleCosine.h"
 #include "dsp/modulation/CycleCosineLanes.h"
+#include "dsp/modulation/PhaseAdvance.h"
 #include "foundation/Helpers.h"
 
 #include <bit>
@@ -193,6 +194,8 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
                 // The sine leaves the loop below nothing to do.
                 if constexpr (Render && std::is_same_v<Shape, SineWave>)
                     renderSineRun(out, p, i, n, inc1, 0.5, level, range, rateAt);
+                if constexpr (!Render && ConstantRate)
+                    advancePhase(p, i, n, inc1 * rate0, 0.5, lastPhase);
                 while (p < 0.5 && i < n) {
                     if (Render)
                         out[i] = firstHalf(shape, p, level, range);
@@ -226,6 +229,8 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
             // The sine leaves the loop below nothing to do.
             if constexpr (Render && std::is_same_v<Shape, SineWave>)
                 renderSineRun(out, p, i, n, inc2, 1.0, level, range, rateAt);
+            if constexpr (!Render && ConstantRate)
+                advancePhase(p, i, n, inc2 * rate0, 1.0, lastPhase);
             while (p < 1.0 && i < n) {
                 if (Render)
                     out[i] = secondHalf(shape, p, level, range);
