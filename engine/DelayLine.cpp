@@ -54,37 +54,43 @@ bool sameBits(double a, double b) {
 } // namespace
 
 namespace {
-// Settled: a step that leaves both states' bits as they are leaves them so for as long as the
-// input holds, so the whole block is that one value.
-bool settled(const float* in, double l, double b, double fd, double qd, int n) {
-    if (n <= 0 || !std::isfinite(in[0]))
-        return false;
-    double l1 = l + fd * b;
-    double b1 = b + fd * (double(in[0]) - qd * b - l1);
-    return sameBits(l1, l) && sameBits(b1, b) && allSame(in, n);
-}
-} // namespace
+// What the smoother's input and states allow: held, one finite value in every sample; settled,
+// held and a step leaves both states' bits as they are, so it does so for the whole block, which
+// is that one value; finite, every sample finite.
+struct Inspection {
+    bool held = false;
+    bool settled = false;
+    bool finite = false;
+};
 
-namespace {
-// filterSimple once its input is known to be settled (see settled) or not, and finite or not.
+Inspection inspect(const float* in, double l, double b, double fd, double qd, int n) {
+    Inspection k;
+    if (n > 0 && std::isfinite(in[0]) && allSame(in, n)) {
+        const double l1 = l + fd * b;
+        const double b1 = b + fd * (double(in[0]) - qd * b - l1);
+        k.held = k.finite = true;
+        k.settled = sameBits(l1, l) && sameBits(b1, b);
+        return k;
+    }
+    k.finite = allFinite(in, n);
+    return k;
+}
+
+// filterSimple once its input is inspected.
 inline __attribute__((always_inline)) void filterSimpleKnown(const float* in, float* out, float f,
                                                              float q, double& low, double& band,
-                                                             int n, bool isSettled, bool finite) {
-    double l = low;
-    double b = band;
+                                                             int n, Inspection k) {
     const double fd = f;
     const double qd = q;
-    if (isSettled) {
-        std::fill(out, out + n, float(l));
-        return;
-    }
-    if (finite) {
-        for (int i = 0; i < n; ++i) {
-            l = l + fd * b;
-            b = b + fd * (double(in[i]) - qd * b - l);
-            out[i] = float(l);
-        }
+    if (k.settled) {
+        std::fill(out, out + n, float(low));
+    } else if (k.held) {
+        delaySmoothHeld(in[0], out, fd, qd, low, band, n);
+    } else if (k.finite) {
+        delaySmooth(in, out, fd, qd, low, band, n);
     } else {
+        double l = low;
+        double b = band;
         for (int i = 0; i < n; ++i) {
             // A time that is not a number would poison the states for good: hold instead.
             double x = std::isfinite(in[i]) ? double(in[i]) : l;
@@ -92,29 +98,25 @@ inline __attribute__((always_inline)) void filterSimpleKnown(const float* in, fl
             b = b + fd * (x - qd * b - l);
             out[i] = float(l);
         }
+        low = l;
+        band = b;
     }
-    low = l;
-    band = b;
 }
 } // namespace
 
 void filterSimple(const float* in, float* out, float f, float q, double& low, double& band, int n) {
-    const bool isSettled = settled(in, low, band, f, q, n);
-    filterSimpleKnown(in, out, f, q, low, band, n, isSettled, isSettled || allFinite(in, n));
+    filterSimpleKnown(in, out, f, q, low, band, n, inspect(in, low, band, f, q, n));
 }
 
 void filterSimplePair(const float* const in[2], float* const out[2], const float f[2],
                       const float q[2], double low[2], double band[2], int n) {
     // Each check once: a settled or unfinished smoother runs alone on what was found.
-    bool isSettled[2], finite[2];
-    for (int k = 0; k < 2; ++k) {
-        isSettled[k] = settled(in[k], low[k], band[k], f[k], q[k], n);
-        finite[k] = isSettled[k] || allFinite(in[k], n);
-    }
-    if (isSettled[0] || isSettled[1] || !finite[0] || !finite[1]) {
+    Inspection known[2];
+    for (int k = 0; k < 2; ++k)
+        known[k] = inspect(in[k], low[k], band[k], f[k], q[k], n);
+    if (known[0].settled || known[1].settled || !known[0].finite || !known[1].finite) {
         for (int k = 0; k < 2; ++k)
-            filterSimpleKnown(in[k], out[k], f[k], q[k], low[k], band[k], n, isSettled[k],
-                              finite[k]);
+            filterSimpleKnown(in[k], out[k], f[k], q[k], low[k], band[k], n, known[k]);
         return;
     }
     // The plain loop of filterSimple in two lanes: one chain's wait covers the other's.
@@ -228,8 +230,18 @@ void DelayLine::smoothDelay(const float* times, int n) {
     const bool timesReady = otherSource && (otherSource == delayTime.getOutput() ||
                                             otherSource->getLastBlockCounter() == slice);
     if (!timesReady || p->getLastBlockCounter() == slice || p->pending.slice == slice) {
-        filterSimple(times, smoothedDelay->getData(), smootherCoefficient, smootherDamping,
-                     smootherLow, smootherBand, n);
+        const AloneRun run = {slice, n, smootherLow, smootherBand, times};
+        if (p && p->repeats(run, *this)) {
+            // Equal times from equal states (two lines set alike): the partner's result.
+            std::memcpy(smoothedDelay->getData(), p->smoothedDelay->getData(),
+                        sizeof(float) * size_t(n));
+            smootherLow = p->smootherLow;
+            smootherBand = p->smootherBand;
+        } else {
+            filterSimple(times, smoothedDelay->getData(), smootherCoefficient, smootherDamping,
+                         smootherLow, smootherBand, n);
+        }
+        lastAlone = run;
         return;
     }
     // Both smoothers in one loop. The partner's result waits in its pending block until it
@@ -245,6 +257,16 @@ void DelayLine::smoothDelay(const float* times, int n) {
     smootherLow = low[0];
     smootherBand = band[0];
     p->pending = {p->pending.delay, low[1], band[1], otherTimes, n, slice};
+}
+
+bool DelayLine::repeats(const AloneRun& run, const DelayLine& other) const {
+    const AloneRun& mine = lastAlone;
+    return mine.slice == run.slice && mine.n == run.n && sameBits(mine.low, run.low) &&
+           sameBits(mine.band, run.band) &&
+           std::memcmp(&smootherCoefficient, &other.smootherCoefficient, sizeof(float)) == 0 &&
+           std::memcmp(&smootherDamping, &other.smootherDamping, sizeof(float)) == 0 &&
+           (mine.times == run.times ||
+            std::memcmp(mine.times, run.times, sizeof(float) * size_t(run.n)) == 0);
 }
 
 void DelayLine::pairSmoother(DelayLine* partner) {

@@ -105,6 +105,17 @@ private:
         int n = 0;
         int64_t slice = -1;
     } pending;
+    // The last smoothing this line did alone: its slice, length, states before and times.
+    struct AloneRun {
+        int64_t slice = -1;
+        int n = 0;
+        double low = 0.0;
+        double band = 0.0;
+        const float* times = nullptr;
+    } lastAlone;
+    // Whether run, other's smoothing in this slice, is the one this line did alone in it, so
+    // that its result and states are other's too.
+    bool repeats(const AloneRun& run, const DelayLine& other) const;
     std::vector<float> gainTable;
     int gainTableLength = 0;
     int gainTableFilled = 0;

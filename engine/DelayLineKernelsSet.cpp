@@ -218,3 +218,44 @@ void DUSKVALE_KERNEL_SET::delayStoreLimited(float* to, const float* from, int n,
     for (; i < n; ++i)
         to[i] = limit(from[i]);
 }
+
+namespace {
+
+// The smoother's steps over n samples, x(i) the input as a double; four outputs converted at once.
+template <class Input>
+inline void smoothChain(Input x, float* out, double f, double q, double& low, double& band, int n) {
+    double l = low, b = band;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        double y[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            l = l + f * b;
+            b = b + f * (x(i + k) - q * b - l);
+            y[k] = l;
+        }
+        const __m128 lo = _mm_cvtpd_ps(_mm_setr_pd(y[0], y[1]));
+        const __m128 hi = _mm_cvtpd_ps(_mm_setr_pd(y[2], y[3]));
+        _mm_storeu_ps(out + i, _mm_movelh_ps(lo, hi));
+    }
+    for (; i < n; ++i) {
+        l = l + f * b;
+        b = b + f * (x(i) - q * b - l);
+        out[i] = float(l);
+    }
+    low = l;
+    band = b;
+}
+
+} // namespace
+
+void DUSKVALE_KERNEL_SET::delaySmooth(const float* in, float* out, double f, double q, double& low,
+                                      double& band, int n) {
+    smoothChain([in](int i) { return double(in[i]); }, out, f, q, low, band, n);
+}
+
+void DUSKVALE_KERNEL_SET::delaySmoothHeld(float x, float* out, double f, double q, double& low,
+                                          double& band, int n) {
+    const double xd = x;
+    smoothChain([xd](int) { return xd; }, out, f, q, low, band, n);
+}
