@@ -195,7 +195,12 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
                 if constexpr (Render && std::is_same_v<Shape, SineWave>)
                     renderSineRun(out, p, i, n, inc1, 0.5, level, range, rateAt);
                 if constexpr (!Render && ConstantRate)
-                    advancePhase(p, i, n, inc1 * rate0, 0.5, lastPhase);
+                    if (n - i >= cPhaseJumpSamples) {
+                        const PhaseRun run = advancePhase({p, i, lastPhase}, n, inc1 * rate0, 0.5);
+                        p = run.p;
+                        i = run.i;
+                        lastPhase = run.lastPhase;
+                    }
                 while (p < 0.5 && i < n) {
                     if (Render)
                         out[i] = firstHalf(shape, p, level, range);
@@ -230,7 +235,12 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
             if constexpr (Render && std::is_same_v<Shape, SineWave>)
                 renderSineRun(out, p, i, n, inc2, 1.0, level, range, rateAt);
             if constexpr (!Render && ConstantRate)
-                advancePhase(p, i, n, inc2 * rate0, 1.0, lastPhase);
+                if (n - i >= cPhaseJumpSamples) {
+                    const PhaseRun run = advancePhase({p, i, lastPhase}, n, inc2 * rate0, 1.0);
+                    p = run.p;
+                    i = run.i;
+                    lastPhase = run.lastPhase;
+                }
             while (p < 1.0 && i < n) {
                 if (Render)
                     out[i] = secondHalf(shape, p, level, range);

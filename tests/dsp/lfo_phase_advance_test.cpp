@@ -34,9 +34,8 @@ Run plain(double p, int i, int n, double step, double end) {
 }
 
 Run advanced(double p, int i, int n, double step, double end) {
-    double lastPhase = -1.0;
-    advancePhase(p, i, n, step, end, lastPhase);
-    return {p, i, lastPhase};
+    const PhaseRun run = advancePhase({p, i, -1.0}, n, step, end);
+    return {run.p, run.i, run.lastPhase};
 }
 
 void expectSame(double p, int n, double step, double end, const char* what) {
