@@ -26,13 +26,10 @@ bool allFinite(const float* x, int n) {
         __m128 v = _mm_loadu_ps(x + i);
         acc = _mm_add_ps(acc, _mm_sub_ps(v, v));
     }
-    float sum = 0.0f;
+    bool finite = _mm_movemask_ps(_mm_cmpunord_ps(acc, acc)) == 0;
     for (; i < n; ++i)
-        sum += x[i] - x[i];
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, acc);
-    return sum == 0.0f && lanes[0] == 0.0f && lanes[1] == 0.0f && lanes[2] == 0.0f &&
-           lanes[3] == 0.0f;
+        finite = finite && x[i] - x[i] == 0.0f;
+    return finite;
 }
 // Every sample of x has the bits of x[0].
 bool allSame(const float* x, int n) {
@@ -54,23 +51,31 @@ bool sameBits(double a, double b) {
 } // namespace
 
 namespace {
-// What the smoother's input and states allow: held, one finite value in every sample; settled,
-// held and a step leaves both states' bits as they are, so it does so for the whole block, which
-// is that one value; finite, every sample finite.
+// What the smoother's input and states allow: held, one finite value in every sample (in short
+// blocks looked for only where settled could follow); settled, held and a step leaves both
+// states' bits as they are, so it does so for the whole block, which is that one value; finite,
+// every sample finite.
 struct Inspection {
     bool held = false;
     bool settled = false;
     bool finite = false;
 };
 
+// Below this many samples the loops' calls cost more than they save: the steps run inline, and
+// the held test waits for a step that keeps the states.
+constexpr int cShortSmoothing = 16;
+
 Inspection inspect(const float* in, double l, double b, double fd, double qd, int n) {
     Inspection k;
-    if (n > 0 && std::isfinite(in[0]) && allSame(in, n)) {
+    if (n > 0 && std::isfinite(in[0])) {
         const double l1 = l + fd * b;
         const double b1 = b + fd * (double(in[0]) - qd * b - l1);
-        k.held = k.finite = true;
-        k.settled = sameBits(l1, l) && sameBits(b1, b);
-        return k;
+        const bool keeps = sameBits(l1, l) && sameBits(b1, b);
+        if ((keeps || n >= cShortSmoothing) && allSame(in, n)) {
+            k.held = k.finite = true;
+            k.settled = keeps;
+            return k;
+        }
     }
     k.finite = allFinite(in, n);
     return k;
@@ -84,13 +89,24 @@ inline __attribute__((always_inline)) void filterSimpleKnown(const float* in, fl
     const double qd = q;
     if (k.settled) {
         std::fill(out, out + n, float(low));
-    } else if (k.held) {
-        delaySmoothHeld(in[0], out, fd, qd, low, band, n);
-    } else if (k.finite) {
-        delaySmooth(in, out, fd, qd, low, band, n);
+        return;
+    }
+    if (k.finite && n >= cShortSmoothing) {
+        if (k.held)
+            delaySmoothHeld(in[0], out, fd, qd, low, band, n);
+        else
+            delaySmooth(in, out, fd, qd, low, band, n);
+        return;
+    }
+    double l = low;
+    double b = band;
+    if (k.finite) {
+        for (int i = 0; i < n; ++i) {
+            l = l + fd * b;
+            b = b + fd * (double(in[i]) - qd * b - l);
+            out[i] = float(l);
+        }
     } else {
-        double l = low;
-        double b = band;
         for (int i = 0; i < n; ++i) {
             // A time that is not a number would poison the states for good: hold instead.
             double x = std::isfinite(in[i]) ? double(in[i]) : l;
@@ -98,9 +114,9 @@ inline __attribute__((always_inline)) void filterSimpleKnown(const float* in, fl
             b = b + fd * (x - qd * b - l);
             out[i] = float(l);
         }
-        low = l;
-        band = b;
     }
+    low = l;
+    band = b;
 }
 } // namespace
 
@@ -230,6 +246,11 @@ void DelayLine::smoothDelay(const float* times, int n) {
     const bool timesReady = otherSource && (otherSource == delayTime.getOutput() ||
                                             otherSource->getLastBlockCounter() == slice);
     if (!timesReady || p->getLastBlockCounter() == slice || p->pending.slice == slice) {
+        if (n < cShortSmoothing) {
+            filterSimple(times, smoothedDelay->getData(), smootherCoefficient, smootherDamping,
+                         smootherLow, smootherBand, n);
+            return;
+        }
         const AloneRun run = {slice, n, smootherLow, smootherBand, times};
         if (p && p->repeats(run, *this)) {
             // Equal times from equal states (two lines set alike): the partner's result.
