@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -321,6 +322,13 @@ TEST(RealtimeGainAdjuster, RatioAndGainAsThePlainForm) {
     a[3] = cNaN;
     a[4] = 0.0f;
     b[5] = 1e-30f;
+    // Ratios exactly at the bounds, a signed zero, and beyond both ends.
+    const float pairs[][2] = {{0.1f, 1.0f}, {0.75f, 0.75f}, {-0.0f, 0.5f}, {cInf, 1.0f},
+                              {2.0f, 1.0f}, {0.05f, 1.0f},  {-3.0f, 1.0f}, {0.3f, 0.0f}};
+    for (size_t k = 0; k < std::size(pairs); ++k) {
+        a[6 + k] = pairs[k][0];
+        b[6 + k] = pairs[k][1];
+    }
     SampleSource input(&env, x), levelA(&env, a), levelB(&env, b);
     GainAdjuster adjuster(&env);
     adjuster.setInput(&input);
