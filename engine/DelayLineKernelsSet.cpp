@@ -79,10 +79,15 @@ inline int firstInt(Ints k) {
 inline bool allEqual(Ints a, Ints b) {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, b)) == -1;
 }
-// Whether every |x| <= limit.
-inline bool allWithin(Floats x, Floats limit) {
-    return _mm256_movemask_ps(
-               _mm256_cmp_ps(_mm256_andnot_ps(splat(-0.0f), x), limit, _CMP_LE_OQ)) == 0xFF;
+// The lanes where |x| <= limit fails (NaN included), and whether a mask has no lane set.
+inline Floats outside(Floats x, Floats limit) {
+    return _mm256_cmp_ps(_mm256_andnot_ps(splat(-0.0f), x), limit, _CMP_NLE_UQ);
+}
+inline Floats either(Floats a, Floats b) {
+    return _mm256_or_ps(a, b);
+}
+inline bool none(Floats mask) {
+    return _mm256_movemask_ps(mask) == 0;
 }
 #else
 using Floats = __m128;
@@ -150,8 +155,14 @@ inline int firstInt(Ints k) {
 inline bool allEqual(Ints a, Ints b) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF;
 }
-inline bool allWithin(Floats x, Floats limit) {
-    return _mm_movemask_ps(_mm_cmple_ps(_mm_andnot_ps(splat(-0.0f), x), limit)) == 0xF;
+inline Floats outside(Floats x, Floats limit) {
+    return _mm_cmpnle_ps(_mm_andnot_ps(splat(-0.0f), x), limit);
+}
+inline Floats either(Floats a, Floats b) {
+    return _mm_or_ps(a, b);
+}
+inline bool none(Floats mask) {
+    return _mm_movemask_ps(mask) == 0;
 }
 #endif
 
@@ -205,10 +216,20 @@ void DUSKVALE_KERNEL_SET::delayStoreLimited(float* to, const float* from, int n,
                                             float (*limit)(float)) {
     const Floats knee = splat(ringKnee);
     int i = 0;
+    // Samples within the knee, the usual case, are stored as they are; limit leaves them so too.
+    for (; i + 2 * cWidth <= n; i += 2 * cWidth) {
+        Floats x = load(from + i), y = load(from + i + cWidth);
+        if (none(either(outside(x, knee), outside(y, knee)))) {
+            store(to + i, x);
+            store(to + i + cWidth, y);
+            continue;
+        }
+        for (int k = i; k < i + 2 * cWidth; ++k)
+            to[k] = limit(from[k]);
+    }
     for (; i + cWidth <= n; i += cWidth) {
         Floats x = load(from + i);
-        // Samples within the knee, the usual case, are stored as they are.
-        if (allWithin(x, knee)) {
+        if (none(outside(x, knee))) {
             store(to + i, x);
             continue;
         }

@@ -1,7 +1,8 @@
-// The Tape read's vector loop against its per-sample form, on each kernel set the processor runs:
-// delays that hold, creep, jump and cross the ring's end, where neighbouring lanes read
-// neighbouring samples or do not.
+// The Tape read's and the ring store's vector loops against their per-sample forms, on each kernel
+// set the processor runs: delays that hold, creep, jump and cross the ring's end, where
+// neighbouring lanes read neighbouring samples or do not.
 #include "dsp/kernels/KernelSet.h"
+#include "engine/DelayLine.h"
 #include "engine/DelayLineKernels.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,41 @@ TEST(DelayLineKernels, TapeReadsAsThePerSampleForm) {
                                 << " ms), sample " << i;
             }
         }
+    }
+}
+
+// The ring's store against limitRingSample sample by sample: one sample past the knee (or not
+// finite) at every place within the widths the loop takes, in blocks of every length up to 40.
+TEST(DelayLineKernels, StoreLimitsAsThePerSampleForm) {
+    const float knee = DelayLine::cRingKnee;
+    const float odd[] = {std::nextafter(knee, 100.0f),
+                         -knee - 1.0f,
+                         40.0f,
+                         std::nanf(""),
+                         INFINITY,
+                         -INFINITY,
+                         knee,
+                         -knee};
+    KernelSetRestorer restore;
+    for (KernelSet set : runnableSets()) {
+        useKernelSet(set);
+        for (int n = 1; n <= 40; ++n)
+            for (int at = 0; at < n; at += 3)
+                for (float value : odd) {
+                    std::vector<float> from(static_cast<size_t>(n)), to(static_cast<size_t>(n));
+                    for (int i = 0; i < n; ++i)
+                        from[size_t(i)] = 0.37f * float(i % 7) - 1.1f;
+                    from[size_t(at)] = value;
+                    delayStoreLimited(to.data(), from.data(), n, knee, DelayLine::limitRingSample);
+                    for (int i = 0; i < n; ++i) {
+                        const float expected = DelayLine::limitRingSample(from[size_t(i)]);
+                        uint32_t a, b;
+                        std::memcpy(&a, &to[size_t(i)], 4);
+                        std::memcpy(&b, &expected, 4);
+                        ASSERT_EQ(a, b) << kernelSetName(set) << ", n " << n << ", " << value
+                                        << " at " << at << ", sample " << i;
+                    }
+                }
     }
 }
 
