@@ -246,25 +246,33 @@ void DelayLine::smoothDelay(const float* times, int n) {
     const bool timesReady = otherSource && (otherSource == delayTime.getOutput() ||
                                             otherSource->getLastBlockCounter() == slice);
     if (!timesReady || p->getLastBlockCounter() == slice || p->pending.slice == slice) {
+        heldTime.known = false;
         if (n < cShortSmoothing) {
             filterSimple(times, smoothedDelay->getData(), smootherCoefficient, smootherDamping,
                          smootherLow, smootherBand, n);
             return;
         }
         const AloneRun run = {slice, n, smootherLow, smootherBand, times};
+        lastAlone = run;
+        if (takeGuess(times, n, slice))
+            return;
         if (p && p->repeats(run, *this)) {
             // Equal times from equal states (two lines set alike): the partner's result.
             std::memcpy(smoothedDelay->getData(), p->smoothedDelay->getData(),
                         sizeof(float) * size_t(n));
             smootherLow = p->smootherLow;
             smootherBand = p->smootherBand;
-        } else {
-            filterSimple(times, smoothedDelay->getData(), smootherCoefficient, smootherDamping,
-                         smootherLow, smootherBand, n);
+            return;
         }
-        lastAlone = run;
+        const Inspection k =
+            inspect(times, smootherLow, smootherBand, smootherCoefficient, smootherDamping, n);
+        heldTime = {k.held, k.held ? times[0] : 0.0f};
+        if (!(k.held && !k.settled && p && guessFor(*p, times[0], n, slice)))
+            filterSimpleKnown(times, smoothedDelay->getData(), smootherCoefficient, smootherDamping,
+                              smootherLow, smootherBand, n, k);
         return;
     }
+    heldTime.known = false;
     // Both smoothers in one loop. The partner's result waits in its pending block until it
     // reads in this slice; if it does not, the result is dropped and its states stay as they were.
     const float* otherTimes = p->pullTimes(n);
@@ -277,7 +285,46 @@ void DelayLine::smoothDelay(const float* times, int n) {
     filterSimplePair(in, out, f, q, low, band, n);
     smootherLow = low[0];
     smootherBand = band[0];
-    p->pending = {p->pending.delay, low[1], band[1], otherTimes, n, slice};
+    p->pending = {p->pending.delay, low[1], band[1], otherTimes, n, slice, {}, 0.0, 0.0};
+}
+
+bool DelayLine::guessFor(DelayLine& other, float time, int n, int64_t slice) {
+    // Only for a partner that has not read yet, whose last block held one time, and whose
+    // smoother that time would not leave settled (it would then just fill its block).
+    if (!other.heldTime.known || other.getLastBlockCounter() == slice ||
+        other.pending.slice == slice)
+        return false;
+    const float guess = other.heldTime.value;
+    const double of = other.smootherCoefficient, oq = other.smootherDamping;
+    const double l1 = other.smootherLow + of * other.smootherBand;
+    const double b1 = other.smootherBand + of * (double(guess) - oq * other.smootherBand - l1);
+    if (sameBits(l1, other.smootherLow) && sameBits(b1, other.smootherBand))
+        return false;
+    const float x[2] = {time, guess};
+    float* out[2] = {smoothedDelay->getData(), other.pending.delay->getData()};
+    const double f[2] = {smootherCoefficient, of}, q[2] = {smootherDamping, oq};
+    double low[2] = {smootherLow, other.smootherLow};
+    double band[2] = {smootherBand, other.smootherBand};
+    delaySmoothHeldPair(x, out, f, q, low, band, n);
+    smootherLow = low[0];
+    smootherBand = band[0];
+    Pending& next = other.pending;
+    next = {next.delay, low[1],        band[1],           nullptr,           n,
+            slice,      {true, guess}, other.smootherLow, other.smootherBand};
+    return true;
+}
+
+bool DelayLine::takeGuess(const float* times, int n, int64_t slice) {
+    if (pending.slice != slice || !pending.guess.known || pending.n != n ||
+        !sameBits(pending.fromLow, smootherLow) || !sameBits(pending.fromBand, smootherBand) ||
+        std::memcmp(times, &pending.guess.value, sizeof(float)) != 0 || !allSame(times, n))
+        return false;
+    std::swap(smoothedDelay, pending.delay);
+    smootherLow = pending.low;
+    smootherBand = pending.band;
+    heldTime = pending.guess;
+    pending.slice = -1;
+    return true;
 }
 
 bool DelayLine::repeats(const AloneRun& run, const DelayLine& other) const {

@@ -34,3 +34,9 @@ void delaySmoothHeld(float x, float* out, double f, double q, double& low, doubl
     (wide() ? kernels_avx2::delaySmoothHeld : kernels_sse2::delaySmoothHeld)(x, out, f, q, low,
                                                                              band, n);
 }
+
+void delaySmoothHeldPair(const float x[2], float* const out[2], const double f[2],
+                         const double q[2], double low[2], double band[2], int n) {
+    (wide() ? kernels_avx2::delaySmoothHeldPair : kernels_sse2::delaySmoothHeldPair)(x, out, f, q,
+                                                                                     low, band, n);
+}

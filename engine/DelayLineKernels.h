@@ -18,6 +18,9 @@ void delayStoreLimited(float* to, const float* from, int n, float ringKnee, floa
 // low += f band, band += f (x - q band - low), out = float(low); Held: every input is x.
 void delaySmooth(const float* in, float* out, double f, double q, double& low, double& band, int n);
 void delaySmoothHeld(float x, float* out, double f, double q, double& low, double& band, int n);
+// delaySmoothHeld for two smoothers at once (values, outputs and states of each in its index).
+void delaySmoothHeldPair(const float x[2], float* const out[2], const double f[2],
+                         const double q[2], double low[2], double band[2], int n);
 
 #define DUSKVALE_DELAY_KERNELS                                                                     \
     void delayCrossfade(float* out, const float* a, const float* b, const float* g, int n);        \
@@ -27,7 +30,10 @@ void delaySmoothHeld(float x, float* out, double f, double q, double& low, doubl
                            float (*limit)(float));                                                 \
     void delaySmooth(const float* in, float* out, double f, double q, double& low, double& band,   \
                      int n);                                                                       \
-    void delaySmoothHeld(float x, float* out, double f, double q, double& low, double& band, int n)
+    void delaySmoothHeld(float x, float* out, double f, double q, double& low, double& band,       \
+                         int n);                                                                   \
+    void delaySmoothHeldPair(const float x[2], float* const out[2], const double f[2],             \
+                             const double q[2], double low[2], double band[2], int n)
 namespace kernels_sse2 {
 DUSKVALE_DELAY_KERNELS;
 }

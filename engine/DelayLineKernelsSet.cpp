@@ -280,3 +280,32 @@ void DUSKVALE_KERNEL_SET::delaySmoothHeld(float x, float* out, double f, double 
     const double xd = x;
     smoothChain([xd](int) { return xd; }, out, f, q, low, band, n);
 }
+
+void DUSKVALE_KERNEL_SET::delaySmoothHeldPair(const float x[2], float* const out[2],
+                                              const double f[2], const double q[2], double low[2],
+                                              double band[2], int n) {
+    const __m128d fd = _mm_loadu_pd(f), qd = _mm_loadu_pd(q);
+    const __m128d xd = _mm_setr_pd(double(x[0]), double(x[1]));
+    __m128d l = _mm_loadu_pd(low), b = _mm_loadu_pd(band);
+    auto step = [&]() {
+        l = _mm_add_pd(l, _mm_mul_pd(fd, b));
+        b = _mm_add_pd(b, _mm_mul_pd(fd, _mm_sub_pd(_mm_sub_pd(xd, _mm_mul_pd(qd, b)), l)));
+        return _mm_cvtpd_ps(l); // the two smoothers' outputs in lanes 0 and 1
+    };
+    float* const first = out[0];
+    float* const second = out[1];
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 s0 = step(), s1 = step(), s2 = step(), s3 = step();
+        const __m128 early = _mm_unpacklo_ps(s0, s1), late = _mm_unpacklo_ps(s2, s3);
+        _mm_storeu_ps(first + i, _mm_movelh_ps(early, late));
+        _mm_storeu_ps(second + i, _mm_movehl_ps(late, early));
+    }
+    for (; i < n; ++i) {
+        const __m128 y = step();
+        _mm_store_ss(first + i, y);
+        _mm_store_ss(second + i, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    _mm_storeu_pd(low, l);
+    _mm_storeu_pd(band, b);
+}

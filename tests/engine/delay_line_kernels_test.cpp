@@ -128,4 +128,60 @@ TEST(DelayLineKernels, StoreLimitsAsThePerSampleForm) {
     }
 }
 
+// The smoother's loops against its recurrence step by step: a moving input, a held one, and two
+// held ones in one loop, from states that move and from states at rest, for lengths around the
+// loops' widths.
+TEST(DelayLineKernels, SmootherLoopsStepAsTheRecurrence) {
+    const double f = 7.1238e-4f, q = 2.0;
+    auto plain = [&](const std::vector<float>& in, double& low, double& band) {
+        std::vector<float> out;
+        for (float x : in) {
+            low = low + f * band;
+            band = band + f * (double(x) - q * band - low);
+            out.push_back(float(low));
+        }
+        return out;
+    };
+    auto same = [](const std::vector<float>& a, const float* b) {
+        return std::memcmp(a.data(), b, a.size() * sizeof(float)) == 0;
+    };
+    const double starts[][2] = {
+        {0.0, 0.0}, {349.99999999996868, 1.5674556500438147e-11}, {120.0, -3.5}};
+    KernelSetRestorer restore;
+    for (KernelSet set : runnableSets()) {
+        useKernelSet(set);
+        for (int n : {1, 3, 4, 5, 16, 37, 256})
+            for (const auto& start : starts) {
+                std::vector<float> moving(static_cast<size_t>(n)), held(size_t(n), 350.0f),
+                    other(size_t(n), 1200.5f);
+                for (int i = 0; i < n; ++i)
+                    moving[size_t(i)] = 300.0f + 7.0f * float(i % 11);
+                double pl = start[0], pb = start[1], kl = start[0], kb = start[1];
+                std::vector<float> out(static_cast<size_t>(n)), second(static_cast<size_t>(n));
+                delaySmooth(moving.data(), out.data(), f, q, kl, kb, n);
+                EXPECT_TRUE(same(plain(moving, pl, pb), out.data())) << kernelSetName(set) << n;
+                EXPECT_TRUE(pl == kl && pb == kb) << kernelSetName(set) << n;
+
+                pl = kl = start[0];
+                pb = kb = start[1];
+                delaySmoothHeld(350.0f, out.data(), f, q, kl, kb, n);
+                EXPECT_TRUE(same(plain(held, pl, pb), out.data())) << kernelSetName(set) << n;
+                EXPECT_TRUE(pl == kl && pb == kb) << kernelSetName(set) << n;
+
+                double ol = 3.0, ob = 0.25;
+                const float x[2] = {350.0f, 1200.5f};
+                float* outs[2] = {out.data(), second.data()};
+                const double fs[2] = {f, f}, qs[2] = {q, q};
+                double low[2] = {start[0], ol}, band[2] = {start[1], ob};
+                delaySmoothHeldPair(x, outs, fs, qs, low, band, n);
+                pl = start[0];
+                pb = start[1];
+                EXPECT_TRUE(same(plain(held, pl, pb), out.data())) << kernelSetName(set) << n;
+                EXPECT_TRUE(same(plain(other, ol, ob), second.data())) << kernelSetName(set) << n;
+                EXPECT_TRUE(pl == low[0] && pb == band[0] && ol == low[1] && ob == band[1])
+                    << kernelSetName(set) << n;
+            }
+    }
+}
+
 } // namespace

@@ -250,8 +250,9 @@ TEST(DelayLineTest, TapeShiftsThePitchWhileTheTimeMovesStretchKeepsIt) {
 namespace {
 
 // How the second line's times relate to the first's: the same source; a source of its own; a
-// source of its own with the first's values but for a few stretches.
-enum class Times { Shared, Own, Equal };
+// source of its own with the first's values but for a few stretches; held times of their own
+// that step now and then, within a slice or at its start, and pass a NaN.
+enum class Times { Shared, Own, Equal, Held };
 
 // Two delay lines on one environment, their times from lists: moving, held, and a stretch with
 // a NaN that sends one smoother down its own path.
@@ -262,6 +263,13 @@ struct TwoLines {
             timeA.samples.push_back(i < 4000 ? 40.0f + 30.0f * float(std::sin(0.001 * i)) : 90.0f);
             timeB.samples.push_back(i >= 1000 && i < 1100 ? NAN : 70.0f + 0.01f * float(i % 700));
             input.samples.push_back(float(std::sin(0.05 * i)));
+        }
+        if (times == Times::Held) {
+            for (int i = 0; i < 6000; ++i) {
+                timeA.samples[size_t(i)] = i < 3000 ? 40.0f : 90.0f;
+                timeB.samples[size_t(i)] = i >= 2000 && i < 2598 ? 75.0f : 70.0f;
+            }
+            timeB.samples[4000] = NAN;
         }
         if (times == Times::Equal) {
             timeB.samples = timeA.samples;
@@ -321,9 +329,11 @@ struct TwoLines {
 // line that skips a slice drops what its partner smoothed for it, and a time of its own is never
 // pulled ahead of its line's read (the source would advance). Equal times from equal states let
 // the second line take the first's result, and only then: through a sample apart, a NaN in one,
-// a skipped slice that leaves the states apart, and times that meet again.
+// a skipped slice that leaves the states apart, and times that meet again. A line whose times
+// held has its next block smoothed ahead on the guess that they hold on; it takes that block only
+// where they did, from the states the guess started from.
 TEST(DelayLineTest, PairedSmoothersSoundAsAlone) {
-    for (Times times : {Times::Shared, Times::Own, Times::Equal}) {
+    for (Times times : {Times::Shared, Times::Own, Times::Equal, Times::Held}) {
         TwoLines apart(false, times), together(true, times);
         std::vector<float> alone = apart.run();
         std::vector<float> paired = together.run();
