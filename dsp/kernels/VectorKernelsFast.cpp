@@ -9,14 +9,15 @@ inline __m128 ld(const float* p, int i) {
 inline void st(float* p, int i, __m128 v) {
     _mm_store_ps(p + i, v);
 }
-// op(i) for i = 0, 4, 8, ... below n, two to a loop turn.
+// op(i) for i = 0, 4, 8, ... below n, two to a loop turn; as many tests as one to a turn for
+// the shortest blocks.
 template <class Op> inline void eachFour(int n, Op op) {
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (; i < n - 4; i += 8) {
         op(i);
         op(i + 4);
     }
-    for (; i < n; i += 4)
+    if (i < n)
         op(i);
 }
 inline __m128 absOf(__m128 v) {
