@@ -36,10 +36,9 @@ void GainAdjuster::filter(const wave::Block* in, wave::Block* out, int n, int fl
     for (; i + 4 <= n; i += 4) {
         __m128 vb = _mm_loadu_ps(b + i);
         __m128 q = _mm_div_ps(_mm_loadu_ps(a + i), vb);
-        __m128 limited = _mm_min_ps(q, one);
-        // q >= 0.1 fails for NaN, which then gives the minimum as well.
-        __m128 atLeast = _mm_cmpge_ps(q, minimum);
-        limited = _mm_or_ps(_mm_and_ps(atLeast, limited), _mm_andnot_ps(atLeast, minimum));
+        // min(one, q) hands on a NaN q (the second operand), which max then turns into the
+        // minimum; at 0.1 and at 1 both forms give the bound itself.
+        __m128 limited = _mm_max_ps(_mm_min_ps(one, q), minimum);
         __m128 positive = _mm_cmpgt_ps(vb, zero);
         __m128 ratio = _mm_or_ps(_mm_and_ps(positive, limited), _mm_andnot_ps(positive, one));
         __m128 y4 = _mm_mul_ps(_mm_mul_ps(ratio, _mm_loadu_ps(x + i)), _mm_loadu_ps(g + i));

@@ -1,6 +1,8 @@
 #include "dsp/SignalSmoother.h"
 
 #include "dsp/Curves.h"
+#include "dsp/SignalSmootherLanes.h"
+#include "dsp/kernels/KernelSet.h"
 #include "dsp/kernels/VectorKernels.h"
 
 #include <algorithm>
@@ -13,70 +15,12 @@
 namespace {
 const double cPi = 3.14159265358979323846;
 const float cMaxCoefficient = 0.95f; // beyond it the filter would no longer be stable
-
-// The smoothers of a group, one per lane; lanes from Count on are computed but not stored.
-struct Lanes {
-    const float* x[4];
-    float* y[4];
-    float low[4];
-    float band[4];
-    float coefficient[4];
-    bool rectified[4];
-};
-
-// One step of every lane, operation for operation the scalar step of SignalSmoother::filter:
-// the low state in single precision, the band state's update in double.
-inline __m128 step(__m128 v, __m128& l, __m128& b, __m128 f, __m128d fLo, __m128d fHi) {
-    const __m128d two = _mm_set1_pd(2.0);
-    l = _mm_add_ps(l, _mm_mul_ps(f, b));
-    auto half = [&](__m128d vd, __m128d bd, __m128d ld, __m128d fd) {
-        return _mm_cvtpd_ps(
-            _mm_add_pd(bd, _mm_mul_pd(fd, _mm_sub_pd(_mm_sub_pd(vd, _mm_mul_pd(two, bd)), ld))));
-    };
-    const __m128 lo = half(_mm_cvtps_pd(v), _mm_cvtps_pd(b), _mm_cvtps_pd(l), fLo);
-    const __m128 hi = half(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_cvtps_pd(_mm_movehl_ps(b, b)),
-                           _mm_cvtps_pd(_mm_movehl_ps(l, l)), fHi);
-    b = _mm_movelh_ps(lo, hi);
-    return l;
-}
-
-template <int Count> void smoothLanes(Lanes& lanes, int n) {
-    const __m128 f = _mm_loadu_ps(lanes.coefficient);
-    const __m128d fLo = _mm_cvtps_pd(f), fHi = _mm_cvtps_pd(_mm_movehl_ps(f, f));
-    alignas(16) uint32_t masks[4];
-    for (int k = 0; k < 4; ++k)
-        masks[k] = lanes.rectified[k] ? 0x7FFFFFFFu : 0xFFFFFFFFu;
-    const __m128 magnitude = _mm_load_ps(reinterpret_cast<const float*>(masks));
-    __m128 l = _mm_loadu_ps(lanes.low), b = _mm_loadu_ps(lanes.band);
-    const float* const* x = lanes.x;
-    float* const* y = lanes.y;
-    int i = 0;
-    // Four samples of the four lanes at a time, transposed in and out.
-    for (; i + 4 <= n; i += 4) {
-        __m128 v0 = _mm_loadu_ps(x[0] + i), v1 = _mm_loadu_ps(x[1] + i);
-        __m128 v2 = _mm_loadu_ps(x[2] + i), v3 = _mm_loadu_ps(x[3] + i);
-        _MM_TRANSPOSE4_PS(v0, v1, v2, v3);
-        __m128 o0 = step(_mm_and_ps(v0, magnitude), l, b, f, fLo, fHi);
-        __m128 o1 = step(_mm_and_ps(v1, magnitude), l, b, f, fLo, fHi);
-        __m128 o2 = step(_mm_and_ps(v2, magnitude), l, b, f, fLo, fHi);
-        __m128 o3 = step(_mm_and_ps(v3, magnitude), l, b, f, fLo, fHi);
-        _MM_TRANSPOSE4_PS(o0, o1, o2, o3);
-        const __m128 out[4] = {o0, o1, o2, o3};
-        for (int k = 0; k < Count; ++k)
-            _mm_storeu_ps(y[k] + i, out[k]);
-    }
-    for (; i < n; ++i) {
-        const __m128 v = _mm_setr_ps(x[0][i], x[1][i], x[2][i], x[3][i]);
-        alignas(16) float out[4];
-        _mm_store_ps(out, step(_mm_and_ps(v, magnitude), l, b, f, fLo, fHi));
-        for (int k = 0; k < Count; ++k)
-            y[k][i] = out[k];
-    }
-    _mm_storeu_ps(lanes.low, l);
-    _mm_storeu_ps(lanes.band, b);
-}
-
 } // namespace
+
+void smoothLevelLanes(SmootherLanes& lanes, int count, int n) {
+    (activeKernelSet() == KernelSet::Avx2 ? kernels_avx2::smoothLevelLanes
+                                          : kernels_sse2::smoothLevelLanes)(lanes, count, n);
+}
 
 SignalSmoother::SignalSmoother(wave::Environment* environment)
     : Filter(environment, 0), frequency(this, 5.0f), rectify(this, 0) {
@@ -157,7 +101,7 @@ void SignalSmoother::filter(const wave::Block* in, wave::Block* out, int n, int 
 void SignalSmoother::filterGroup(const float* x, float* y, int n, int flags) {
     const wave::Block* silent = environment->getSilentBlock();
     SignalSmoother* lane[cMaxGroup];
-    Lanes lanes{};
+    SmootherLanes lanes{};
     int count = 0;
     auto add = [&](SignalSmoother* s, const float* in, float* out) {
         lane[count] = s;
@@ -183,20 +127,7 @@ void SignalSmoother::filterGroup(const float* x, float* y, int n, int flags) {
     }
     for (int k = count; k < cMaxGroup; ++k)
         lanes.x[k] = x; // computed, never stored
-    switch (count) {
-    case 1:
-        smoothLanes<1>(lanes, n);
-        break;
-    case 2:
-        smoothLanes<2>(lanes, n);
-        break;
-    case 3:
-        smoothLanes<3>(lanes, n);
-        break;
-    default:
-        smoothLanes<4>(lanes, n);
-        break;
-    }
+    smoothLevelLanes(lanes, count, n);
     for (int k = 0; k < count; ++k) {
         lane[k]->low = lanes.low[k];
         lane[k]->band = lanes.band[k];

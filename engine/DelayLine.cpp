@@ -26,13 +26,10 @@ bool allFinite(const float* x, int n) {
         __m128 v = _mm_loadu_ps(x + i);
         acc = _mm_add_ps(acc, _mm_sub_ps(v, v));
     }
-    float sum = 0.0f;
+    bool finite = _mm_movemask_ps(_mm_cmpunord_ps(acc, acc)) == 0;
     for (; i < n; ++i)
-        sum += x[i] - x[i];
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, acc);
-    return sum == 0.0f && lanes[0] == 0.0f && lanes[1] == 0.0f && lanes[2] == 0.0f &&
-           lanes[3] == 0.0f;
+        finite = finite && x[i] - x[i] == 0.0f;
+    return finite;
 }
 // Every sample of x has the bits of x[0].
 bool allSame(const float* x, int n) {
@@ -54,31 +51,56 @@ bool sameBits(double a, double b) {
 } // namespace
 
 namespace {
-// Settled: a step that leaves both states' bits as they are leaves them so for as long as the
-// input holds, so the whole block is that one value.
-bool settled(const float* in, double l, double b, double fd, double qd, int n) {
-    if (n <= 0 || !std::isfinite(in[0]))
-        return false;
-    double l1 = l + fd * b;
-    double b1 = b + fd * (double(in[0]) - qd * b - l1);
-    return sameBits(l1, l) && sameBits(b1, b) && allSame(in, n);
-}
-} // namespace
+// What the smoother's input and states allow: held, one finite value in every sample (in short
+// blocks looked for only where settled could follow); settled, held and a step leaves both
+// states' bits as they are, so it does so for the whole block, which is that one value; finite,
+// every sample finite.
+struct Inspection {
+    bool held = false;
+    bool settled = false;
+    bool finite = false;
+};
 
-namespace {
-// filterSimple once its input is known to be settled (see settled) or not, and finite or not.
+// Below this many samples the loops' calls cost more than they save: the steps run inline, and
+// the held test waits for a step that keeps the states.
+constexpr int cShortSmoothing = 16;
+
+Inspection inspect(const float* in, double l, double b, double fd, double qd, int n) {
+    Inspection k;
+    if (n > 0 && std::isfinite(in[0])) {
+        const double l1 = l + fd * b;
+        const double b1 = b + fd * (double(in[0]) - qd * b - l1);
+        const bool keeps = sameBits(l1, l) && sameBits(b1, b);
+        if ((keeps || n >= cShortSmoothing) && allSame(in, n)) {
+            k.held = k.finite = true;
+            k.settled = keeps;
+            return k;
+        }
+    }
+    k.finite = allFinite(in, n);
+    return k;
+}
+
+// filterSimple once its input is inspected.
 inline __attribute__((always_inline)) void filterSimpleKnown(const float* in, float* out, float f,
                                                              float q, double& low, double& band,
-                                                             int n, bool isSettled, bool finite) {
-    double l = low;
-    double b = band;
+                                                             int n, Inspection k) {
     const double fd = f;
     const double qd = q;
-    if (isSettled) {
-        std::fill(out, out + n, float(l));
+    if (k.settled) {
+        std::fill(out, out + n, float(low));
         return;
     }
-    if (finite) {
+    if (k.finite && n >= cShortSmoothing) {
+        if (k.held)
+            delaySmoothHeld(in[0], out, fd, qd, low, band, n);
+        else
+            delaySmooth(in, out, fd, qd, low, band, n);
+        return;
+    }
+    double l = low;
+    double b = band;
+    if (k.finite) {
         for (int i = 0; i < n; ++i) {
             l = l + fd * b;
             b = b + fd * (double(in[i]) - qd * b - l);
@@ -99,22 +121,18 @@ inline __attribute__((always_inline)) void filterSimpleKnown(const float* in, fl
 } // namespace
 
 void filterSimple(const float* in, float* out, float f, float q, double& low, double& band, int n) {
-    const bool isSettled = settled(in, low, band, f, q, n);
-    filterSimpleKnown(in, out, f, q, low, band, n, isSettled, isSettled || allFinite(in, n));
+    filterSimpleKnown(in, out, f, q, low, band, n, inspect(in, low, band, f, q, n));
 }
 
 void filterSimplePair(const float* const in[2], float* const out[2], const float f[2],
                       const float q[2], double low[2], double band[2], int n) {
     // Each check once: a settled or unfinished smoother runs alone on what was found.
-    bool isSettled[2], finite[2];
-    for (int k = 0; k < 2; ++k) {
-        isSettled[k] = settled(in[k], low[k], band[k], f[k], q[k], n);
-        finite[k] = isSettled[k] || allFinite(in[k], n);
-    }
-    if (isSettled[0] || isSettled[1] || !finite[0] || !finite[1]) {
+    Inspection known[2];
+    for (int k = 0; k < 2; ++k)
+        known[k] = inspect(in[k], low[k], band[k], f[k], q[k], n);
+    if (known[0].settled || known[1].settled || !known[0].finite || !known[1].finite) {
         for (int k = 0; k < 2; ++k)
-            filterSimpleKnown(in[k], out[k], f[k], q[k], low[k], band[k], n, isSettled[k],
-                              finite[k]);
+            filterSimpleKnown(in[k], out[k], f[k], q[k], low[k], band[k], n, known[k]);
         return;
     }
     // The plain loop of filterSimple in two lanes: one chain's wait covers the other's.
@@ -228,10 +246,33 @@ void DelayLine::smoothDelay(const float* times, int n) {
     const bool timesReady = otherSource && (otherSource == delayTime.getOutput() ||
                                             otherSource->getLastBlockCounter() == slice);
     if (!timesReady || p->getLastBlockCounter() == slice || p->pending.slice == slice) {
-        filterSimple(times, smoothedDelay->getData(), smootherCoefficient, smootherDamping,
-                     smootherLow, smootherBand, n);
+        heldTime.known = false;
+        if (n < cShortSmoothing) {
+            filterSimple(times, smoothedDelay->getData(), smootherCoefficient, smootherDamping,
+                         smootherLow, smootherBand, n);
+            return;
+        }
+        const AloneRun run = {slice, n, smootherLow, smootherBand, times};
+        lastAlone = run;
+        if (takeGuess(times, n, slice))
+            return;
+        if (p && p->repeats(run, *this)) {
+            // Equal times from equal states (two lines set alike): the partner's result.
+            std::memcpy(smoothedDelay->getData(), p->smoothedDelay->getData(),
+                        sizeof(float) * size_t(n));
+            smootherLow = p->smootherLow;
+            smootherBand = p->smootherBand;
+            return;
+        }
+        const Inspection k =
+            inspect(times, smootherLow, smootherBand, smootherCoefficient, smootherDamping, n);
+        heldTime = {k.held, k.held ? times[0] : 0.0f};
+        if (!(k.held && !k.settled && p && guessFor(*p, times[0], n, slice)))
+            filterSimpleKnown(times, smoothedDelay->getData(), smootherCoefficient, smootherDamping,
+                              smootherLow, smootherBand, n, k);
         return;
     }
+    heldTime.known = false;
     // Both smoothers in one loop. The partner's result waits in its pending block until it
     // reads in this slice; if it does not, the result is dropped and its states stay as they were.
     const float* otherTimes = p->pullTimes(n);
@@ -244,7 +285,56 @@ void DelayLine::smoothDelay(const float* times, int n) {
     filterSimplePair(in, out, f, q, low, band, n);
     smootherLow = low[0];
     smootherBand = band[0];
-    p->pending = {p->pending.delay, low[1], band[1], otherTimes, n, slice};
+    p->pending = {p->pending.delay, low[1], band[1], otherTimes, n, slice, {}, 0.0, 0.0};
+}
+
+bool DelayLine::guessFor(DelayLine& other, float time, int n, int64_t slice) {
+    // Only for a partner that has not read yet, whose last block held one time, and whose
+    // smoother that time would not leave settled (it would then just fill its block).
+    if (!other.heldTime.known || other.getLastBlockCounter() == slice ||
+        other.pending.slice == slice)
+        return false;
+    const float guess = other.heldTime.value;
+    const double of = other.smootherCoefficient, oq = other.smootherDamping;
+    const double l1 = other.smootherLow + of * other.smootherBand;
+    const double b1 = other.smootherBand + of * (double(guess) - oq * other.smootherBand - l1);
+    if (sameBits(l1, other.smootherLow) && sameBits(b1, other.smootherBand))
+        return false;
+    const float x[2] = {time, guess};
+    float* out[2] = {smoothedDelay->getData(), other.pending.delay->getData()};
+    const double f[2] = {smootherCoefficient, of}, q[2] = {smootherDamping, oq};
+    double low[2] = {smootherLow, other.smootherLow};
+    double band[2] = {smootherBand, other.smootherBand};
+    delaySmoothHeldPair(x, out, f, q, low, band, n);
+    smootherLow = low[0];
+    smootherBand = band[0];
+    Pending& next = other.pending;
+    next = {next.delay, low[1],        band[1],           nullptr,           n,
+            slice,      {true, guess}, other.smootherLow, other.smootherBand};
+    return true;
+}
+
+bool DelayLine::takeGuess(const float* times, int n, int64_t slice) {
+    if (pending.slice != slice || !pending.guess.known || pending.n != n ||
+        !sameBits(pending.fromLow, smootherLow) || !sameBits(pending.fromBand, smootherBand) ||
+        std::memcmp(times, &pending.guess.value, sizeof(float)) != 0 || !allSame(times, n))
+        return false;
+    std::swap(smoothedDelay, pending.delay);
+    smootherLow = pending.low;
+    smootherBand = pending.band;
+    heldTime = pending.guess;
+    pending.slice = -1;
+    return true;
+}
+
+bool DelayLine::repeats(const AloneRun& run, const DelayLine& other) const {
+    const AloneRun& mine = lastAlone;
+    return mine.slice == run.slice && mine.n == run.n && sameBits(mine.low, run.low) &&
+           sameBits(mine.band, run.band) &&
+           std::memcmp(&smootherCoefficient, &other.smootherCoefficient, sizeof(float)) == 0 &&
+           std::memcmp(&smootherDamping, &other.smootherDamping, sizeof(float)) == 0 &&
+           (mine.times == run.times ||
+            std::memcmp(mine.times, run.times, sizeof(float) * size_t(run.n)) == 0);
 }
 
 void DelayLine::pairSmoother(DelayLine* partner) {

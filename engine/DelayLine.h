@@ -96,7 +96,13 @@ private:
     int writePosition = 0;
     int ringLength;
     DelayLine* smootherPartner = nullptr;
-    // What a partner smoothed ahead for this line, for slice `slice`.
+    // A time that held through a whole block, where known.
+    struct HeldTime {
+        bool known = false;
+        float value = 0.0f;
+    };
+    // What a partner smoothed ahead for this line, for slice `slice`: from its times, or (a guess)
+    // from the states fromLow and fromBand for a block that holds guess.value again.
     struct Pending {
         wave::Block* delay = nullptr;
         double low = 0.0;
@@ -104,7 +110,28 @@ private:
         const float* times = nullptr;
         int n = 0;
         int64_t slice = -1;
+        HeldTime guess;
+        double fromLow = 0.0;
+        double fromBand = 0.0;
     } pending;
+    // The time this line's last block held, where it smoothed alone and found one.
+    HeldTime heldTime;
+    // Smooths this line's held time together with a guess for other's next block: that it holds
+    // the time other's last block held. False where no guess is worth making.
+    bool guessFor(DelayLine& other, float time, int n, int64_t slice);
+    // Takes a partner's guess for this block where it came true.
+    bool takeGuess(const float* times, int n, int64_t slice);
+    // The last smoothing this line did alone: its slice, length, states before and times.
+    struct AloneRun {
+        int64_t slice = -1;
+        int n = 0;
+        double low = 0.0;
+        double band = 0.0;
+        const float* times = nullptr;
+    } lastAlone;
+    // Whether run, other's smoothing in this slice, is the one this line did alone in it, so
+    // that its result and states are other's too.
+    bool repeats(const AloneRun& run, const DelayLine& other) const;
     std::vector<float> gainTable;
     int gainTableLength = 0;
     int gainTableFilled = 0;

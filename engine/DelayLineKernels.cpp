@@ -24,3 +24,19 @@ void delayStoreLimited(float* to, const float* from, int n, float ringKnee, floa
     (wide() ? kernels_avx2::delayStoreLimited : kernels_sse2::delayStoreLimited)(to, from, n,
                                                                                  ringKnee, limit);
 }
+
+void delaySmooth(const float* in, float* out, double f, double q, double& low, double& band,
+                 int n) {
+    (wide() ? kernels_avx2::delaySmooth : kernels_sse2::delaySmooth)(in, out, f, q, low, band, n);
+}
+
+void delaySmoothHeld(float x, float* out, double f, double q, double& low, double& band, int n) {
+    (wide() ? kernels_avx2::delaySmoothHeld : kernels_sse2::delaySmoothHeld)(x, out, f, q, low,
+                                                                             band, n);
+}
+
+void delaySmoothHeldPair(const float x[2], float* const out[2], const double f[2],
+                         const double q[2], double low[2], double band[2], int n) {
+    (wide() ? kernels_avx2::delaySmoothHeldPair : kernels_sse2::delaySmoothHeldPair)(x, out, f, q,
+                                                                                     low, band, n);
+}

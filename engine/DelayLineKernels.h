@@ -14,12 +14,26 @@ int delayReadTape(float* out, const float* s, int n, const float* ring, int N, i
 // to[i] = limit(from[i]), where limit leaves every sample within +-ringKnee as it is.
 void delayStoreLimited(float* to, const float* from, int n, float ringKnee, float (*limit)(float));
 
+// The delay-time smoother's recurrence over n finite inputs (DelayLine's filterSimple):
+// low += f band, band += f (x - q band - low), out = float(low); Held: every input is x.
+void delaySmooth(const float* in, float* out, double f, double q, double& low, double& band, int n);
+void delaySmoothHeld(float x, float* out, double f, double q, double& low, double& band, int n);
+// delaySmoothHeld for two smoothers at once (values, outputs and states of each in its index).
+void delaySmoothHeldPair(const float x[2], float* const out[2], const double f[2],
+                         const double q[2], double low[2], double band[2], int n);
+
 #define DUSKVALE_DELAY_KERNELS                                                                     \
     void delayCrossfade(float* out, const float* a, const float* b, const float* g, int n);        \
     int delayReadTape(float* out, const float* s, int n, const float* ring, int N, int base,       \
                       float rate, float lo, float hi);                                             \
     void delayStoreLimited(float* to, const float* from, int n, float ringKnee,                    \
-                           float (*limit)(float))
+                           float (*limit)(float));                                                 \
+    void delaySmooth(const float* in, float* out, double f, double q, double& low, double& band,   \
+                     int n);                                                                       \
+    void delaySmoothHeld(float x, float* out, double f, double q, double& low, double& band,       \
+                         int n);                                                                   \
+    void delaySmoothHeldPair(const float x[2], float* const out[2], const double f[2],             \
+                             const double q[2], double low[2], double band[2], int n)
 namespace kernels_sse2 {
 DUSKVALE_DELAY_KERNELS;
 }

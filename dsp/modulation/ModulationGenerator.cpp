@@ -2,6 +2,7 @@
 
 #include "dsp/modulation/CycleCosine.h"
 #include "dsp/modulation/CycleCosineLanes.h"
+#include "dsp/modulation/PhaseAdvance.h"
 #include "foundation/Helpers.h"
 
 #include <bit>
@@ -180,6 +181,17 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
                                     : secondHalf(shape, last.phase, last.level, last.range);
     };
 
+    // A call that renders nothing takes the steps of a half at once where it can.
+    auto jump = [&](double& p, int& i, double& lastPhase, double inc, double end) {
+        if constexpr (!Render && ConstantRate)
+            if (n - i >= cPhaseJumpSamples) {
+                const PhaseRun run = advancePhase({p, i, lastPhase}, n, inc * rate0, end);
+                p = run.p;
+                i = run.i;
+                lastPhase = run.lastPhase;
+            }
+    };
+
     double p = phase;
     int i = 0;
     while (i < n) {
@@ -193,6 +205,7 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
                 // The sine leaves the loop below nothing to do.
                 if constexpr (Render && std::is_same_v<Shape, SineWave>)
                     renderSineRun(out, p, i, n, inc1, 0.5, level, range, rateAt);
+                jump(p, i, lastPhase, inc1, 0.5);
                 while (p < 0.5 && i < n) {
                     if (Render)
                         out[i] = firstHalf(shape, p, level, range);
@@ -226,6 +239,7 @@ void ModulationGenerator::produceWave(float* out, const float* rates, int n) {
             // The sine leaves the loop below nothing to do.
             if constexpr (Render && std::is_same_v<Shape, SineWave>)
                 renderSineRun(out, p, i, n, inc2, 1.0, level, range, rateAt);
+            jump(p, i, lastPhase, inc2, 1.0);
             while (p < 1.0 && i < n) {
                 if (Render)
                     out[i] = secondHalf(shape, p, level, range);

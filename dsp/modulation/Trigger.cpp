@@ -6,6 +6,8 @@
 
 namespace {
 const int cReservedEvents = 1024;
+// For four samples' below-half bits (bit j: sample j), the run of them that ends the four.
+constexpr int cTrailingBelow[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 3, 4};
 } // namespace
 
 Trigger::Trigger(wave::Environment* environment)
@@ -50,7 +52,7 @@ void Trigger::evaluate(int n, int flags) {
     const float* level = in->getData();
     const float on = threshold.get();
     const float off = 0.5f * on;
-    const __m128 vOn = _mm_set1_ps(on);
+    const __m128 vOn = _mm_set1_ps(on), vOff = _mm_set1_ps(off);
     for (int i = 0; i < n; ++i) {
         if (state == Off) {
             // While off, only a level at or above the threshold matters: skip four at a time
@@ -61,7 +63,18 @@ void Trigger::evaluate(int n, int flags) {
                 break;
             if (level[i] >= on)
                 doTrigger(i, On);
-        } else if (level[i] < off) {
+            continue;
+        }
+        // While on, four at a time where the counter cannot reach the hold within them, so the
+        // gate stays open: a level at or above half resets it, one below adds to it.
+        while (i + 4 <= n && holdCounter <= holdSamples - 4) {
+            const int below = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(level + i), vOff));
+            holdCounter = below == 0xF ? holdCounter + 4 : cTrailingBelow[below];
+            i += 4;
+        }
+        if (i >= n)
+            break;
+        if (level[i] < off) {
             // The counter would pass the hold samples with this one: closed. Never counts past
             // them, so the longest hold cannot overflow it.
             if (holdCounter >= holdSamples)

@@ -1,9 +1,13 @@
 #include "dsp/filters/FilterAnalyzer.h"
 #include "dsp/support/filter_test_support.h"
+#include "dsp/support/signal_test_nodes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 using namespace filter_test;
 
@@ -61,4 +65,40 @@ TEST(FilterAnalyzer, TimeShorterThanASampleFollowsTheInput) {
     std::vector<float> y = render(env, analyzer, 16);
     EXPECT_FLOAT_EQ(y[0], 0.4f);
     EXPECT_TRUE(allFinite(y));
+}
+
+// The follower's chain runs first and its outputs are mapped four at a time afterwards: the
+// same bits as the per-sample form, below, at and above the threshold, for a NaN, a time shorter
+// than a sample and every slice length.
+TEST(FilterAnalyzer, OutputsAsThePerSampleForm) {
+    std::vector<float> x(3000);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = 0.006f * float(1.0 + std::sin(0.003 * double(i))) +
+               0.002f * float(std::sin(0.21 * double(i)));
+    x[2900] = NAN; // the level stays NaN from here
+
+    for (float time : {20.0f, 0.001f})
+        for (int slice : {256, 77, 4, 3, 1}) {
+            wave::Environment env(256);
+            signal_test::TableSource input(&env, x);
+            FilterAnalyzer analyzer(&env);
+            analyzer.setInput(&input);
+            analyzer.time = time;
+            const std::vector<float> y = signal_test::render(env, analyzer, int(x.size()), slice);
+            float coefficient = 1000.0f / (time * 44100.0f);
+            if (!(coefficient <= 1.0f))
+                coefficient = 1.0f;
+            float l = 0.0f;
+            int reached = 0;
+            for (size_t i = 0; i < x.size(); ++i) {
+                l = l + (x[i] - l) * coefficient;
+                const float expected = l >= 0.005f ? 1.0f : l * (1.0f / 0.005f);
+                reached += expected == 1.0f;
+                uint32_t a, b;
+                std::memcpy(&a, &y[i], 4);
+                std::memcpy(&b, &expected, 4);
+                ASSERT_EQ(a, b) << "time " << time << " slice " << slice << " sample " << i;
+            }
+            EXPECT_GT(reached, 0);
+        }
 }

@@ -1,4 +1,5 @@
 #include "dsp/SignalSmoother.h"
+#include "dsp/kernels/KernelSet.h"
 #include "dsp/support/signal_test_nodes.h"
 
 #include <gtest/gtest.h>
@@ -146,18 +147,27 @@ uint32_t sameNaN(float x) {
 }
 
 // The group computes all four in one loop; each member's output keeps its bits, whichever member
-// is pulled first and whatever the slice length.
+// is pulled first and whatever the slice length, on each kernel set the processor runs.
 TEST(SignalSmootherGroup, EveryMemberSoundsAsAlone) {
     const auto alone = renderFour(false, {0, 1, 2, 3}, 64);
-    for (int slice : {64, 7, 1})
-        for (const std::vector<int>& order :
-             {std::vector<int>{0, 1, 2, 3}, std::vector<int>{3, 1, 0, 2}}) {
-            const auto grouped = renderFour(true, order, slice);
-            for (size_t k = 0; k < 4; ++k)
-                for (size_t i = 0; i < 1000; ++i)
-                    ASSERT_EQ(sameNaN(grouped[k][i]), sameNaN(alone[k][i]))
-                        << "member " << k << " sample " << i << " slice " << slice;
-        }
+    const KernelSet start = activeKernelSet();
+    std::vector<KernelSet> sets = {KernelSet::Sse2};
+    if (processorHasAvx2())
+        sets.push_back(KernelSet::Avx2);
+    for (KernelSet set : sets) {
+        useKernelSet(set);
+        for (int slice : {64, 7, 1})
+            for (const std::vector<int>& order :
+                 {std::vector<int>{0, 1, 2, 3}, std::vector<int>{3, 1, 0, 2}}) {
+                const auto grouped = renderFour(true, order, slice);
+                for (size_t k = 0; k < 4; ++k)
+                    for (size_t i = 0; i < 1000; ++i)
+                        ASSERT_EQ(sameNaN(grouped[k][i]), sameNaN(alone[k][i]))
+                            << kernelSetName(set) << ", member " << k << " sample " << i
+                            << " slice " << slice;
+            }
+    }
+    useKernelSet(start);
 }
 
 TEST(SignalSmootherGroup, AMemberThatGoesLeavesTheOthersWorking) {

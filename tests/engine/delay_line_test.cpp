@@ -249,15 +249,37 @@ TEST(DelayLineTest, TapeShiftsThePitchWhileTheTimeMovesStretchKeepsIt) {
 
 namespace {
 
+// How the second line's times relate to the first's: the same source; a source of its own; a
+// source of its own with the first's values but for a few stretches; held times of their own
+// that step now and then, within a slice or at its start, and pass a NaN.
+enum class Times { Shared, Own, Equal, Held };
+
 // Two delay lines on one environment, their times from lists: moving, held, and a stretch with
 // a NaN that sends one smoother down its own path.
 struct TwoLines {
-    TwoLines(bool paired, bool shared) : env(256), input(&env), timeA(&env), timeB(&env) {
+    TwoLines(bool paired, Times times)
+        : env(256), input(&env), timeA(&env), timeB(&env), times(times) {
         for (int i = 0; i < 6000; ++i) {
             timeA.samples.push_back(i < 4000 ? 40.0f + 30.0f * float(std::sin(0.001 * i)) : 90.0f);
             timeB.samples.push_back(i >= 1000 && i < 1100 ? NAN : 70.0f + 0.01f * float(i % 700));
             input.samples.push_back(float(std::sin(0.05 * i)));
         }
+        if (times == Times::Held) {
+            for (int i = 0; i < 6000; ++i) {
+                timeA.samples[size_t(i)] = i < 3000 ? 40.0f : 90.0f;
+                timeB.samples[size_t(i)] = i >= 2000 && i < 2598 ? 75.0f : 70.0f;
+            }
+            timeB.samples[4000] = NAN;
+        }
+        if (times == Times::Equal) {
+            timeB.samples = timeA.samples;
+            // One sample apart, a NaN, and a value held in both but by b from a lag of its own.
+            timeB.samples[700] += 0.001f;
+            timeB.samples[1500] = NAN;
+            for (int i = 4500; i < 4600; ++i)
+                timeB.samples[size_t(i)] = 91.0f;
+        }
+        const bool shared = times == Times::Shared;
         timeA.holdLast = timeB.holdLast = true;
         a = std::make_unique<DelayLine>(&env);
         b = std::make_unique<DelayLine>(&env);
@@ -280,7 +302,8 @@ struct TwoLines {
             if (k % 2)
                 std::swap(order[0], order[1]);
             for (DelayLine* line : order) {
-                if (line == b.get() && k % 7 == 3)
+                // Equal times skip a single slice, late, so that b's states first match a's.
+                if (line == b.get() && (times == Times::Equal ? k == 60 : k % 7 == 3))
                     continue;
                 const float* data = line->pull(n, wave::cNormalPull)->getData();
                 out.insert(out.end(), data, data + n);
@@ -295,6 +318,7 @@ struct TwoLines {
     }
     wave::Environment env;
     SampleSource input, timeA, timeB;
+    Times times;
     std::unique_ptr<DelayLine> a, b;
 };
 
@@ -303,14 +327,18 @@ struct TwoLines {
 // The first line of a pair to read smooths both times in one loop where the other's times are
 // there (a shared time); each line reads and smooths exactly as alone, whichever reads first, a
 // line that skips a slice drops what its partner smoothed for it, and a time of its own is never
-// pulled ahead of its line's read (the source would advance).
+// pulled ahead of its line's read (the source would advance). Equal times from equal states let
+// the second line take the first's result, and only then: through a sample apart, a NaN in one,
+// a skipped slice that leaves the states apart, and times that meet again. A line whose times
+// held has its next block smoothed ahead on the guess that they hold on; it takes that block only
+// where they did, from the states the guess started from.
 TEST(DelayLineTest, PairedSmoothersSoundAsAlone) {
-    for (bool shared : {true, false}) {
-        TwoLines apart(false, shared), together(true, shared);
+    for (Times times : {Times::Shared, Times::Own, Times::Equal, Times::Held}) {
+        TwoLines apart(false, times), together(true, times);
         std::vector<float> alone = apart.run();
         std::vector<float> paired = together.run();
         ASSERT_EQ(paired.size(), alone.size());
         EXPECT_EQ(0, std::memcmp(paired.data(), alone.data(), alone.size() * sizeof(float)))
-            << (shared ? "shared time" : "own times");
+            << "times " << int(times);
     }
 }

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -320,6 +322,13 @@ TEST(RealtimeGainAdjuster, RatioAndGainAsThePlainForm) {
     a[3] = cNaN;
     a[4] = 0.0f;
     b[5] = 1e-30f;
+    // Ratios exactly at the bounds, a signed zero, and beyond both ends.
+    const float pairs[][2] = {{0.1f, 1.0f}, {0.75f, 0.75f}, {-0.0f, 0.5f}, {cInf, 1.0f},
+                              {2.0f, 1.0f}, {0.05f, 1.0f},  {-3.0f, 1.0f}, {0.3f, 0.0f}};
+    for (size_t k = 0; k < std::size(pairs); ++k) {
+        a[6 + k] = pairs[k][0];
+        b[6 + k] = pairs[k][1];
+    }
     SampleSource input(&env, x), levelA(&env, a), levelB(&env, b);
     GainAdjuster adjuster(&env);
     adjuster.setInput(&input);
@@ -364,58 +373,90 @@ TEST(RealtimeSignalSmoother, StatesAsThePlainForm) {
     }
 }
 
-// While off the trigger skips ahead to the first level at the threshold; its events are those of
-// the sample by sample rule.
-TEST(RealtimeTrigger, EventsAsThePlainRule) {
-    wave::Environment env(256);
-    std::vector<float> levels = noise(20000, 21, 1.0f);
-    for (float& v : levels)
-        v = std::fabs(v) * 0.5f;
-    for (int i = 3000; i < 3010; ++i)
-        levels[size_t(i)] = 0.95f;
-    levels[7000] = cNaN;
-    levels[9001] = 0.9f; // exactly at the threshold
-    SampleSource input(&env, levels);
-    Trigger trigger(&env);
-    trigger.setInput(&input);
-    trigger.threshold = 0.45f;
-    trigger.holdTime = 2.0f;
+struct TriggerCase {
+    const char* name;
+    float holdMs; // at 44.1 kHz
+    std::function<float(int)> level;
+    bool closes; // the gate closes at least once
+};
 
-    const float on = 0.45f, off = 0.225f;
-    const int hold = trigger.getHoldSamples();
-    int state = 0, counter = 0;
-    for (int done = 0, n = 77; done < int(levels.size()); done += n) {
-        n = std::min(n, int(levels.size()) - done);
-        env.beginBlock();
-        trigger.evaluate(n, wave::cNormalPull);
-        std::vector<std::pair<int, int>> expected;
-        for (int i = 0; i < n; ++i) {
-            float level = levels[size_t(done + i)];
-            if (state == 0) {
-                if (level >= on) {
-                    state = 1;
-                    counter = 0;
-                    expected.push_back({1, i});
-                }
-            } else if (level < off) {
-                if (counter >= hold) {
-                    state = 0;
-                    counter = 0;
-                    expected.push_back({0, i});
+// The trigger skips ahead four samples at a time, while off to the first level at the threshold,
+// while on as long as the hold cannot end within the four; its events are those of the sample by
+// sample rule, for holds shorter than four samples too, and below-half runs that end the hold at
+// every place within four.
+TEST(RealtimeTrigger, EventsAsThePlainRule) {
+    const std::vector<float> rough = noise(20000, 21, 1.0f);
+    auto noisy = [&rough](int i) {
+        float v = std::fabs(rough[size_t(i)]) * 0.5f;
+        if (i >= 3000 && i < 3010)
+            v = 0.95f;
+        return i == 7000 ? cNaN : (i == 9001 ? 0.9f : v); // a NaN, and one exactly at the threshold
+    };
+    // Bursts above the threshold, then runs below half of lengths that pass every alignment.
+    auto bursts = [](int i) {
+        const int period = 50 + (i / 997) % 13;
+        const int phase = i % period;
+        return phase < 3 ? 0.5f : (phase < 6 + (i / 331) % 7 ? 0.3f : 0.1f);
+    };
+    const TriggerCase cases[] = {
+        {"noise, hold of 88", 2.0f, noisy, false},
+        {"noise, hold of 1", 0.0f, noisy, true},
+        {"bursts, hold of 2", 2.5f / 44.1f, bursts, true},
+        {"bursts, hold of 3", 3.5f / 44.1f, bursts, true},
+        {"bursts, hold of 4", 4.5f / 44.1f, bursts, true},
+        {"bursts, hold of 5", 5.5f / 44.1f, bursts, true},
+        {"bursts, hold of 9", 9.5f / 44.1f, bursts, true},
+        {"bursts, hold of 44", 1.0f, bursts, true},
+    };
+    for (const TriggerCase& c : cases) {
+        wave::Environment env(256);
+        std::vector<float> levels(20000);
+        for (int i = 0; i < int(levels.size()); ++i)
+            levels[size_t(i)] = c.level(i);
+        SampleSource input(&env, levels);
+        Trigger trigger(&env);
+        trigger.setInput(&input);
+        trigger.threshold = 0.45f;
+        trigger.holdTime = c.holdMs;
+
+        const float on = 0.45f, off = 0.225f;
+        const int hold = trigger.getHoldSamples();
+        int state = 0, counter = 0, closed = 0;
+        for (int done = 0, n = 77; done < int(levels.size()); done += n) {
+            n = std::min(n, int(levels.size()) - done);
+            env.beginBlock();
+            trigger.evaluate(n, wave::cNormalPull);
+            std::vector<std::pair<int, int>> expected;
+            for (int i = 0; i < n; ++i) {
+                float level = levels[size_t(done + i)];
+                if (state == 0) {
+                    if (level >= on) {
+                        state = 1;
+                        counter = 0;
+                        expected.push_back({1, i});
+                    }
+                } else if (level < off) {
+                    if (counter >= hold) {
+                        state = 0;
+                        counter = 0;
+                        expected.push_back({0, i});
+                        ++closed;
+                    } else {
+                        ++counter;
+                    }
                 } else {
-                    ++counter;
+                    counter = 0;
                 }
-            } else {
-                counter = 0;
             }
+            const auto& events = trigger.getEvents();
+            ASSERT_EQ(events.size(), expected.size()) << c.name << " at " << done;
+            for (size_t k = 0; k < events.size(); ++k) {
+                EXPECT_EQ(int(events[k].state), expected[k].first) << c.name << " at " << done;
+                EXPECT_EQ(events[k].offset, expected[k].second) << c.name << " at " << done;
+            }
+            env.endBlock(n);
         }
-        const auto& events = trigger.getEvents();
-        ASSERT_EQ(events.size(), expected.size()) << done;
-        for (size_t k = 0; k < events.size(); ++k) {
-            EXPECT_EQ(int(events[k].state), expected[k].first) << done;
-            EXPECT_EQ(events[k].offset, expected[k].second) << done;
-        }
-        env.endBlock(n);
+        EXPECT_EQ(closed > 0, c.closes) << c.name;
     }
 }
 
