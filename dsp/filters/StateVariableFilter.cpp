@@ -239,19 +239,17 @@ void StateVariableFilter::filterParallel(int n) {
         otherRun = other->prepareParallel(n, otherPass);
     }
     // Units that cut their runs alike (a static unit cuts only at the update interval) share
-    // them; else the pair's runs end wherever either unit's do. The pair's loop suits long runs:
-    // where they average only a few samples, each unit runs alone.
+    // them; else the pair's runs end wherever either unit's do. Where those average only a few
+    // samples, each half of the pair follows its own unit's runs sample by sample instead.
+    const bool paired = otherRun && pass.stages == otherPass.stages && pass.tableClip &&
+                        otherPass.tableClip && activeKernelSet() == KernelSet::Avx2;
     const int* pairedRuns = nullptr;
     const int* entries[2] = {};
-    if (otherRun && pass.stages == otherPass.stages && pass.tableClip && otherPass.tableClip &&
-        activeKernelSet() == KernelSet::Avx2) {
+    if (paired && std::max(runCount, other->runCount) * cMinPairedRun <= pass.n) {
         int count = runCount;
         pairedRuns = runs.data();
-        if (std::max(runCount, other->runCount) * cMinPairedRun > pass.n) {
-            // Either unit's runs alone are too short already: no merge can lengthen them.
-            count = pass.n + 1;
-        } else if (runCount != other->runCount ||
-                   !std::equal(runs.begin(), runs.begin() + runCount, other->runs.begin())) {
+        if (runCount != other->runCount ||
+            !std::equal(runs.begin(), runs.begin() + runCount, other->runs.begin())) {
             count = mergeRuns(runs.data(), other->runs.data(), pass.n, pairRuns.data(),
                               pairEntries[0].data(), pairEntries[1].data());
             pairedRuns = pairRuns.data();
@@ -259,9 +257,9 @@ void StateVariableFilter::filterParallel(int n) {
             entries[1] = pairEntries[1].data();
         }
         if (count * cMinPairedRun > pass.n)
-            pairedRuns = nullptr;
+            pairedRuns = entries[0] = entries[1] = nullptr;
     }
-    if (pairedRuns) {
+    if (paired) {
         const int maxBlock = environment->getMaxBlockSize();
         auto unit = [maxBlock](StateVariableFilter* f, const ParallelPass& p, const int* entries) {
             float* frames = f->frameBlock.getData();
@@ -276,7 +274,8 @@ void StateVariableFilter::filterParallel(int n) {
                               p.inputScale,
                               p.response,
                               &p.clip,
-                              entries};
+                              entries,
+                              f->runs.data()};
         };
         vectorFilterCascadePairFast(unit(this, pass, entries[0]),
                                     unit(other, otherPass, entries[1]), pairedRuns, pass.n,

@@ -2,9 +2,8 @@
 
 #include "dsp/kernels/SvfKernelsCascade.h"
 
-// Two filter units that share their coefficient runs, each on its own interleaved frames, in one
-// pass, the eight lanes in one AVX2 register. Each unit gets, bit for bit, what
-// vectorFilterCascadeFramesFast gives it alone.
+// Two filter units, each on its own interleaved frames, in one pass, the eight lanes in one AVX2
+// register. Each unit gets, bit for bit, what vectorFilterCascadeFramesFast gives it alone.
 struct FramesUnit {
     const float* in;
     float* out; // may be in
@@ -17,13 +16,17 @@ struct FramesUnit {
     float gain;
     VectorFilterResponse response;
     const FramesClip* clip; // not null
-    // The unit's own run for each run of the pair (its coefficient entry 4 × entries[r] + lane),
-    // or null where the pair's runs are the unit's.
+    // With the pair's runs: the unit's own run for each run of the pair (its coefficient entry
+    // 4 × entries[r] + lane), or null where the pair's runs are the unit's.
     const int* entries;
+    // Without the pair's runs: the unit's own runs.
+    const int* runs;
 };
 
 // Only while the AVX2 set is active (activeKernelSet, KernelSet.h). stages is 1 .. 4 for both
-// units; runs as for vectorFilterCascadeFramesFast, cut wherever either unit's runs are.
+// units. With runs (as for vectorFilterCascadeFramesFast, cut wherever either unit's runs are),
+// each stage keeps its coefficients while its run lasts, which suits long runs; with runs null,
+// each unit follows its own runs sample by sample, which suits runs of a few samples.
 void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
                                  int stages);
 

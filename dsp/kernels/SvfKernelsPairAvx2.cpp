@@ -7,6 +7,7 @@
 #include "dsp/kernels/SvfKernelsStep.h"
 
 #include <algorithm>
+#include <climits>
 #include <immintrin.h>
 #include <utility>
 #include <xmmintrin.h>
@@ -75,53 +76,111 @@ template <int Response> inline V select(const Outputs& o) {
     return Response == 0 ? o.low : (Response == 1 ? o.high : o.band);
 }
 
-// One unit's clip, as the cascade's clip stage gives it.
-struct Clip {
-    svf_clip::Table table;
-    svf_clip::Run run;
-    __m128 keep, limit;
-    const float* scales;
-    const float* gains;
+// svf_clip::floorToInt on eight lanes.
+inline __m256i floorToInt(__m256 x) {
+    const __m256i indefinite = _mm256_set1_epi32(INT_MIN);
+    __m256i k = _mm256_cvttps_epi32(x);
+    __m256i up = _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(k), x, _CMP_GT_OQ));
+    up = _mm256_andnot_si256(_mm256_cmpeq_epi32(k, indefinite), up);
+    return _mm256_add_epi32(k, up);
+}
 
-    explicit Clip(const FramesClip& clip) {
-        table = {_mm_set1_ps(clip.invStep), _mm_set1_ps(clip.frac), _mm_set1_epi32(clip.offset),
-                 _mm_set1_epi32(int(clip.mask)), clip.table};
-        limit = _mm_set1_ps(clip.limit);
-        scales = clip.scales;
-        gains = clip.gains;
-        run = svf_clip::Run{};
-        keep = svf_clip::keptLanes(clip.laneMask);
+inline __m256i halvesInt(int a, int b) {
+    return _mm256_setr_epi32(a, a, a, a, b, b, b, b);
+}
+
+// Both units' clips as the cascade's clip stage gives each (svf_clip::clip, blendKept), on eight
+// lanes; only the table reads go to each unit's own table.
+class Clip {
+public:
+    Clip(const FramesClip& a, const FramesClip& b)
+        : tableA(a.table), tableB(b.table), scalesA(a.scales), gainsA(a.gains), scalesB(b.scales),
+          gainsB(b.gains) {
+        invStep = halves(_mm_set1_ps(a.invStep), _mm_set1_ps(b.invStep));
+        frac = halves(_mm_set1_ps(a.frac), _mm_set1_ps(b.frac));
+        offset = halvesInt(a.offset, b.offset);
+        mask = halvesInt(int(a.mask), int(b.mask));
+        limit = halves(_mm_set1_ps(a.limit), _mm_set1_ps(b.limit));
+        keep = halves(svf_clip::keptLanes(a.laneMask), svf_clip::keptLanes(b.laneMask));
+        lowHalf = {_mm256_castsi256_ps(halvesInt(-1, 0))};
+        scale = gain = hi = lo = both(0.0f);
     }
-    inline __attribute__((always_inline)) void load(int r) {
-        run = svf_clip::loadRun(limit, scales, gains, r);
+
+    // The runs of unit a and unit b.
+    inline __attribute__((always_inline)) void load(int runA, int runB) {
+        scale = svf_pair::load(scalesA + 4 * runA, scalesB + 4 * runB);
+        gain = svf_pair::load(gainsA + 4 * runA, gainsB + 4 * runB);
+        hi = {_mm256_div_ps(limit.v, scale.v)};
+        lo = sub(both(0.0f), hi);
     }
-    inline __attribute__((always_inline)) __m128 operator()(__m128 raw) const {
-        return svf_clip::blendKept(keep, raw, svf_clip::clip(raw, run, table));
+
+    inline __attribute__((always_inline)) V operator()(V raw) const {
+        V x = min(hi, max(lo, raw));
+        x = sub(mul(mul(x, scale), invStep), frac);
+        const __m256i k = floorToInt(x.v);
+        const V t = sub(x, V{_mm256_cvtepi32_ps(k)});
+        const __m256i e = _mm256_and_si256(_mm256_sub_epi32(k, offset), mask);
+        const V a = gather(tableA, tableB, e), b = gather(tableA + 1, tableB + 1, e);
+        const V y = mul(add(a, mul(t, sub(b, a))), gain);
+        return {_mm256_blendv_ps(y.v, raw.v, keep.v)};
     }
+
+private:
+    // Each half from its own unit's table; a lane the mask leaves out is not read.
+    inline __attribute__((always_inline)) V gather(const float* a, const float* b,
+                                                   __m256i e) const {
+        const __m256 low = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), a, e, lowHalf.v, 4);
+        return {_mm256_mask_i32gather_ps(low, b, e, _mm256_xor_ps(lowHalf.v, keepAll()), 4)};
+    }
+    static inline __m256 keepAll() { return _mm256_castsi256_ps(_mm256_set1_epi32(-1)); }
+
+    const float* tableA;
+    const float* tableB;
+    const float* scalesA;
+    const float* gainsA;
+    const float* scalesB;
+    const float* gainsB;
+    V invStep, frac, limit, keep, lowHalf;
+    __m256i offset, mask;
+    V scale, gain, hi, lo;
 };
 
-// The cascade's loop for long runs (see SvfKernelsCascadeSet.cpp): each stage keeps its
-// coefficients in registers and the loop stops wherever one of them enters a new run.
-template <int Stages, int ResponseA, int ResponseB> class Pair {
+// The cascade's two loops (see SvfKernelsCascadeSet.cpp). Tracked: each unit's run of each
+// stage's sample is handed down the stages step by step and the coefficients read from it at
+// every step, for runs of a few samples. Otherwise each stage keeps its coefficients in
+// registers and the loop stops wherever one of them enters a new run of the pair.
+template <int Stages, int ResponseA, int ResponseB, bool Tracked> class Pair {
 public:
     static constexpr int cPipeline = Stages + 1;
 
     Pair(const FramesUnit& a, const FramesUnit& b, const int* runs)
-        : a(a), b(b), runs(runs), clipA(*a.clip), clipB(*b.clip) {
+        : a(a), b(b), runs(runs), clip(*a.clip, *b.clip) {
         gain = halves(_mm_set1_ps(a.gain), _mm_set1_ps(b.gain));
         for (int s = 0; s < Stages; ++s) {
             L[s] = load(a.lows + 4 * s, b.lows + 4 * s);
             B[s] = load(a.bands + 4 * s, b.bands + 4 * s);
             fc[s] = qc[s] = carry[s] = both(0.0f);
-            runIndex[s] = -1;
+            runIndex[s] = runA[s] = runB[s] = -1;
             end[s] = 0;
+            qA[s] = a.q + s * a.qRow;
+            qB[s] = b.q + s * b.qRow;
         }
         dc = both(0.0f);
     }
 
     inline __attribute__((always_inline)) void process(int n) {
         const int last = n + cPipeline - 1;
-        for (int t = 0; t < last;) {
+        if constexpr (Tracked) {
+            const int full = std::min(cPipeline - 1, last);
+            int t = 0;
+            for (; t < full; ++t)
+                step<true>(t, n, std::make_integer_sequence<int, cPipeline>());
+            for (; t < n; ++t)
+                step<false>(t, n, std::make_integer_sequence<int, cPipeline>());
+            for (; t < last; ++t)
+                step<true>(t, n, std::make_integer_sequence<int, cPipeline>());
+        }
+        for (int t = 0; !Tracked && t < last;) {
             reload(t, n);
             const int next = std::min(last, nextEvent(t, n));
             if (t >= cPipeline - 1 && next <= n) {
@@ -149,15 +208,13 @@ private:
                 continue;
             const int ea = 4 * entry(a, runIndex[s]), eb = 4 * entry(b, runIndex[s]);
             fc[s] = load(a.f + ea, b.f + eb);
-            qc[s] = load(a.q + s * a.qRow + ea, b.q + s * b.qRow + eb);
+            qc[s] = load(qA[s] + ea, qB[s] + eb);
             if (s == 0)
                 dc = load(a.d + ea, b.d + eb);
         }
         const int u = t - Stages;
-        if (u % 4 == 0 && svf_step::enterRun(u, n, runs, clipEnd, clipRun)) {
-            clipA.load(entry(a, clipRun));
-            clipB.load(entry(b, clipRun));
-        }
+        if (u % 4 == 0 && svf_step::enterRun(u, n, runs, clipEnd, clipRun))
+            clip.load(entry(a, clipRun), entry(b, clipRun));
     }
 
     inline __attribute__((always_inline)) int nextEvent(int t, int n) const {
@@ -173,12 +230,36 @@ private:
 
     template <int K, bool Checked> inline __attribute__((always_inline)) void stage(int t, int n) {
         const int u = t - K;
+        // Stage K works on the sample stage K - 1 had in the previous step, so on its runs.
+        if constexpr (Tracked && K > 0 && K < Stages) {
+            runA[K] = runA[K - 1];
+            runB[K] = runB[K - 1];
+        }
         if (Checked && (u < 0 || u >= n))
             return;
+        if constexpr (Tracked && K == 0) {
+            if (u >= endA || u >= endB) {
+                while (u >= endA)
+                    endA += a.runs[++runA[0]];
+                while (u >= endB)
+                    endB += b.runs[++runB[0]];
+                dc = load(a.d + 4 * runA[0], b.d + 4 * runB[0]);
+            }
+        }
+        if constexpr (Tracked && K < Stages) {
+            fc[K] = load(a.f + 4 * runA[K], b.f + 4 * runB[K]);
+            qc[K] = load(qA[K] + 4 * runA[K], qB[K] + 4 * runB[K]);
+        }
+        if constexpr (Tracked && K == Stages) {
+            // Each clip takes its unit's run of the first sample of each group of four.
+            if ((u & 3) == 0 && (runA[Stages - 1] != clipRunA || runB[Stages - 1] != clipRunB)) {
+                clipRunA = runA[Stages - 1];
+                clipRunB = runB[Stages - 1];
+                clip.load(clipRunA, clipRunB);
+            }
+        }
         if constexpr (K == Stages) {
-            const V raw = carry[Stages - 1];
-            _mm_store_ps(a.out + 4 * u, clipA(low(raw)));
-            _mm_store_ps(b.out + 4 * u, clipB(high(raw)));
+            store(clip(carry[Stages - 1]), a.out + 4 * u, b.out + 4 * u);
         } else {
             const V x = K == 0 ? mul(gain, load(a.in + 4 * u, b.in + 4 * u)) : carry[K - 1];
             const Outputs o = sample<K == 0>(x, L[K], B[K], fc[K], qc[K], dc);
@@ -192,18 +273,29 @@ private:
     const FramesUnit& a;
     const FramesUnit& b;
     const int* runs;
-    Clip clipA, clipB;
+    Clip clip;
     V gain, dc;
     V L[Stages], B[Stages], fc[Stages], qc[Stages], carry[Stages];
+    const float* qA[Stages];
+    const float* qB[Stages];
     int runIndex[Stages], end[Stages];
     int clipRun = -1, clipEnd = 0;
+    // Tracked: each unit's run of the sample each stage works on, and where stage 0's ends.
+    int runA[Stages], runB[Stages];
+    int endA = 0, endB = 0;
+    int clipRunA = -1, clipRunB = -1;
 };
 
 template <int Stages, int ResponseA, int ResponseB>
 void pair(const FramesUnit& a, const FramesUnit& b, const int* runs, int n) {
-    // A local object whose address never escapes: its vectors stay in registers.
-    Pair<Stages, ResponseA, ResponseB> unit(a, b, runs);
-    unit.process(n);
+    // Local objects whose address never escapes: their vectors stay in registers.
+    if (runs) {
+        Pair<Stages, ResponseA, ResponseB, false> unit(a, b, runs);
+        unit.process(n);
+    } else {
+        Pair<Stages, ResponseA, ResponseB, true> unit(a, b, runs);
+        unit.process(n);
+    }
 }
 
 template <int Stages, int ResponseA>

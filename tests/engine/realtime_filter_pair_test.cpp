@@ -1,5 +1,5 @@
 // The two filter units in one AVX2 pass against each unit's own wavefront pass: outputs and
-// states agree to the bit.
+// states agree to the bit, on the pair's runs and on each unit's own.
 #include "dsp/filters/DesignFilter.h"
 #include "dsp/kernels/KernelSet.h"
 #include "dsp/kernels/SvfKernelsCascade.h"
@@ -18,7 +18,9 @@
 namespace {
 
 constexpr int cMax = 256;
-constexpr int cRow = 4 * cMax;
+// Runs of 0 or 1 samples come to about twice as many as the samples.
+constexpr int cMaxRuns = 4 * cMax;
+constexpr int cRow = 4 * cMaxRuns;
 
 uint32_t bits(float x) {
     uint32_t b;
@@ -29,7 +31,7 @@ uint32_t bits(float x) {
 // One unit: its frames, coefficients (entry 4 r + lane for run r), states and clip.
 struct alignas(16) Unit {
     float frames[4 * cMax];
-    float f[4 * cMax], q[4 * cRow], d[4 * cMax], scales[4 * cMax], gains[4 * cMax];
+    float f[4 * cMaxRuns], q[4 * cRow], d[4 * cMaxRuns], scales[4 * cMaxRuns], gains[4 * cMaxRuns];
     float lows[16], bands[16];
     float gain;
     int response;
@@ -37,17 +39,17 @@ struct alignas(16) Unit {
 };
 
 void fill(Unit& u, std::mt19937& random, int n, int response, int laneMask,
-          const FunctionTable<float>& table) {
+          const FunctionTable<float>& table, bool drive = true) {
     std::uniform_real_distribution<float> signal(-2.0f, 2.0f), unit(0.0f, 1.0f);
     for (int i = 0; i < 4 * n; ++i)
         u.frames[i] = 8.0f * signal(random);
     if (n > 2)
         u.frames[4 * (n / 3) + 1] = std::numeric_limits<float>::quiet_NaN();
-    for (int e = 0; e < 4 * cMax; ++e) {
+    for (int e = 0; e < 4 * cMaxRuns; ++e) {
         u.f[e] = 0.02f + 0.9f * unit(random);
         for (int s = 0; s < 4; ++s)
             u.q[s * cRow + e] = 2.0f * unit(random) - 0.1f;
-        u.d[e] = 0.3f * unit(random);
+        u.d[e] = drive ? 0.3f * unit(random) : 0.0f;
         u.scales[e] = 0.1f + 9.9f * unit(random);
         u.gains[e] = 1.0f / (0.1f + 9.9f * unit(random));
     }
@@ -86,9 +88,9 @@ std::vector<int> runsOf(int n, int longest, std::mt19937& random) {
     return runs;
 }
 
-FramesUnit framesUnit(Unit& u, const int* entries) {
-    return FramesUnit{u.frames, u.frames, u.f,    u.q,        cRow,    u.d,
-                      u.lows,   u.bands,  u.gain, u.response, &u.clip, entries};
+FramesUnit framesUnit(Unit& u, const int* entries, const int* runs) {
+    return FramesUnit{u.frames, u.frames, u.f,        u.q,     cRow,    u.d, u.lows,
+                      u.bands,  u.gain,   u.response, &u.clip, entries, runs};
 }
 
 // A unit's own runs that end only where some of the pair's runs end, and the unit's run for each
@@ -154,8 +156,8 @@ TEST_P(RealtimeFilterPair, MatchesEachUnitAlone) {
     const std::vector<int> runsB = c.ownRuns ? coarser(runs, entriesB, random) : runs;
     runAlone(a, runsA.data(), c.n, c.stages);
     runAlone(b, runsB.data(), c.n, c.stages);
-    vectorFilterCascadePairFast(framesUnit(pairA, c.ownRuns ? entriesA.data() : nullptr),
-                                framesUnit(pairB, c.ownRuns ? entriesB.data() : nullptr),
+    vectorFilterCascadePairFast(framesUnit(pairA, c.ownRuns ? entriesA.data() : nullptr, nullptr),
+                                framesUnit(pairB, c.ownRuns ? entriesB.data() : nullptr, nullptr),
                                 runs.data(), c.n, c.stages);
 
     expectSame(a, pairA, c.n, c.stages, "first");
@@ -173,5 +175,59 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{4, 0, 1, 0xF, 0xF, 256, 12, true},
                       PairCase{2, 2, 0, 0xF, 0x5, 255, 5, true},
                       PairCase{4, 1, 1, 0xF, 0xF, 100, 40, true}));
+
+// Short runs: each half of the pair follows its own unit's runs, which need not end together.
+struct OwnRunsCase {
+    int stages;
+    int responseA, responseB;
+    int maskA, maskB;
+    int n;
+    int longestA, longestB; // runs of 0 .. longest samples; 0: one run
+    bool drive = true;
+};
+
+class RealtimeFilterPairOwnRuns : public ::testing::TestWithParam<OwnRunsCase> {};
+
+TEST_P(RealtimeFilterPairOwnRuns, MatchesEachUnitAlone) {
+    if (activeKernelSet() != KernelSet::Avx2)
+        GTEST_SKIP() << "the pair runs on AVX2 only";
+    const OwnRunsCase c = GetParam();
+    DesignFilter::Style styleA("", 1.0f), styleB("", 1.0f);
+    styleA.clipBalance = 0.6f;
+    styleB.clipBalance = 0.1f;
+    std::mt19937 random(unsigned(c.n * 7 + c.stages * 3 + c.longestA * 5 + c.longestB));
+    static Unit a, b, pairA, pairB;
+    fill(a, random, c.n, c.responseA, c.maskA, styleA.getClipTable().getTable(), c.drive);
+    fill(b, random, c.n, c.responseB, c.maskB, styleB.getClipTable().getTable(), c.drive);
+    pairA = a;
+    pairB = b;
+    pairA.clip.scales = pairA.scales;
+    pairA.clip.gains = pairA.gains;
+    pairB.clip.scales = pairB.scales;
+    pairB.clip.gains = pairB.gains;
+
+    const std::vector<int> runsA = runsOf(c.n, c.longestA, random);
+    const std::vector<int> runsB = runsOf(c.n, c.longestB, random);
+    ASSERT_LE(std::max(runsA.size(), runsB.size()), size_t(cMaxRuns));
+    runAlone(a, runsA.data(), c.n, c.stages);
+    runAlone(b, runsB.data(), c.n, c.stages);
+    vectorFilterCascadePairFast(framesUnit(pairA, nullptr, runsA.data()),
+                                framesUnit(pairB, nullptr, runsB.data()), nullptr, c.n, c.stages);
+
+    expectSame(a, pairA, c.n, c.stages, "first");
+    expectSame(b, pairB, c.n, c.stages, "second");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealtimeFilterPairOwnRuns,
+    ::testing::Values(
+        OwnRunsCase{4, 0, 1, 0xF, 0xF, 256, 1, 1}, OwnRunsCase{4, 0, 1, 0xF, 0xF, 256, 2, 5},
+        OwnRunsCase{4, 1, 0, 0xF, 0xF, 256, 3, 0}, OwnRunsCase{4, 2, 2, 0x5, 0xF, 255, 7, 1, false},
+        OwnRunsCase{4, 0, 2, 0xF, 0x8, 100, 12, 2}, OwnRunsCase{4, 1, 1, 0xF, 0xF, 64, 0, 1},
+        OwnRunsCase{4, 0, 0, 0xF, 0xF, 3, 1, 2}, OwnRunsCase{4, 2, 1, 0xF, 0xF, 1, 1, 1},
+        OwnRunsCase{2, 0, 1, 0xF, 0xF, 256, 1, 3}, OwnRunsCase{2, 2, 0, 0x3, 0xC, 37, 4, 4, false},
+        OwnRunsCase{2, 1, 2, 0xF, 0xF, 2, 1, 0}, OwnRunsCase{1, 0, 1, 0xF, 0xF, 256, 1, 1},
+        OwnRunsCase{1, 1, 0, 0xF, 0x9, 17, 2, 8}, OwnRunsCase{1, 2, 2, 0xF, 0xF, 5, 0, 0, false},
+        OwnRunsCase{3, 0, 2, 0xF, 0xF, 200, 6, 1}, OwnRunsCase{4, 0, 1, 0xF, 0xF, 256, 32, 9}));
 
 } // namespace
