@@ -102,7 +102,6 @@ public:
         mask = halvesInt(int(a.mask), int(b.mask));
         limit = halves(_mm_set1_ps(a.limit), _mm_set1_ps(b.limit));
         keep = halves(svf_clip::keptLanes(a.laneMask), svf_clip::keptLanes(b.laneMask));
-        lowHalf = {_mm256_castsi256_ps(halvesInt(-1, 0))};
         scale = gain = hi = lo = both(0.0f);
     }
 
@@ -120,19 +119,29 @@ public:
         const __m256i k = floorToInt(x.v);
         const V t = sub(x, V{_mm256_cvtepi32_ps(k)});
         const __m256i e = _mm256_and_si256(_mm256_sub_epi32(k, offset), mask);
-        const V a = gather(tableA, tableB, e), b = gather(tableA + 1, tableB + 1, e);
+        V a, b;
+        gather(e, a, b);
         const V y = mul(add(a, mul(t, sub(b, a))), gain);
         return {_mm256_blendv_ps(y.v, raw.v, keep.v)};
     }
 
 private:
-    // Each half from its own unit's table; a lane the mask leaves out is not read.
-    inline __attribute__((always_inline)) V gather(const float* a, const float* b,
-                                                   __m256i e) const {
-        const __m256 low = _mm256_mask_i32gather_ps(_mm256_setzero_ps(), a, e, lowHalf.v, 4);
-        return {_mm256_mask_i32gather_ps(low, b, e, _mm256_xor_ps(lowHalf.v, keepAll()), 4)};
+    // Each entry and the one after it, each half from its own unit's table: loads from memory
+    // are cheaper here than the processor's gathers.
+    inline __attribute__((always_inline)) void gather(__m256i e, V& a, V& b) const {
+        alignas(32) int entries[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(entries), e);
+        const volatile int* at = entries;
+        auto pair = [](const float* table, int e) {
+            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + e)));
+        };
+        const __m128 p01 = _mm_unpacklo_ps(pair(tableA, at[0]), pair(tableA, at[1]));
+        const __m128 p23 = _mm_unpacklo_ps(pair(tableA, at[2]), pair(tableA, at[3]));
+        const __m128 p45 = _mm_unpacklo_ps(pair(tableB, at[4]), pair(tableB, at[5]));
+        const __m128 p67 = _mm_unpacklo_ps(pair(tableB, at[6]), pair(tableB, at[7]));
+        a = halves(_mm_movelh_ps(p01, p23), _mm_movelh_ps(p45, p67));
+        b = halves(_mm_movehl_ps(p23, p01), _mm_movehl_ps(p67, p45));
     }
-    static inline __m256 keepAll() { return _mm256_castsi256_ps(_mm256_set1_epi32(-1)); }
 
     const float* tableA;
     const float* tableB;
@@ -140,7 +149,7 @@ private:
     const float* gainsA;
     const float* scalesB;
     const float* gainsB;
-    V invStep, frac, limit, keep, lowHalf;
+    V invStep, frac, limit, keep;
     __m256i offset, mask;
     V scale, gain, hi, lo;
 };
