@@ -98,7 +98,7 @@ StateVariableFilter::StateVariableFilter(wave::Environment* environment, ClipTab
                  blocksFor(2 * cMaxStages * cMaxLanes, environment->getMaxBlockSize())),
       clipTable(clipTable), dampBlock(environment, 4 * cMaxStages), saturationBlock(environment, 4),
       freqBlock(environment, 4), outputGainBlock(environment, 4), clipGainBlock(environment, 4),
-      frameBlock(environment, cMaxLanes) {
+      frameBlock(environment, cMaxLanes), pairFrameBlock(environment, 2 * cMaxLanes + 1) {
     initialize();
 }
 
@@ -262,10 +262,7 @@ void StateVariableFilter::filterParallel(int n) {
     if (paired) {
         const int maxBlock = environment->getMaxBlockSize();
         auto unit = [maxBlock](StateVariableFilter* f, const ParallelPass& p, const int* entries) {
-            float* frames = f->frameBlock.getData();
-            return FramesUnit{frames,
-                              frames,
-                              f->freqBlock.getData(),
+            return FramesUnit{f->freqBlock.getData(),
                               f->dampBlock.getData(),
                               4 * maxBlock,
                               f->saturationBlock.getData(),
@@ -277,9 +274,22 @@ void StateVariableFilter::filterParallel(int n) {
                               entries,
                               f->runs.data()};
         };
-        vectorFilterCascadePairFast(unit(this, pass, entries[0]),
+        const float* ins[2 * cMaxLanes];
+        float* outs[2 * cMaxLanes];
+        for (int l = 0; l < cMaxLanes; ++l) {
+            ins[l] = pass.inputs[l]->getData();
+            ins[cMaxLanes + l] = otherPass.inputs[l]->getData();
+            outs[l] = laneBlocks[l]->getData();
+            outs[cMaxLanes + l] = other->laneBlocks[l]->getData();
+        }
+        const uintptr_t start = reinterpret_cast<uintptr_t>(pairFrameBlock.getData());
+        float* frames = reinterpret_cast<float*>((start + 31) & ~uintptr_t(31));
+        interleavePairFrames(ins, frames, pass.n);
+        vectorFilterCascadePairFast(frames, frames, unit(this, pass, entries[0]),
                                     unit(other, otherPass, entries[1]), pairedRuns, pass.n,
                                     pass.stages);
+        deinterleavePairFrames(frames, outs, pass.n);
+        pass.lanesWritten = otherPass.lanesWritten = true;
     } else {
         if (run)
             runParallel(pass);
@@ -362,11 +372,6 @@ bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass) {
         start += runs[size_t(r)];
     }
 
-    // All stages run on interleaved frames; the lane blocks receive the result once.
-    const float* ins[cMaxLanes];
-    for (int l = 0; l < cMaxLanes; ++l)
-        ins[l] = pass.inputs[l]->getData();
-    interleaveFrames(ins, frameBlock.getData(), n);
     const FunctionTable<float>& table = clipTable.getTable();
     pass.clip = FramesClip{laneMask,
                            cClipInputLimit,
@@ -383,7 +388,12 @@ bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass) {
 }
 
 void StateVariableFilter::runParallel(const ParallelPass& pass) {
+    // All stages run on interleaved frames; the lane blocks receive the result once.
+    const float* ins[cMaxLanes];
+    for (int l = 0; l < cMaxLanes; ++l)
+        ins[l] = pass.inputs[l]->getData();
     float* frames = frameBlock.getData();
+    interleaveFrames(ins, frames, pass.n);
     vectorFilterCascadeFramesFast(
         frames, frames, pass.n, pass.stages, freqBlock.getData(), dampBlock.getData(),
         4 * environment->getMaxBlockSize(), saturationBlock.getData(), runs.data(), lowStates,
@@ -393,7 +403,7 @@ void StateVariableFilter::runParallel(const ParallelPass& pass) {
 }
 
 void StateVariableFilter::finishParallel(const ParallelPass& pass) {
-    if (runCount > 0) {
+    if (runCount > 0 && !pass.lanesWritten) {
         float* outs[cMaxLanes];
         for (int l = 0; l < cMaxLanes; ++l)
             outs[l] = laneBlocks[l]->getData();

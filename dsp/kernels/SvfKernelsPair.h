@@ -2,11 +2,9 @@
 
 #include "dsp/kernels/SvfKernelsCascade.h"
 
-// Two filter units, each on its own interleaved frames, in one pass, the eight lanes in one AVX2
-// register. Each unit gets, bit for bit, what vectorFilterCascadeFramesFast gives it alone.
+// Two filter units in one pass, the eight lanes in one AVX2 register. Each unit gets, bit for
+// bit, what vectorFilterCascadeFramesFast gives it alone.
 struct FramesUnit {
-    const float* in;
-    float* out; // may be in
     const float* f;
     const float* q;
     int qRow;
@@ -23,14 +21,21 @@ struct FramesUnit {
     const int* runs;
 };
 
-// Only while the AVX2 set is active (activeKernelSet, KernelSet.h). stages is 1 .. 4 for both
-// units. With runs (as for vectorFilterCascadeFramesFast, cut wherever either unit's runs are),
-// each stage keeps its coefficients while its run lasts, which suits long runs; with runs null,
-// each unit follows its own runs sample by sample, which suits runs of a few samples.
-void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
-                                 int stages);
+// Only while the AVX2 set is active (activeKernelSet, KernelSet.h). in and out (which may be the
+// same) hold pair frames: eight floats per sample, unit a's four lanes first, 32-byte aligned.
+// stages is 1 .. 4 for both units. With runs (as for vectorFilterCascadeFramesFast, cut wherever
+// either unit's runs are), each stage keeps its coefficients while its run lasts, which suits long
+// runs; with runs null, each unit follows its own runs sample by sample, which suits runs of a few
+// samples.
+void vectorFilterCascadePairFast(const float* in, float* out, const FramesUnit& a,
+                                 const FramesUnit& b, const int* runs, int n, int stages);
+
+// Pair frames from eight lane blocks (ins[0 .. 3] unit a's, ins[4 .. 7] unit b's) and back.
+// AVX2 only, as the pair.
+void interleavePairFrames(const float* const* ins, float* frames, int n);
+void deinterleavePairFrames(const float* frames, float* const* outs, int n);
 
 namespace kernels_avx2 {
-void vectorFilterCascadePair(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
-                             int stages);
+void vectorFilterCascadePair(const float* in, float* out, const FramesUnit& a, const FramesUnit& b,
+                             const int* runs, int n, int stages);
 }

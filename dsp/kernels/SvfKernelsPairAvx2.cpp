@@ -162,8 +162,8 @@ template <int Stages, int ResponseA, int ResponseB, bool Tracked> class Pair {
 public:
     static constexpr int cPipeline = Stages + 1;
 
-    Pair(const FramesUnit& a, const FramesUnit& b, const int* runs)
-        : a(a), b(b), runs(runs), clip(*a.clip, *b.clip) {
+    Pair(const float* in, float* out, const FramesUnit& a, const FramesUnit& b, const int* runs)
+        : in(in), out(out), a(a), b(b), runs(runs), clip(*a.clip, *b.clip) {
         gain = halves(_mm_set1_ps(a.gain), _mm_set1_ps(b.gain));
         for (int s = 0; s < Stages; ++s) {
             L[s] = load(a.lows + 4 * s, b.lows + 4 * s);
@@ -268,9 +268,9 @@ private:
             }
         }
         if constexpr (K == Stages) {
-            store(clip(carry[Stages - 1]), a.out + 4 * u, b.out + 4 * u);
+            _mm256_store_ps(out + 8 * u, clip(carry[Stages - 1]).v);
         } else {
-            const V x = K == 0 ? mul(gain, load(a.in + 4 * u, b.in + 4 * u)) : carry[K - 1];
+            const V x = K == 0 ? mul(gain, V{_mm256_load_ps(in + 8 * u)}) : carry[K - 1];
             const Outputs o = sample<K == 0>(x, L[K], B[K], fc[K], qc[K], dc);
             if constexpr (ResponseA == ResponseB)
                 carry[K] = select<ResponseA>(o);
@@ -279,6 +279,8 @@ private:
         }
     }
 
+    const float* in;
+    float* out;
     const FramesUnit& a;
     const FramesUnit& b;
     const int* runs;
@@ -296,56 +298,115 @@ private:
 };
 
 template <int Stages, int ResponseA, int ResponseB>
-void pair(const FramesUnit& a, const FramesUnit& b, const int* runs, int n) {
+void pair(const float* in, float* out, const FramesUnit& a, const FramesUnit& b, const int* runs,
+          int n) {
     // Local objects whose address never escapes: their vectors stay in registers.
     if (runs) {
-        Pair<Stages, ResponseA, ResponseB, false> unit(a, b, runs);
+        Pair<Stages, ResponseA, ResponseB, false> unit(in, out, a, b, runs);
         unit.process(n);
     } else {
-        Pair<Stages, ResponseA, ResponseB, true> unit(a, b, runs);
+        Pair<Stages, ResponseA, ResponseB, true> unit(in, out, a, b, runs);
         unit.process(n);
     }
 }
 
 template <int Stages, int ResponseA>
-void withResponseB(const FramesUnit& a, const FramesUnit& b, const int* runs, int n) {
+void withResponseB(const float* in, float* out, const FramesUnit& a, const FramesUnit& b,
+                   const int* runs, int n) {
     if (b.response == 0)
-        pair<Stages, ResponseA, 0>(a, b, runs, n);
+        pair<Stages, ResponseA, 0>(in, out, a, b, runs, n);
     else if (b.response == 1)
-        pair<Stages, ResponseA, 1>(a, b, runs, n);
+        pair<Stages, ResponseA, 1>(in, out, a, b, runs, n);
     else
-        pair<Stages, ResponseA, 2>(a, b, runs, n);
+        pair<Stages, ResponseA, 2>(in, out, a, b, runs, n);
 }
 
 template <int Stages>
-void withResponses(const FramesUnit& a, const FramesUnit& b, const int* runs, int n) {
+void withResponses(const float* in, float* out, const FramesUnit& a, const FramesUnit& b,
+                   const int* runs, int n) {
     if (a.response == 0)
-        withResponseB<Stages, 0>(a, b, runs, n);
+        withResponseB<Stages, 0>(in, out, a, b, runs, n);
     else if (a.response == 1)
-        withResponseB<Stages, 1>(a, b, runs, n);
+        withResponseB<Stages, 1>(in, out, a, b, runs, n);
     else
-        withResponseB<Stages, 2>(a, b, runs, n);
+        withResponseB<Stages, 2>(in, out, a, b, runs, n);
 }
 
 } // namespace svf_pair
 } // namespace
 
-void kernels_avx2::vectorFilterCascadePair(const FramesUnit& a, const FramesUnit& b,
-                                           const int* runs, int n, int stages) {
+void kernels_avx2::vectorFilterCascadePair(const float* in, float* out, const FramesUnit& a,
+                                           const FramesUnit& b, const int* runs, int n,
+                                           int stages) {
     if (n <= 0)
         return;
     switch (std::clamp(stages, 1, 4)) {
     case 1:
-        svf_pair::withResponses<1>(a, b, runs, n);
+        svf_pair::withResponses<1>(in, out, a, b, runs, n);
         break;
     case 2:
-        svf_pair::withResponses<2>(a, b, runs, n);
+        svf_pair::withResponses<2>(in, out, a, b, runs, n);
         break;
     case 3:
-        svf_pair::withResponses<3>(a, b, runs, n);
+        svf_pair::withResponses<3>(in, out, a, b, runs, n);
         break;
     default:
-        svf_pair::withResponses<4>(a, b, runs, n);
+        svf_pair::withResponses<4>(in, out, a, b, runs, n);
         break;
     }
+}
+
+namespace {
+// Four samples of four lanes into four frames, within each half of the register.
+inline void transpose(__m256& r0, __m256& r1, __m256& r2, __m256& r3) {
+    const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
+    const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
+    r0 = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t1)));
+    r1 = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t1)));
+    r2 = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t2), _mm256_castps_pd(t3)));
+    r3 = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t2), _mm256_castps_pd(t3)));
+}
+
+inline __m256 lanes(const float* a, const float* b) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a)), _mm_loadu_ps(b), 1);
+}
+
+inline void storeLanes(__m256 x, float* a, float* b) {
+    _mm_storeu_ps(a, _mm256_castps256_ps128(x));
+    _mm_storeu_ps(b, _mm256_extractf128_ps(x, 1));
+}
+} // namespace
+
+// In each half of the register, the transposition turns four lanes of four samples into the four
+// samples' frames: its results are the pair frames.
+void interleavePairFrames(const float* const* ins, float* frames, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m256 r0 = lanes(ins[0] + i, ins[4] + i), r1 = lanes(ins[1] + i, ins[5] + i);
+        __m256 r2 = lanes(ins[2] + i, ins[6] + i), r3 = lanes(ins[3] + i, ins[7] + i);
+        transpose(r0, r1, r2, r3);
+        _mm256_store_ps(frames + 8 * i, r0);
+        _mm256_store_ps(frames + 8 * i + 8, r1);
+        _mm256_store_ps(frames + 8 * i + 16, r2);
+        _mm256_store_ps(frames + 8 * i + 24, r3);
+    }
+    for (; i < n; ++i)
+        for (int k = 0; k < 8; ++k)
+            frames[8 * i + k] = ins[k][i];
+}
+
+void deinterleavePairFrames(const float* frames, float* const* outs, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m256 r0 = _mm256_load_ps(frames + 8 * i), r1 = _mm256_load_ps(frames + 8 * i + 8);
+        __m256 r2 = _mm256_load_ps(frames + 8 * i + 16), r3 = _mm256_load_ps(frames + 8 * i + 24);
+        transpose(r0, r1, r2, r3);
+        storeLanes(r0, outs[0] + i, outs[4] + i);
+        storeLanes(r1, outs[1] + i, outs[5] + i);
+        storeLanes(r2, outs[2] + i, outs[6] + i);
+        storeLanes(r3, outs[3] + i, outs[7] + i);
+    }
+    for (; i < n; ++i)
+        for (int k = 0; k < 8; ++k)
+            outs[k][i] = frames[8 * i + k];
 }

@@ -89,8 +89,34 @@ std::vector<int> runsOf(int n, int longest, std::mt19937& random) {
 }
 
 FramesUnit framesUnit(Unit& u, const int* entries, const int* runs) {
-    return FramesUnit{u.frames, u.frames, u.f,        u.q,     cRow,    u.d, u.lows,
-                      u.bands,  u.gain,   u.response, &u.clip, entries, runs};
+    return FramesUnit{u.f,    u.q,        cRow,    u.d,     u.lows, u.bands,
+                      u.gain, u.response, &u.clip, entries, runs};
+}
+
+// The pair's pass as the filter runs it: both units' lanes into pair frames, the kernel, the
+// frames back into the lanes (here each unit's own frames).
+void runPair(Unit& a, Unit& b, const FramesUnit& unitA, const FramesUnit& unitB, const int* runs,
+             int n, int stages) {
+    std::vector<float> lanes(8 * size_t(cMax));
+    const float* ins[8];
+    float* outs[8];
+    for (int k = 0; k < 8; ++k)
+        ins[k] = outs[k] = lanes.data() + k * cMax;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k) {
+            outs[k][i] = a.frames[4 * i + k];
+            outs[4 + k][i] = b.frames[4 * i + k];
+        }
+    alignas(32) static float frames[8 * cMax];
+    interleavePairFrames(ins, frames, n);
+    vectorFilterCascadePairFast(frames, frames, unitA, unitB, runs, n, stages);
+    std::fill(lanes.begin(), lanes.end(), std::numeric_limits<float>::infinity());
+    deinterleavePairFrames(frames, outs, n);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k) {
+            a.frames[4 * i + k] = outs[k][i];
+            b.frames[4 * i + k] = outs[4 + k][i];
+        }
 }
 
 // A unit's own runs that end only where some of the pair's runs end, and the unit's run for each
@@ -156,9 +182,9 @@ TEST_P(RealtimeFilterPair, MatchesEachUnitAlone) {
     const std::vector<int> runsB = c.ownRuns ? coarser(runs, entriesB, random) : runs;
     runAlone(a, runsA.data(), c.n, c.stages);
     runAlone(b, runsB.data(), c.n, c.stages);
-    vectorFilterCascadePairFast(framesUnit(pairA, c.ownRuns ? entriesA.data() : nullptr, nullptr),
-                                framesUnit(pairB, c.ownRuns ? entriesB.data() : nullptr, nullptr),
-                                runs.data(), c.n, c.stages);
+    runPair(pairA, pairB, framesUnit(pairA, c.ownRuns ? entriesA.data() : nullptr, nullptr),
+            framesUnit(pairB, c.ownRuns ? entriesB.data() : nullptr, nullptr), runs.data(), c.n,
+            c.stages);
 
     expectSame(a, pairA, c.n, c.stages, "first");
     expectSame(b, pairB, c.n, c.stages, "second");
@@ -211,8 +237,8 @@ TEST_P(RealtimeFilterPairOwnRuns, MatchesEachUnitAlone) {
     ASSERT_LE(std::max(runsA.size(), runsB.size()), size_t(cMaxRuns));
     runAlone(a, runsA.data(), c.n, c.stages);
     runAlone(b, runsB.data(), c.n, c.stages);
-    vectorFilterCascadePairFast(framesUnit(pairA, nullptr, runsA.data()),
-                                framesUnit(pairB, nullptr, runsB.data()), nullptr, c.n, c.stages);
+    runPair(pairA, pairB, framesUnit(pairA, nullptr, runsA.data()),
+            framesUnit(pairB, nullptr, runsB.data()), nullptr, c.n, c.stages);
 
     expectSame(a, pairA, c.n, c.stages, "first");
     expectSame(b, pairB, c.n, c.stages, "second");
