@@ -257,7 +257,13 @@ void StateVariableFilter::filterParallel(int n) {
             entries[1] = pairEntries[1].data();
         }
         if (count * cMinPairedRun > pass.n)
-            pairedRuns = entries[0] = entries[1] = nullptr;
+            pairedRuns = nullptr;
+    }
+    if (paired && !pairedRuns) {
+        sampleEntries(runs.data(), pass.n, pairEntries[0].data());
+        sampleEntries(other->runs.data(), pass.n, pairEntries[1].data());
+        entries[0] = pairEntries[0].data();
+        entries[1] = pairEntries[1].data();
     }
     if (paired) {
         const int maxBlock = environment->getMaxBlockSize();
@@ -271,8 +277,7 @@ void StateVariableFilter::filterParallel(int n) {
                               p.inputScale,
                               p.response,
                               &p.clip,
-                              entries,
-                              f->runs.data()};
+                              entries};
         };
         const float* ins[2 * cMaxLanes];
         float* outs[2 * cMaxLanes];

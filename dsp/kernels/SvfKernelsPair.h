@@ -15,10 +15,9 @@ struct FramesUnit {
     VectorFilterResponse response;
     const FramesClip* clip; // not null
     // With the pair's runs: the unit's own run for each run of the pair (its coefficient entry
-    // 4 × entries[r] + lane), or null where the pair's runs are the unit's.
+    // 4 × entries[r] + lane), or null where the pair's runs are the unit's. Without: for each
+    // sample, the first of its run's entries (sampleEntries).
     const int* entries;
-    // Without the pair's runs: the unit's own runs.
-    const int* runs;
 };
 
 // Only while the AVX2 set is active (activeKernelSet, KernelSet.h). in and out (which may be the
@@ -29,6 +28,9 @@ struct FramesUnit {
 // samples.
 void vectorFilterCascadePairFast(const float* in, float* out, const FramesUnit& a,
                                  const FramesUnit& b, const int* runs, int n, int stages);
+
+// For each of n samples, the first coefficient entry of its run: 4 × run.
+void sampleEntries(const int* runs, int n, int* entries);
 
 // Pair frames from eight lane blocks (ins[0 .. 3] unit a's, ins[4 .. 7] unit b's) and back.
 // AVX2 only, as the pair.

@@ -105,10 +105,10 @@ public:
         scale = gain = hi = lo = both(0.0f);
     }
 
-    // The runs of unit a and unit b.
-    inline __attribute__((always_inline)) void load(int runA, int runB) {
-        scale = svf_pair::load(scalesA + 4 * runA, scalesB + 4 * runB);
-        gain = svf_pair::load(gainsA + 4 * runA, gainsB + 4 * runB);
+    // The entries (4 × run) of unit a and unit b.
+    inline __attribute__((always_inline)) void load(int entryA, int entryB) {
+        scale = svf_pair::load(scalesA + entryA, scalesB + entryB);
+        gain = svf_pair::load(gainsA + entryA, gainsB + entryB);
         hi = {_mm256_div_ps(limit.v, scale.v)};
         lo = sub(both(0.0f), hi);
     }
@@ -154,10 +154,10 @@ private:
     V scale, gain, hi, lo;
 };
 
-// The cascade's two loops (see SvfKernelsCascadeSet.cpp). Tracked: each unit's run of each
-// stage's sample is handed down the stages step by step and the coefficients read from it at
-// every step, for runs of a few samples. Otherwise each stage keeps its coefficients in
-// registers and the loop stops wherever one of them enters a new run of the pair.
+// The cascade's two loops (see SvfKernelsCascadeSet.cpp). Tracked: each stage reads its
+// coefficients at every step from each unit's entry for its sample, for runs of a few samples
+// (cheaper than handing two units' runs down the stages). Otherwise each stage keeps its
+// coefficients in registers and the loop stops wherever one of them enters a new run of the pair.
 template <int Stages, int ResponseA, int ResponseB, bool Tracked> class Pair {
 public:
     static constexpr int cPipeline = Stages + 1;
@@ -169,7 +169,7 @@ public:
             L[s] = load(a.lows + 4 * s, b.lows + 4 * s);
             B[s] = load(a.bands + 4 * s, b.bands + 4 * s);
             fc[s] = qc[s] = carry[s] = both(0.0f);
-            runIndex[s] = runA[s] = runB[s] = -1;
+            runIndex[s] = -1;
             end[s] = 0;
             qA[s] = a.q + s * a.qRow;
             qB[s] = b.q + s * b.qRow;
@@ -223,7 +223,7 @@ private:
         }
         const int u = t - Stages;
         if (u % 4 == 0 && svf_step::enterRun(u, n, runs, clipEnd, clipRun))
-            clip.load(entry(a, clipRun), entry(b, clipRun));
+            clip.load(4 * entry(a, clipRun), 4 * entry(b, clipRun));
     }
 
     inline __attribute__((always_inline)) int nextEvent(int t, int n) const {
@@ -239,32 +239,21 @@ private:
 
     template <int K, bool Checked> inline __attribute__((always_inline)) void stage(int t, int n) {
         const int u = t - K;
-        // Stage K works on the sample stage K - 1 had in the previous step, so on its runs.
-        if constexpr (Tracked && K > 0 && K < Stages) {
-            runA[K] = runA[K - 1];
-            runB[K] = runB[K - 1];
-        }
         if (Checked && (u < 0 || u >= n))
             return;
-        if constexpr (Tracked && K == 0) {
-            if (u >= endA || u >= endB) {
-                while (u >= endA)
-                    endA += a.runs[++runA[0]];
-                while (u >= endB)
-                    endB += b.runs[++runB[0]];
-                dc = load(a.d + 4 * runA[0], b.d + 4 * runB[0]);
-            }
-        }
         if constexpr (Tracked && K < Stages) {
-            fc[K] = load(a.f + 4 * runA[K], b.f + 4 * runB[K]);
-            qc[K] = load(qA[K] + 4 * runA[K], qB[K] + 4 * runB[K]);
+            const int ea = a.entries[u], eb = b.entries[u];
+            fc[K] = load(a.f + ea, b.f + eb);
+            qc[K] = load(qA[K] + ea, qB[K] + eb);
+            if (K == 0)
+                dc = load(a.d + ea, b.d + eb);
         }
         if constexpr (Tracked && K == Stages) {
             // Each clip takes its unit's run of the first sample of each group of four.
-            if ((u & 3) == 0 && (runA[Stages - 1] != clipRunA || runB[Stages - 1] != clipRunB)) {
-                clipRunA = runA[Stages - 1];
-                clipRunB = runB[Stages - 1];
-                clip.load(clipRunA, clipRunB);
+            if ((u & 3) == 0 && (a.entries[u] != clipEntryA || b.entries[u] != clipEntryB)) {
+                clipEntryA = a.entries[u];
+                clipEntryB = b.entries[u];
+                clip.load(clipEntryA, clipEntryB);
             }
         }
         if constexpr (K == Stages) {
@@ -291,10 +280,7 @@ private:
     const float* qB[Stages];
     int runIndex[Stages], end[Stages];
     int clipRun = -1, clipEnd = 0;
-    // Tracked: each unit's run of the sample each stage works on, and where stage 0's ends.
-    int runA[Stages], runB[Stages];
-    int endA = 0, endB = 0;
-    int clipRunA = -1, clipRunB = -1;
+    int clipEntryA = -1, clipEntryB = -1; // tracked
 };
 
 template <int Stages, int ResponseA, int ResponseB>
@@ -376,6 +362,12 @@ inline void storeLanes(__m256 x, float* a, float* b) {
     _mm_storeu_ps(b, _mm256_extractf128_ps(x, 1));
 }
 } // namespace
+
+void sampleEntries(const int* runs, int n, int* entries) {
+    for (int i = 0, r = 0; i < n; ++r)
+        for (const int end = std::min(n, i + runs[r]); i < end; ++i)
+            entries[i] = 4 * r;
+}
 
 // In each half of the register, the transposition turns four lanes of four samples into the four
 // samples' frames: its results are the pair frames.

@@ -88,9 +88,8 @@ std::vector<int> runsOf(int n, int longest, std::mt19937& random) {
     return runs;
 }
 
-FramesUnit framesUnit(Unit& u, const int* entries, const int* runs) {
-    return FramesUnit{u.f,    u.q,        cRow,    u.d,     u.lows, u.bands,
-                      u.gain, u.response, &u.clip, entries, runs};
+FramesUnit framesUnit(Unit& u, const int* entries) {
+    return FramesUnit{u.f, u.q, cRow, u.d, u.lows, u.bands, u.gain, u.response, &u.clip, entries};
 }
 
 // The pair's pass as the filter runs it: both units' lanes into pair frames, the kernel, the
@@ -182,9 +181,8 @@ TEST_P(RealtimeFilterPair, MatchesEachUnitAlone) {
     const std::vector<int> runsB = c.ownRuns ? coarser(runs, entriesB, random) : runs;
     runAlone(a, runsA.data(), c.n, c.stages);
     runAlone(b, runsB.data(), c.n, c.stages);
-    runPair(pairA, pairB, framesUnit(pairA, c.ownRuns ? entriesA.data() : nullptr, nullptr),
-            framesUnit(pairB, c.ownRuns ? entriesB.data() : nullptr, nullptr), runs.data(), c.n,
-            c.stages);
+    runPair(pairA, pairB, framesUnit(pairA, c.ownRuns ? entriesA.data() : nullptr),
+            framesUnit(pairB, c.ownRuns ? entriesB.data() : nullptr), runs.data(), c.n, c.stages);
 
     expectSame(a, pairA, c.n, c.stages, "first");
     expectSame(b, pairB, c.n, c.stages, "second");
@@ -237,8 +235,11 @@ TEST_P(RealtimeFilterPairOwnRuns, MatchesEachUnitAlone) {
     ASSERT_LE(std::max(runsA.size(), runsB.size()), size_t(cMaxRuns));
     runAlone(a, runsA.data(), c.n, c.stages);
     runAlone(b, runsB.data(), c.n, c.stages);
-    runPair(pairA, pairB, framesUnit(pairA, nullptr, runsA.data()),
-            framesUnit(pairB, nullptr, runsB.data()), nullptr, c.n, c.stages);
+    std::vector<int> entriesA(size_t(c.n)), entriesB(size_t(c.n));
+    sampleEntries(runsA.data(), c.n, entriesA.data());
+    sampleEntries(runsB.data(), c.n, entriesB.data());
+    runPair(pairA, pairB, framesUnit(pairA, entriesA.data()), framesUnit(pairB, entriesB.data()),
+            nullptr, c.n, c.stages);
 
     expectSame(a, pairA, c.n, c.stages, "first");
     expectSame(b, pairB, c.n, c.stages, "second");
