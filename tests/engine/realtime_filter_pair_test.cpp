@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -145,6 +146,38 @@ void expectSame(const Unit& a, const Unit& b, int n, int stages, const char* whi
     }
 }
 
+// Two units, and copies of them for the pair whose clips read the copies' gains.
+struct Units {
+    Unit a, b, pairA, pairB;
+};
+
+Units& unitsFor(std::mt19937& random, int n, int responseA, int maskA, int responseB, int maskB,
+                DesignFilter::Style& styleA, DesignFilter::Style& styleB, bool drive) {
+    static Units u;
+    fill(u.a, random, n, responseA, maskA, styleA.getClipTable().getTable(), drive);
+    fill(u.b, random, n, responseB, maskB, styleB.getClipTable().getTable(), drive);
+    u.pairA = u.a;
+    u.pairB = u.b;
+    u.pairA.clip.scales = u.pairA.scales;
+    u.pairA.clip.gains = u.pairA.gains;
+    u.pairB.clip.scales = u.pairB.scales;
+    u.pairB.clip.gains = u.pairB.gains;
+    return u;
+}
+
+// Each unit alone on its own runs against the pair, on the pair's runs (null: each unit's own)
+// with the units' entries.
+void expectPairMatches(Units& u, const std::vector<int>& runsA, const std::vector<int>& runsB,
+                       const int* pairRuns, const int* entriesA, const int* entriesB, int n,
+                       int stages) {
+    runAlone(u.a, runsA.data(), n, stages);
+    runAlone(u.b, runsB.data(), n, stages);
+    runPair(u.pairA, u.pairB, framesUnit(u.pairA, entriesA), framesUnit(u.pairB, entriesB),
+            pairRuns, n, stages);
+    expectSame(u.a, u.pairA, n, stages, "first");
+    expectSame(u.b, u.pairB, n, stages, "second");
+}
+
 struct PairCase {
     int stages;
     int responseA, responseB;
@@ -165,27 +198,14 @@ TEST_P(RealtimeFilterPair, MatchesEachUnitAlone) {
     styleA.clipBalance = 0.3f;
     styleB.clipBalance = 0.8f;
     std::mt19937 random(unsigned(c.n * 11 + c.stages * 5 + c.responseA * 3 + c.responseB));
-    static Unit a, b, pairA, pairB;
-    fill(a, random, c.n, c.responseA, c.maskA, styleA.getClipTable().getTable());
-    fill(b, random, c.n, c.responseB, c.maskB, styleB.getClipTable().getTable());
-    pairA = a;
-    pairB = b;
-    pairA.clip.scales = pairA.scales;
-    pairA.clip.gains = pairA.gains;
-    pairB.clip.scales = pairB.scales;
-    pairB.clip.gains = pairB.gains;
-
+    Units& u =
+        unitsFor(random, c.n, c.responseA, c.maskA, c.responseB, c.maskB, styleA, styleB, true);
     const std::vector<int> runs = runsOf(c.n, c.longestRun, random);
     std::vector<int> entriesA, entriesB;
     const std::vector<int> runsA = c.ownRuns ? coarser(runs, entriesA, random) : runs;
     const std::vector<int> runsB = c.ownRuns ? coarser(runs, entriesB, random) : runs;
-    runAlone(a, runsA.data(), c.n, c.stages);
-    runAlone(b, runsB.data(), c.n, c.stages);
-    runPair(pairA, pairB, framesUnit(pairA, c.ownRuns ? entriesA.data() : nullptr),
-            framesUnit(pairB, c.ownRuns ? entriesB.data() : nullptr), runs.data(), c.n, c.stages);
-
-    expectSame(a, pairA, c.n, c.stages, "first");
-    expectSame(b, pairB, c.n, c.stages, "second");
+    expectPairMatches(u, runsA, runsB, runs.data(), c.ownRuns ? entriesA.data() : nullptr,
+                      c.ownRuns ? entriesB.data() : nullptr, c.n, c.stages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,6 +230,11 @@ struct OwnRunsCase {
     bool drive = true;
 };
 
+void PrintTo(const OwnRunsCase& c, std::ostream* out) {
+    *out << c.stages << " stages, responses " << c.responseA << "/" << c.responseB << ", n " << c.n
+         << ", runs up to " << c.longestA << "/" << c.longestB << (c.drive ? ", drive" : "");
+}
+
 class RealtimeFilterPairOwnRuns : public ::testing::TestWithParam<OwnRunsCase> {};
 
 TEST_P(RealtimeFilterPairOwnRuns, MatchesEachUnitAlone) {
@@ -220,29 +245,15 @@ TEST_P(RealtimeFilterPairOwnRuns, MatchesEachUnitAlone) {
     styleA.clipBalance = 0.6f;
     styleB.clipBalance = 0.1f;
     std::mt19937 random(unsigned(c.n * 7 + c.stages * 3 + c.longestA * 5 + c.longestB));
-    static Unit a, b, pairA, pairB;
-    fill(a, random, c.n, c.responseA, c.maskA, styleA.getClipTable().getTable(), c.drive);
-    fill(b, random, c.n, c.responseB, c.maskB, styleB.getClipTable().getTable(), c.drive);
-    pairA = a;
-    pairB = b;
-    pairA.clip.scales = pairA.scales;
-    pairA.clip.gains = pairA.gains;
-    pairB.clip.scales = pairB.scales;
-    pairB.clip.gains = pairB.gains;
-
+    Units& u =
+        unitsFor(random, c.n, c.responseA, c.maskA, c.responseB, c.maskB, styleA, styleB, c.drive);
     const std::vector<int> runsA = runsOf(c.n, c.longestA, random);
     const std::vector<int> runsB = runsOf(c.n, c.longestB, random);
     ASSERT_LE(std::max(runsA.size(), runsB.size()), size_t(cMaxRuns));
-    runAlone(a, runsA.data(), c.n, c.stages);
-    runAlone(b, runsB.data(), c.n, c.stages);
     std::vector<int> entriesA(size_t(c.n)), entriesB(size_t(c.n));
     sampleEntries(runsA.data(), c.n, entriesA.data());
     sampleEntries(runsB.data(), c.n, entriesB.data());
-    runPair(pairA, pairB, framesUnit(pairA, entriesA.data()), framesUnit(pairB, entriesB.data()),
-            nullptr, c.n, c.stages);
-
-    expectSame(a, pairA, c.n, c.stages, "first");
-    expectSame(b, pairB, c.n, c.stages, "second");
+    expectPairMatches(u, runsA, runsB, nullptr, entriesA.data(), entriesB.data(), c.n, c.stages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
