@@ -26,6 +26,7 @@ constexpr float cMaxClipGain = 10.0f;
 constexpr float cMaxResonance = 5.0f;
 constexpr int cMinPairedSlice = 8;
 constexpr int cMinPairedRun = 12; // samples per run on average
+constexpr int cMaxBaselinePairedStages = 2;
 // Just inside the clip table's range, so that the scaled output never wraps around the table.
 constexpr float cClipInputLimit = StateVariableFilter::ClipTable::cRange * 0.99975f;
 
@@ -223,11 +224,11 @@ void StateVariableFilter::filterParallel(int n) {
     ParallelPass pass;
     const bool run = prepareParallel(n, pass);
     // A slice of a few samples gains nothing from the pair that would pay for its checks; the
-    // baseline has too few registers for two units' states.
+    // baseline has registers for two units' states of up to two stages.
+    const bool pairable =
+        activeKernelSet() == KernelSet::Avx2 || pass.stages <= cMaxBaselinePairedStages;
     StateVariableFilter* other =
-        run && pass.n >= cMinPairedSlice && activeKernelSet() == KernelSet::Avx2 && partnerReady()
-            ? partner
-            : nullptr;
+        run && pass.n >= cMinPairedSlice && pairable && partnerReady() ? partner : nullptr;
     ParallelPass otherPass;
     bool otherRun = false;
     if (other) {
@@ -241,8 +242,8 @@ void StateVariableFilter::filterParallel(int n) {
     // Units that cut their runs alike (a static unit cuts only at the update interval) share
     // them; else the pair's runs end wherever either unit's do. Where those average only a few
     // samples, each half of the pair follows its own unit's runs sample by sample instead.
-    const bool paired = otherRun && pass.stages == otherPass.stages && pass.tableClip &&
-                        otherPass.tableClip && activeKernelSet() == KernelSet::Avx2;
+    const bool paired =
+        otherRun && pass.stages == otherPass.stages && pass.tableClip && otherPass.tableClip;
     const int* pairedRuns = nullptr;
     const int* entries[2] = {};
     if (paired && std::max(runCount, other->runCount) * cMinPairedRun <= pass.n) {
@@ -289,11 +290,11 @@ void StateVariableFilter::filterParallel(int n) {
         }
         const uintptr_t start = reinterpret_cast<uintptr_t>(pairFrameBlock.getData());
         float* frames = reinterpret_cast<float*>((start + 31) & ~uintptr_t(31));
-        interleavePairFrames(ins, frames, pass.n);
+        interleavePairFramesFast(ins, frames, pass.n);
         vectorFilterCascadePairFast(frames, frames, unit(this, pass, entries[0]),
                                     unit(other, otherPass, entries[1]), pairedRuns, pass.n,
                                     pass.stages);
-        deinterleavePairFrames(frames, outs, pass.n);
+        deinterleavePairFramesFast(frames, outs, pass.n);
         pass.lanesWritten = otherPass.lanesWritten = true;
     } else {
         if (run)

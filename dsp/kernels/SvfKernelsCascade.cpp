@@ -34,5 +34,7 @@ void vectorFilterCascadeFramesFast(const float* in, float* out, int n, int stage
 void vectorFilterCascadePairFast(const float* in, float* out, const FramesUnit& a,
                                  const FramesUnit& b, const int* runs, int n, int stages) {
     setFilterMode();
-    kernels_avx2::vectorFilterCascadePair(in, out, a, b, runs, n, stages);
+    auto* run = activeKernelSet() == KernelSet::Avx2 ? kernels_avx2::vectorFilterCascadePair
+                                                     : kernels_sse2::vectorFilterCascadePair;
+    run(in, out, a, b, runs, n, stages);
 }

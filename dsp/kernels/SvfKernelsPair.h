@@ -20,12 +20,13 @@ struct FramesUnit {
     const int* entries;
 };
 
-// Only while the AVX2 set is active (activeKernelSet, KernelSet.h). in and out (which may be the
-// same) hold pair frames: eight floats per sample, unit a's four lanes first, 32-byte aligned.
-// stages is 1 .. 4 for both units. With runs (as for vectorFilterCascadeFramesFast, cut wherever
-// either unit's runs are), each stage keeps its coefficients while its run lasts, which suits long
-// runs; with runs null, each unit follows its own runs sample by sample, which suits runs of a few
-// samples.
+// in and out (which may be the same) hold pair frames: eight floats per sample, unit a's four
+// lanes first, 32-byte aligned. stages is 1 .. 4 for both units. With runs (as for
+// vectorFilterCascadeFramesFast, cut wherever either unit's runs are), each stage keeps its
+// coefficients while its run lasts, which suits long runs; with runs null, each unit follows its
+// own runs sample by sample, which suits runs of a few samples. Runs the build of the active
+// kernel set (KernelSet.h); on the baseline's sixteen registers, two units of more than two
+// stages run slower in one pass than one after the other.
 void vectorFilterCascadePairFast(const float* in, float* out, const FramesUnit& a,
                                  const FramesUnit& b, const int* runs, int n, int stages);
 
@@ -33,11 +34,19 @@ void vectorFilterCascadePairFast(const float* in, float* out, const FramesUnit& 
 void sampleEntries(const int* runs, int n, int* entries);
 
 // Pair frames from eight lane blocks (ins[0 .. 3] unit a's, ins[4 .. 7] unit b's) and back.
-// AVX2 only, as the pair.
-void interleavePairFrames(const float* const* ins, float* frames, int n);
-void deinterleavePairFrames(const float* frames, float* const* outs, int n);
+void interleavePairFramesFast(const float* const* ins, float* frames, int n);
+void deinterleavePairFramesFast(const float* frames, float* const* outs, int n);
 
-namespace kernels_avx2 {
-void vectorFilterCascadePair(const float* in, float* out, const FramesUnit& a, const FramesUnit& b,
-                             const int* runs, int n, int stages);
+// The builds themselves; the pair expects the filter mode of the control register set.
+#define DUSKVALE_PAIR_DECLARATIONS                                                                 \
+    void vectorFilterCascadePair(const float* in, float* out, const FramesUnit& a,                 \
+                                 const FramesUnit& b, const int* runs, int n, int stages);         \
+    void interleavePairFrames(const float* const* ins, float* frames, int n);                      \
+    void deinterleavePairFrames(const float* frames, float* const* outs, int n)
+namespace kernels_sse2 {
+DUSKVALE_PAIR_DECLARATIONS;
 }
+namespace kernels_avx2 {
+DUSKVALE_PAIR_DECLARATIONS;
+}
+#undef DUSKVALE_PAIR_DECLARATIONS

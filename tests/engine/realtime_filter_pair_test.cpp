@@ -1,5 +1,5 @@
-// The two filter units in one AVX2 pass against each unit's own wavefront pass: outputs and
-// states agree to the bit, on the pair's runs and on each unit's own.
+// The two filter units in one pass against each unit's own wavefront pass: outputs and states
+// agree to the bit, on the pair's runs and on each unit's own, on both kernel sets.
 #include "dsp/filters/DesignFilter.h"
 #include "dsp/kernels/KernelSet.h"
 #include "dsp/kernels/SvfKernelsCascade.h"
@@ -108,10 +108,10 @@ void runPair(Unit& a, Unit& b, const FramesUnit& unitA, const FramesUnit& unitB,
             outs[4 + k][i] = b.frames[4 * i + k];
         }
     alignas(32) static float frames[8 * cMax];
-    interleavePairFrames(ins, frames, n);
+    interleavePairFramesFast(ins, frames, n);
     vectorFilterCascadePairFast(frames, frames, unitA, unitB, runs, n, stages);
     std::fill(lanes.begin(), lanes.end(), std::numeric_limits<float>::infinity());
-    deinterleavePairFrames(frames, outs, n);
+    deinterleavePairFramesFast(frames, outs, n);
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < 4; ++k) {
             a.frames[4 * i + k] = outs[k][i];
@@ -146,7 +146,14 @@ void expectSame(const Unit& a, const Unit& b, int n, int stages, const char* whi
     }
 }
 
-// Two units, and copies of them for the pair whose clips read the copies' gains.
+// A copy whose clip reads the copy's own gains.
+void assign(Unit& to, const Unit& from) {
+    to = from;
+    to.clip.scales = to.scales;
+    to.clip.gains = to.gains;
+}
+
+// Two units, and copies of them for the pair.
 struct Units {
     Unit a, b, pairA, pairB;
 };
@@ -156,26 +163,40 @@ Units& unitsFor(std::mt19937& random, int n, int responseA, int maskA, int respo
     static Units u;
     fill(u.a, random, n, responseA, maskA, styleA.getClipTable().getTable(), drive);
     fill(u.b, random, n, responseB, maskB, styleB.getClipTable().getTable(), drive);
-    u.pairA = u.a;
-    u.pairB = u.b;
-    u.pairA.clip.scales = u.pairA.scales;
-    u.pairA.clip.gains = u.pairA.gains;
-    u.pairB.clip.scales = u.pairB.scales;
-    u.pairB.clip.gains = u.pairB.gains;
     return u;
 }
 
+// Puts back the kernel set the test started with.
+struct KernelSetRestorer {
+    KernelSet start = activeKernelSet();
+    ~KernelSetRestorer() { useKernelSet(start); }
+};
+
 // Each unit alone on its own runs against the pair, on the pair's runs (null: each unit's own)
-// with the units' entries.
+// with the units' entries, on every kernel set the processor runs.
 void expectPairMatches(Units& u, const std::vector<int>& runsA, const std::vector<int>& runsB,
                        const int* pairRuns, const int* entriesA, const int* entriesB, int n,
                        int stages) {
-    runAlone(u.a, runsA.data(), n, stages);
-    runAlone(u.b, runsB.data(), n, stages);
-    runPair(u.pairA, u.pairB, framesUnit(u.pairA, entriesA), framesUnit(u.pairB, entriesB),
-            pairRuns, n, stages);
-    expectSame(u.a, u.pairA, n, stages, "first");
-    expectSame(u.b, u.pairB, n, stages, "second");
+    static Unit givenA, givenB;
+    assign(givenA, u.a);
+    assign(givenB, u.b);
+    KernelSetRestorer restorer;
+    for (KernelSet set : {KernelSet::Sse2, KernelSet::Avx2}) {
+        if (set == KernelSet::Avx2 && !processorHasAvx2())
+            continue;
+        SCOPED_TRACE(kernelSetName(set));
+        useKernelSet(set);
+        assign(u.a, givenA);
+        assign(u.b, givenB);
+        assign(u.pairA, givenA);
+        assign(u.pairB, givenB);
+        runAlone(u.a, runsA.data(), n, stages);
+        runAlone(u.b, runsB.data(), n, stages);
+        runPair(u.pairA, u.pairB, framesUnit(u.pairA, entriesA), framesUnit(u.pairB, entriesB),
+                pairRuns, n, stages);
+        expectSame(u.a, u.pairA, n, stages, "first");
+        expectSame(u.b, u.pairB, n, stages, "second");
+    }
 }
 
 struct PairCase {
@@ -190,8 +211,6 @@ struct PairCase {
 class RealtimeFilterPair : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(RealtimeFilterPair, MatchesEachUnitAlone) {
-    if (activeKernelSet() != KernelSet::Avx2)
-        GTEST_SKIP() << "the pair runs on AVX2 only";
     const PairCase c = GetParam();
     // Two characteristics, so each unit reads its own clip table.
     DesignFilter::Style styleA("", 1.0f), styleB("", 1.0f);
@@ -238,8 +257,6 @@ void PrintTo(const OwnRunsCase& c, std::ostream* out) {
 class RealtimeFilterPairOwnRuns : public ::testing::TestWithParam<OwnRunsCase> {};
 
 TEST_P(RealtimeFilterPairOwnRuns, MatchesEachUnitAlone) {
-    if (activeKernelSet() != KernelSet::Avx2)
-        GTEST_SKIP() << "the pair runs on AVX2 only";
     const OwnRunsCase c = GetParam();
     DesignFilter::Style styleA("", 1.0f), styleB("", 1.0f);
     styleA.clipBalance = 0.6f;
