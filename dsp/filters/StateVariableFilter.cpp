@@ -225,10 +225,12 @@ void StateVariableFilter::filterParallel(int n) {
     const bool run = prepareParallel(n, pass);
     // A slice of a few samples gains nothing from the pair that would pay for its checks; the
     // baseline has registers for two units' states of up to two stages.
-    const bool pairable =
-        activeKernelSet() == KernelSet::Avx2 || pass.stages <= cMaxBaselinePairedStages;
     StateVariableFilter* other =
-        run && pass.n >= cMinPairedSlice && pairable && partnerReady() ? partner : nullptr;
+        run && pass.n >= cMinPairedSlice &&
+                (pass.stages <= cMaxBaselinePairedStages || activeKernelSet() == KernelSet::Avx2) &&
+                partnerReady()
+            ? partner
+            : nullptr;
     ParallelPass otherPass;
     bool otherRun = false;
     if (other) {

@@ -2,8 +2,8 @@
 
 #include "dsp/kernels/SvfKernelsCascade.h"
 
-// Two filter units in one pass, the eight lanes in one AVX2 register. Each unit gets, bit for
-// bit, what vectorFilterCascadeFramesFast gives it alone.
+// Two filter units in one pass, eight lanes (one AVX2 register, two on the baseline). Each unit
+// gets, bit for bit, what vectorFilterCascadeFramesFast gives it alone.
 struct FramesUnit {
     const float* f;
     const float* q;
