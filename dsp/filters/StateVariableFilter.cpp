@@ -26,6 +26,7 @@ constexpr float cMaxClipGain = 10.0f;
 constexpr float cMaxResonance = 5.0f;
 constexpr int cMinPairedSlice = 8;
 constexpr int cMinPairedRun = 12; // samples per run on average
+constexpr int cMaxBaselinePairedStages = 2;
 // Just inside the clip table's range, so that the scaled output never wraps around the table.
 constexpr float cClipInputLimit = StateVariableFilter::ClipTable::cRange * 0.99975f;
 
@@ -127,7 +128,7 @@ StateVariableFilter::StateVariableFilter(wave::Environment* environment, ClipTab
                  blocksFor(2 * cMaxStages * cMaxLanes, environment->getMaxBlockSize())),
       clipTable(clipTable), dampBlock(environment, 4 * cMaxStages), saturationBlock(environment, 4),
       freqBlock(environment, 4), outputGainBlock(environment, 4), clipGainBlock(environment, 4),
-      frameBlock(environment, cMaxLanes) {
+      frameBlock(environment, cMaxLanes), pairFrameBlock(environment, 2 * cMaxLanes + 1) {
     initialize();
 }
 
@@ -262,9 +263,11 @@ void StateVariableFilter::filterParallel(int n) {
         return;
     }
     // A slice of a few samples gains nothing from the pair that would pay for its checks; the
-    // baseline has too few registers for two units' states.
+    // baseline has registers for two units' states of up to two stages.
     StateVariableFilter* other =
-        run && pass.n >= cMinPairedSlice && activeKernelSet() == KernelSet::Avx2 && partnerReady()
+        run && pass.n >= cMinPairedSlice &&
+                (pass.stages <= cMaxBaselinePairedStages || activeKernelSet() == KernelSet::Avx2) &&
+                partnerReady()
             ? partner
             : nullptr;
     ParallelPass otherPass;
@@ -278,19 +281,17 @@ void StateVariableFilter::filterParallel(int n) {
         otherRun = other->prepareParallel(n, otherPass);
     }
     // Units that cut their runs alike (a static unit cuts only at the update interval) share
-    // them; else the pair's runs end wherever either unit's do. The pair's loop suits long runs:
-    // where they average only a few samples, each unit runs alone.
+    // them; else the pair's runs end wherever either unit's do. Where those average only a few
+    // samples, each half of the pair follows its own unit's runs sample by sample instead.
+    const bool paired =
+        otherRun && pass.stages == otherPass.stages && pass.tableClip && otherPass.tableClip;
     const int* pairedRuns = nullptr;
     const int* entries[2] = {};
-    if (otherRun && pass.stages == otherPass.stages && pass.tableClip && otherPass.tableClip &&
-        activeKernelSet() == KernelSet::Avx2) {
+    if (paired && std::max(runCount, other->runCount) * cMinPairedRun <= pass.n) {
         int count = runCount;
         pairedRuns = runs.data();
-        if (std::max(runCount, other->runCount) * cMinPairedRun > pass.n) {
-            // Either unit's runs alone are too short already: no merge can lengthen them.
-            count = pass.n + 1;
-        } else if (runCount != other->runCount ||
-                   !std::equal(runs.begin(), runs.begin() + runCount, other->runs.begin())) {
+        if (runCount != other->runCount ||
+            !std::equal(runs.begin(), runs.begin() + runCount, other->runs.begin())) {
             count = mergeRuns(runs.data(), other->runs.data(), pass.n, pairRuns.data(),
                               pairEntries[0].data(), pairEntries[1].data());
             pairedRuns = pairRuns.data();
@@ -300,13 +301,16 @@ void StateVariableFilter::filterParallel(int n) {
         if (count * cMinPairedRun > pass.n)
             pairedRuns = nullptr;
     }
-    if (pairedRuns) {
+    if (paired && !pairedRuns) {
+        sampleEntries(runs.data(), pass.n, pairEntries[0].data());
+        sampleEntries(other->runs.data(), pass.n, pairEntries[1].data());
+        entries[0] = pairEntries[0].data();
+        entries[1] = pairEntries[1].data();
+    }
+    if (paired) {
         const int maxBlock = environment->getMaxBlockSize();
         auto unit = [maxBlock](StateVariableFilter* f, const ParallelPass& p, const int* entries) {
-            float* frames = f->frameBlock.getData();
-            return FramesUnit{frames,
-                              frames,
-                              f->freqBlock.getData(),
+            return FramesUnit{f->freqBlock.getData(),
                               f->dampBlock.getData(),
                               4 * maxBlock,
                               f->saturationBlock.getData(),
@@ -317,9 +321,22 @@ void StateVariableFilter::filterParallel(int n) {
                               &p.clip,
                               entries};
         };
-        vectorFilterCascadePairFast(unit(this, pass, entries[0]),
+        const float* ins[2 * cMaxLanes];
+        float* outs[2 * cMaxLanes];
+        for (int l = 0; l < cMaxLanes; ++l) {
+            ins[l] = pass.inputs[l]->getData();
+            ins[cMaxLanes + l] = otherPass.inputs[l]->getData();
+            outs[l] = laneBlocks[l]->getData();
+            outs[cMaxLanes + l] = other->laneBlocks[l]->getData();
+        }
+        const uintptr_t start = reinterpret_cast<uintptr_t>(pairFrameBlock.getData());
+        float* frames = reinterpret_cast<float*>((start + 31) & ~uintptr_t(31));
+        interleavePairFramesFast(ins, frames, pass.n);
+        vectorFilterCascadePairFast(frames, frames, unit(this, pass, entries[0]),
                                     unit(other, otherPass, entries[1]), pairedRuns, pass.n,
                                     pass.stages);
+        deinterleavePairFramesFast(frames, outs, pass.n);
+        pass.lanesWritten = otherPass.lanesWritten = true;
     } else {
         if (run)
             runParallel(pass);
@@ -394,13 +411,6 @@ bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass, bool pullIn
     pass.laneMask = laneMask;
     computeCoefficientsRuns(freqs, peaks, peakMutes, pass.stages, runCount, pass.inputScale);
 
-    // All stages run on interleaved frames; the lane blocks receive the result once.
-    if (pullInputs) {
-        const float* ins[cMaxLanes];
-        for (int l = 0; l < cMaxLanes; ++l)
-            ins[l] = pass.inputs[l]->getData();
-        interleaveFrames(ins, frameBlock.getData(), n);
-    }
     const FunctionTable<float>& table = clipTable.getTable();
     pass.clip = FramesClip{laneMask,
                            cClipInputLimit,
@@ -417,7 +427,12 @@ bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass, bool pullIn
 }
 
 void StateVariableFilter::runParallel(const ParallelPass& pass) {
+    // All stages run on interleaved frames; the lane blocks receive the result once.
+    const float* ins[cMaxLanes];
+    for (int l = 0; l < cMaxLanes; ++l)
+        ins[l] = pass.inputs[l]->getData();
     float* frames = frameBlock.getData();
+    interleaveFrames(ins, frames, pass.n);
     vectorFilterCascadeFramesFast(
         frames, frames, pass.n, pass.stages, freqBlock.getData(), dampBlock.getData(),
         4 * environment->getMaxBlockSize(), saturationBlock.getData(), runs.data(), lowStates,
@@ -427,7 +442,7 @@ void StateVariableFilter::runParallel(const ParallelPass& pass) {
 }
 
 void StateVariableFilter::finishParallel(const ParallelPass& pass) {
-    if (runCount > 0) {
+    if (runCount > 0 && !pass.lanesWritten) {
         float* outs[cMaxLanes];
         for (int l = 0; l < cMaxLanes; ++l)
             outs[l] = laneBlocks[l]->getData();

@@ -173,6 +173,7 @@ private:
         float inputScale;
         bool tableClip;
         FramesClip clip;
+        bool lanesWritten = false; // by the pair, which leaves the frames alone
     };
     // Pulls the lanes, cuts the runs, computes the coefficients and interleaves the inputs;
     // false when no lane is active (the kernel then has nothing to do). Without pullInputs it
@@ -222,6 +223,9 @@ private:
     wave::Block outputGainBlock; // run, or run × 4 + lane
     wave::Block clipGainBlock;
     wave::Block frameBlock; // the lanes interleaved, 4 × maximum block size
+    // Both units' lanes interleaved for the pair: 8 × maximum block size from its first 32-byte
+    // boundary.
+    wave::Block pairFrameBlock;
     std::vector<int32_t> runs;
     // Each run's inputs, four lanes per run: frequencies, then peaks.
     std::vector<float> runInputs;

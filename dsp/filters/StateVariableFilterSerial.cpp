@@ -1,6 +1,7 @@
 // Two units in series (the partner's lanes filtering this unit's nodes) in one kernel pass.
 #include "dsp/filters/StateVariableFilter.h"
 
+#include "dsp/kernels/SvfKernelsFrames.h"
 #include "dsp/kernels/SvfKernelsSerial.h"
 
 bool StateVariableFilter::serialPartnerReady(const ParallelPass& pass) const {
@@ -51,6 +52,10 @@ void StateVariableFilter::filterSerial(const ParallelPass& pass) {
                                     p.response,
                                     &p.clip};
         };
+        const float* ins[cMaxLanes];
+        for (int l = 0; l < cMaxLanes; ++l)
+            ins[l] = pass.inputs[l]->getData();
+        interleaveFrames(ins, frames, pass.n);
         vectorFilterSerialFramesFast(frames, unit(this, pass, frames),
                                      unit(other, otherPass, other->frameBlock.getData()), pass.n);
     } else {

@@ -32,10 +32,12 @@ void vectorFilterCascadeFramesFast(const float* in, float* out, int n, int stage
     run(in, out, n, stages, f, q, qRow, d, runs, lows, bands, gain, response, clip);
 }
 
-void vectorFilterCascadePairFast(const FramesUnit& a, const FramesUnit& b, const int* runs, int n,
-                                 int stages) {
+void vectorFilterCascadePairFast(const float* in, float* out, const FramesUnit& a,
+                                 const FramesUnit& b, const int* runs, int n, int stages) {
     setFilterMode();
-    kernels_avx2::vectorFilterCascadePair(a, b, runs, n, stages);
+    auto* run = activeKernelSet() == KernelSet::Avx2 ? kernels_avx2::vectorFilterCascadePair
+                                                     : kernels_sse2::vectorFilterCascadePair;
+    run(in, out, a, b, runs, n, stages);
 }
 
 void vectorFilterSerialFramesFast(const float* in, const FramesSerialUnit& first,
