@@ -41,13 +41,17 @@ void Mixer::propertyChange(const AbstractProperty* property) {
 }
 
 void Mixer::produce(wave::Block* block, int n, int flags) {
-    const bool mute = flags & wave::cMuteCall;
-    const int operation = mode.get();
-    if (operation == cSum && !mute) {
+    // The sum, by far the most common, goes straight on: the other modes' frame is not set up.
+    if (mode.get() == cSum && !(flags & wave::cMuteCall)) {
         produceAdd(block->getData(), n);
         return;
     }
+    produceOther(block, n, flags);
+}
 
+void Mixer::produceOther(wave::Block* block, int n, int flags) {
+    const bool mute = flags & wave::cMuteCall;
+    const int operation = mode.get();
     bool written = false;
     // A mute call pulls nothing and writes nothing.
     for (size_t k = 0; k < inputs.size() && !mute; ++k) {
