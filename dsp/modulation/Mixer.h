@@ -43,8 +43,10 @@ public:
     Property<int> mode; // read at every produce; tells no one
 
 private:
-    // Every mode but the sum, and mute calls.
+    // The other modes, and mute calls.
     __attribute__((noinline)) void produceOther(wave::Block* block, int n, int flags);
+    // Mode 2 outside mute calls.
+    __attribute__((noinline)) void produceAbsMaximum(wave::Block* block, int n, int flags);
 
     std::vector<std::unique_ptr<MixerInput>> inputs;
 };
