@@ -1,5 +1,6 @@
 #include "engine/DelayPanController.h"
 
+#include <cstring>
 #include <xmmintrin.h>
 
 namespace {
@@ -34,9 +35,16 @@ void DelayPanController::produce(wave::Block* const* outs, int n, int flags) {
     float* right = outs[1]->getData();
     bool constant = panInput->isConstant();
     if (constant && n > 0) {
-        fill(left, leftGain(p[0]), n);
-        fill(right, rightGain(p[0]), n);
+        uint32_t bits;
+        std::memcpy(&bits, p, sizeof(bits));
+        if (bits != filledPan || n > filledCount) {
+            fill(left, leftGain(p[0]), n);
+            fill(right, rightGain(p[0]), n);
+            filledPan = bits;
+            filledCount = n;
+        }
     } else {
+        filledCount = 0;
         // Both laws in four lanes: where pan >= 0 the left falls, elsewhere the right.
         const __m128 one = _mm_set1_ps(1.0f);
         const __m128 zero = _mm_setzero_ps();
@@ -58,4 +66,9 @@ void DelayPanController::produce(wave::Block* const* outs, int n, int flags) {
     }
     setOutputConstant(0, constant);
     setOutputConstant(1, constant);
+}
+
+void DelayPanController::reset() {
+    MultiProducer::reset();
+    filledCount = 0;
 }

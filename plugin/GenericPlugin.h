@@ -68,7 +68,14 @@ public:
         void setSideChainBuffer(float* buffer, int count);
         // Pulls the output producer (producing only when flags bit 0 is clear); the samples of
         // its current block, or null without producer or block.
-        const float* retrieveSamples(int sampleCount, int flags);
+        // Inline: every slice pulls each channel through it.
+        const float* retrieveSamples(int sampleCount, int flags) {
+            wave::Producer* producer = output.getInput();
+            if (!producer)
+                return nullptr;
+            const wave::Block* block = producer->pull(sampleCount, flags);
+            return block ? block->getData() : nullptr;
+        }
 
         wave::Input* getHostInput() const { return hostInput; }
         wave::Input* getSideChainInput() const { return sideChainInput; }

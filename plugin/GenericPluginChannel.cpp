@@ -21,11 +21,3 @@ void GenericPlugin::Channel::setInputBuffer(float* buffer, int count) {
 void GenericPlugin::Channel::setSideChainBuffer(float* buffer, int count) {
     sideChainInput->setInputBuffer(buffer, count);
 }
-
-const float* GenericPlugin::Channel::retrieveSamples(int sampleCount, int flags) {
-    wave::Producer* producer = output.getInput();
-    if (!producer)
-        return nullptr;
-    const wave::Block* block = producer->pull(sampleCount, flags);
-    return block ? block->getData() : nullptr;
-}

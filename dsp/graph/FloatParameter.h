@@ -32,10 +32,10 @@ public:
     // Renders the next n samples; constant tells whether they all hold one value. A mute call
     // (flags bit 0) advances the ramp without writing.
     const wave::Block* getInterpolatedBlock(int n, int flags, bool& constant) {
-        // Inline for the common case, a resting value whose block already holds it.
+        // Inline for the common case, a resting value whose block already holds it. The ramp's
+        // clock is not moved on: while no ramp runs, its position only ever needs to be at or past
+        // the ramp's end, and the next advance covers the samples skipped here.
         if (!(flags & wave::cMuteCall) && n >= 0 && getRestingBlock(n)) {
-            advanceToEnvironmentTime();
-            rampTime = environment->getSamplePosition() + static_cast<uint64_t>(n);
             constant = true;
             return &valueBlock;
         }
@@ -61,8 +61,11 @@ public:
     // Samples of the running (or last) ramp; 0 after a jump.
     int64_t getRampLength() const { return rampLength; }
 
-private:
+    // The rendering without the resting shortcut, which getInterpolatedBlock takes only where it
+    // hands out the same samples and leaves every later rendering as this would.
     const wave::Block* renderBlock(int n, int flags, bool& constant);
+
+private:
     // Inline: every rendering of every parameter starts with it.
     void advanceToEnvironmentTime() {
         uint64_t samplePosition = environment->getSamplePosition();

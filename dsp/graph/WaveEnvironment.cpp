@@ -19,19 +19,23 @@ Environment::~Environment() {
 
 void Environment::endBlock(int n) {
     assert(n >= 0 && n <= maxBlockSize);
-    // Indexed: the lists change only in producer constructors and destructors, never in here.
-    for (size_t i = 0; i < endBlockSubscribers.size(); ++i) {
-        Producer* producer = endBlockSubscribers[i];
+    // The list changes only in producer constructors and destructors and the counter only between
+    // slices, never in here: both are read once.
+    Producer* const* subscribers = endBlockSubscribers.data();
+    const size_t count = endBlockSubscribers.size();
+    const int64_t counter = blockCounter;
+    for (size_t i = 0; i < count; ++i) {
+        Producer* producer = subscribers[i];
         int flags;
         if (producer->notificationMode == Producer::cEndBlockCalls)
             flags = cEndBlockCall;
-        else if (producer->lastBlockCounter != blockCounter)
+        else if (producer->lastBlockCounter != counter)
             flags = cMuteCall;
         else
             continue;
         producer->currentBlock = producer->ownBlock;
         producer->produce(producer->ownBlock, n, flags);
-        producer->lastBlockCounter = blockCounter;
+        producer->lastBlockCounter = counter;
     }
     samplePosition += static_cast<uint64_t>(n);
 }

@@ -41,13 +41,24 @@ void Mixer::propertyChange(const AbstractProperty* property) {
 }
 
 void Mixer::produce(wave::Block* block, int n, int flags) {
+    // The sum, by far the most common, and the largest magnitude go straight on: the other modes'
+    // frame is not set up.
+    if (!(flags & wave::cMuteCall)) {
+        if (mode.get() == cSum) {
+            produceAdd(block->getData(), n);
+            return;
+        }
+        if (mode.get() == cAbsMaximum) {
+            produceAbsMaximum(block, n, flags);
+            return;
+        }
+    }
+    produceOther(block, n, flags);
+}
+
+void Mixer::produceOther(wave::Block* block, int n, int flags) {
     const bool mute = flags & wave::cMuteCall;
     const int operation = mode.get();
-    if (operation == cSum && !mute) {
-        produceAdd(block->getData(), n);
-        return;
-    }
-
     bool written = false;
     // A mute call pulls nothing and writes nothing.
     for (size_t k = 0; k < inputs.size() && !mute; ++k) {
@@ -55,16 +66,14 @@ void Mixer::produce(wave::Block* block, int n, int flags) {
         if (!input.input)
             continue;
         const wave::Block* in = input.input->pull(n, flags);
-        // The largest magnitude takes no gain: its gain input is not pulled.
-        const bool weighted = operation != cAbsMaximum;
-        const wave::Block* gain = weighted ? input.gain.getOutput()->pull(n, flags) : nullptr;
-        if (!in || (weighted && !gain))
+        const wave::Block* gain = input.gain.getOutput()->pull(n, flags);
+        if (!in || !gain)
             continue;
         const float* x = in->getData();
-        const float* g = gain ? gain->getData() : nullptr;
+        const float* g = gain->getData();
         float* out = block->getData();
         if (!written) {
-            if (operation == cAbsMaximum || operation == cRatio)
+            if (operation == cRatio)
                 vectorAbsFast(x, out, n);
             else
                 vectorMultiplyFast(x, g, out, n);
@@ -76,9 +85,6 @@ void Mixer::produce(wave::Block* block, int n, int flags) {
             for (int i = 0; i < n; ++i)
                 out[i] -= g[i] * x[i];
             break;
-        case cAbsMaximum:
-            vectorAbsMaxFast(x, out, out, n);
-            break;
         case cProduct:
             vectorMultiply3Fast(g, x, out, out, n);
             break;
@@ -88,6 +94,27 @@ void Mixer::produce(wave::Block* block, int n, int flags) {
         default:
             break;
         }
+    }
+    if (!written)
+        setCurrentBlock(environment->getSilentBlock());
+    setConstant(!written);
+    markProduced();
+}
+
+void Mixer::produceAbsMaximum(wave::Block* block, int n, int flags) {
+    // The largest magnitude takes no gain: the gain inputs are not pulled.
+    float* out = block->getData();
+    bool written = false;
+    for (const auto& entry : inputs) {
+        wave::Producer* producer = entry->input;
+        const wave::Block* in = producer ? producer->pull(n, flags) : nullptr;
+        if (!in)
+            continue;
+        if (written)
+            vectorAbsMaxFast(in->getData(), out, out, n);
+        else
+            vectorAbsFast(in->getData(), out, n);
+        written = true;
     }
     if (!written)
         setCurrentBlock(environment->getSilentBlock());

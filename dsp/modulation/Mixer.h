@@ -34,7 +34,7 @@ public:
     void produce(wave::Block* block, int n, int flags) override;
     void propertyChange(const AbstractProperty* property) override;
     // The mode-0 sum.
-    void produceAdd(float* out, int n);
+    __attribute__((noinline)) void produceAdd(float* out, int n);
 
     int getInputCount() const { return int(inputs.size()); }
     MixerInput* getInput(int index) const { return inputs[size_t(index)].get(); }
@@ -43,6 +43,11 @@ public:
     Property<int> mode; // read at every produce; tells no one
 
 private:
+    // The other modes, and mute calls.
+    __attribute__((noinline)) void produceOther(wave::Block* block, int n, int flags);
+    // Mode 2 outside mute calls.
+    __attribute__((noinline)) void produceAbsMaximum(wave::Block* block, int n, int flags);
+
     std::vector<std::unique_ptr<MixerInput>> inputs;
 };
 

@@ -14,7 +14,8 @@ void VolumeFilter::produce(wave::Block* block, int n, int flags) {
             std::fill(block->getData(), block->getData() + std::min(n, block->getSize()), 0.0f);
         return;
     }
-    Filter::produce(block, n, flags);
+    // Filter::produce's pull, with the filter called directly: this class is final.
+    VolumeFilter::filter(input ? input->pull(n, flags) : nullptr, block, n, flags);
 }
 
 void VolumeFilter::filter(const wave::Block* in, wave::Block* out, int n, int flags) {

@@ -5,7 +5,7 @@
 
 // Scales its input by a smoothed volume and, when one is connected, by an envelope signal. While
 // its mute controller reports mute it outputs silence without pulling its input.
-class VolumeFilter : public wave::Filter {
+class VolumeFilter final : public wave::Filter {
 public:
     explicit VolumeFilter(wave::Environment* environment);
 

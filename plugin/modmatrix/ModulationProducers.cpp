@@ -61,6 +61,12 @@ void ModulationMatrix::GlobalModulationProducer::produce(wave::Block* block, int
         setConstant(true);
         return;
     }
+    produceSum(block, resting, n, flags);
+}
+
+void ModulationMatrix::GlobalModulationProducer::produceSum(wave::Block* block,
+                                                            const wave::Block* resting, int n,
+                                                            int flags) {
     wave::Producer* staticSource = target->getStaticValueSource();
     const wave::Block* staticBlock = resting ? resting : staticSource->pull(n, flags);
     bool contributed = false;
@@ -136,19 +142,7 @@ void ModulationMatrix::GlobalTargetController::produceChain(wave::Block* block, 
         return;
     }
     if (!target->isGlobalOnly() && !voices->empty()) {
-        float* out = block->getData();
-        bool first = true;
-        for (VoiceMatrix* voice : *voices) {
-            const wave::Block* gate = voice->getGate()->pull(n, flags);
-            const wave::Block* value = voice->getTargetController(targetIndex)->pull(n, flags);
-            if (first)
-                vectorMultiplyFast(value->getData(), gate->getData(), out, n);
-            else
-                vectorMultiplyMaxFast(value->getData(), gate->getData(), out, out, n);
-            first = false;
-        }
-        setConstant(false);
-        previousBlock = block;
+        produceVoices(block, n, flags);
         return;
     }
     wave::Producer* producer = (*modulationProducers)[static_cast<size_t>(targetIndex)];
@@ -156,4 +150,20 @@ void ModulationMatrix::GlobalTargetController::produceChain(wave::Block* block, 
     setCurrentBlock(result);
     setConstant(producer->isConstant());
     previousBlock = result;
+}
+
+void ModulationMatrix::GlobalTargetController::produceVoices(wave::Block* block, int n, int flags) {
+    float* out = block->getData();
+    bool first = true;
+    for (VoiceMatrix* voice : *voices) {
+        const wave::Block* gate = voice->getGate()->pull(n, flags);
+        const wave::Block* value = voice->getTargetController(targetIndex)->pull(n, flags);
+        if (first)
+            vectorMultiplyFast(value->getData(), gate->getData(), out, n);
+        else
+            vectorMultiplyMaxFast(value->getData(), gate->getData(), out, out, n);
+        first = false;
+    }
+    setConstant(false);
+    previousBlock = block;
 }

@@ -19,6 +19,11 @@ public:
     void produce(wave::Block* block, int n, int flags) override;
 
 private:
+    // The static value (resting: its block, else null) plus the slots; apart, so that the resting
+    // path without slots sets up no frame for it.
+    __attribute__((noinline)) void produceSum(wave::Block* block, const wave::Block* resting, int n,
+                                              int flags);
+
     const std::vector<wave::Producer*>* modulationProducers;
     const std::vector<wave::Producer*>* sourceInputs;
     Target* target;
@@ -57,6 +62,8 @@ public:
 private:
     // The slice through the modulation producer, or the voices' values.
     void produceChain(wave::Block* block, int n, int flags);
+    // The loudest voice's value; apart, so that the common path sets up no frame for it.
+    __attribute__((noinline)) void produceVoices(wave::Block* block, int n, int flags);
 
     const std::vector<wave::Producer*>* modulationProducers;
     Target* target;

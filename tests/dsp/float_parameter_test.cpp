@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <vector>
 
 using float_parameter_test::countRampSamples;
 using float_parameter_test::renderSlice;
@@ -406,5 +408,136 @@ TEST_F(FloatParameterRamp, TheRestingBlockIsOfferedOnlyWhenRenderingWouldChangeN
             ASSERT_EQ(parameter.getTarget(), rendered->getData()[i]) << c.name << ", sample " << i;
     }
 }
+
+// One step of a parameter's life: a slice of n samples (rendered, or with skip only passed), a new
+// value with a ramp time, a reset of the clock, new limits, or an initialize.
+struct ParameterStep {
+    enum Kind { cRender, cSkip, cSet, cReset, cLimits, cInitialize } kind;
+    float a = 0.0f;
+    float b = 0.0f;
+    int n = 0;
+};
+
+struct ParameterSequence {
+    const char* name;
+    std::vector<ParameterStep> steps;
+};
+
+void PrintTo(const ParameterSequence& sequence, std::ostream* os) {
+    *os << sequence.name;
+}
+
+ParameterStep renderStep(int n) {
+    return {ParameterStep::cRender, 0.0f, 0.0f, n};
+}
+ParameterStep skipStep(int n) {
+    return {ParameterStep::cSkip, 0.0f, 0.0f, n};
+}
+ParameterStep setStep(float value, float ms) {
+    return {ParameterStep::cSet, value, ms, 0};
+}
+
+class FloatParameterRestingSequence : public ::testing::TestWithParam<ParameterSequence> {};
+
+// A resting rendering takes a shortcut that leaves the ramp's clock where it was. Against a twin
+// that goes through the full rendering every slice, every slice, ramp and reset after it gives the
+// same samples.
+TEST_P(FloatParameterRestingSequence, SkippedRenderingsChangeNoLaterSample) {
+    wave::Environment env(256);
+    skipSamples(env, 256);
+    FloatParameter skipping(&env, 0.5f);
+    FloatParameter full(&env, 0.5f);
+    int index = 0;
+    for (const ParameterStep& step : GetParam().steps) {
+        SCOPED_TRACE(testing::Message() << "step " << index++);
+        switch (step.kind) {
+        case ParameterStep::cRender: {
+            env.beginBlock();
+            bool constantSkipping = false, constantFull = false;
+            const float* x = skipping.getInterpolatedBlock(step.n, 0, constantSkipping)->getData();
+            const float* y = full.renderBlock(step.n, 0, constantFull)->getData();
+            EXPECT_EQ(constantSkipping, constantFull);
+            for (int i = 0; i < step.n; ++i)
+                ASSERT_EQ(x[i], y[i]) << "sample " << i;
+            env.endBlock(step.n);
+            break;
+        }
+        case ParameterStep::cSkip:
+            skipSamples(env, step.n);
+            break;
+        case ParameterStep::cSet:
+            skipping.setInterpolated(step.a, step.b);
+            full.setInterpolated(step.a, step.b);
+            EXPECT_EQ(skipping.getRampLength(), full.getRampLength());
+            break;
+        case ParameterStep::cReset:
+            env.reset();
+            break;
+        case ParameterStep::cLimits:
+            skipping.setLimits(step.a, step.b, 0.0f);
+            full.setLimits(step.a, step.b, 0.0f);
+            break;
+        case ParameterStep::cInitialize:
+            skipping.initialize();
+            full.initialize();
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FloatParameterRestingSequence,
+    ::testing::Values(
+        ParameterSequence{"RestThenRamp",
+                          {renderStep(4), renderStep(4), renderStep(4), setStep(1.0f, 1.0f),
+                           renderStep(16), renderStep(32), renderStep(4)}},
+        ParameterSequence{"RestThenLongerSlice",
+                          {renderStep(4), renderStep(4), renderStep(64), renderStep(4),
+                           setStep(0.0f, 0.5f), renderStep(8), renderStep(64)}},
+        ParameterSequence{"RestAcrossUnrenderedTime",
+                          {renderStep(4), skipStep(300), renderStep(4), setStep(0.25f, 2.0f),
+                           renderStep(16), skipStep(40), renderStep(64)}},
+        ParameterSequence{"RampEndsThenRests",
+                          {setStep(1.0f, 0.2f), renderStep(4), renderStep(4), renderStep(4),
+                           renderStep(4), renderStep(4), setStep(0.0f, 0.2f), renderStep(8)}},
+        ParameterSequence{"NewValueWhileResting",
+                          {renderStep(4), setStep(0.75f, -1.0f), renderStep(4), renderStep(256),
+                           renderStep(256), renderStep(4), setStep(0.5f, -1.0f), renderStep(4)}},
+        ParameterSequence{"ResetWhileResting",
+                          {renderStep(4),
+                           renderStep(4),
+                           {ParameterStep::cReset},
+                           renderStep(4),
+                           setStep(1.0f, 1.0f),
+                           renderStep(16)}},
+        ParameterSequence{"ResetDuringARamp",
+                          {renderStep(4),
+                           setStep(1.0f, 1.0f),
+                           renderStep(8),
+                           {ParameterStep::cReset},
+                           renderStep(4),
+                           renderStep(4),
+                           setStep(0.0f, 1.0f),
+                           renderStep(8)}},
+        ParameterSequence{"JumpWhileResting",
+                          {renderStep(4), setStep(0.1f, 0.0f), renderStep(4), renderStep(4),
+                           setStep(0.9f, 0.3f), renderStep(32)}},
+        ParameterSequence{"LimitsWhileResting",
+                          {renderStep(4),
+                           {ParameterStep::cLimits, 0.0f, 0.4f},
+                           renderStep(4),
+                           renderStep(4),
+                           setStep(0.1f, 0.2f),
+                           renderStep(16)}},
+        ParameterSequence{"InitializeWhileResting",
+                          {renderStep(4),
+                           setStep(1.0f, 1.0f),
+                           renderStep(4),
+                           {ParameterStep::cInitialize},
+                           renderStep(4),
+                           renderStep(4),
+                           setStep(0.0f, 1.0f),
+                           renderStep(16)}}),
+    [](const ::testing::TestParamInfo<ParameterSequence>& info) { return info.param.name; });
 
 } // namespace

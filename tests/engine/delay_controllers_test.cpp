@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
 using engine_test::SampleSource;
 using engine_test::ValueSource;
 
@@ -157,3 +163,83 @@ TEST(DelayPanControllerTest, MuteCallLeavesTheOutputsAsTheyWere) {
     EXPECT_EQ(controller.getBlock(0)->getData()[0], 0.5f);
     EXPECT_EQ(controller.getBlock(1)->getData()[0], 1.0f);
 }
+
+namespace {
+
+// One slice of a pan sequence: a constant pan (or, with varying, a ramp from it), n samples, and
+// whether the outputs are reset before it.
+struct PanStep {
+    float pan;
+    int n;
+    bool varying = false;
+    bool reset = false;
+};
+
+struct PanSequence {
+    const char* name;
+    std::vector<PanStep> steps;
+};
+
+void PrintTo(const PanSequence& sequence, std::ostream* os) {
+    *os << sequence.name;
+}
+
+// A pan that is constant or moves sample by sample, set from outside.
+class PanSource : public wave::Source {
+public:
+    explicit PanSource(wave::Environment* environment) : Source(environment, 0) {}
+    void produce(wave::Block* block, int n, int) override {
+        for (int i = 0; i < n; ++i)
+            block->getData()[i] = step.varying ? step.pan + 0.01f * float(i) : step.pan;
+        setConstant(!step.varying);
+    }
+    PanStep step{0.0f, 1};
+};
+
+uint32_t bitsOf(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof(bits));
+    return bits;
+}
+
+} // namespace
+
+class DelayPanControllerSequence : public ::testing::TestWithParam<PanSequence> {};
+
+// Whatever the controller skips while the pan rests, each slice's gains are those of its own pan.
+TEST_P(DelayPanControllerSequence, EverySliceHoldsTheGainsOfItsPan) {
+    wave::Environment env(64);
+    PanSource pan(&env);
+    DelayPanController controller(&env, &pan);
+    int index = 0;
+    for (const PanStep& step : GetParam().steps) {
+        if (step.reset)
+            controller.reset();
+        pan.step = step;
+        env.beginBlock();
+        const float* left = controller.getOutput(0)->pull(step.n, wave::cNormalPull)->getData();
+        const float* right = controller.getOutput(1)->pull(step.n, wave::cNormalPull)->getData();
+        EXPECT_EQ(controller.getOutput(0)->isConstant(), !step.varying) << "slice " << index;
+        for (int i = 0; i < step.n; ++i) {
+            float p = step.varying ? step.pan + 0.01f * float(i) : step.pan;
+            float wantLeft = p >= 0.0f ? 1.0f - p : 1.0f;
+            float wantRight = p >= 0.0f ? 1.0f : 1.0f + p;
+            ASSERT_EQ(bitsOf(left[i]), bitsOf(wantLeft)) << "slice " << index << " sample " << i;
+            ASSERT_EQ(bitsOf(right[i]), bitsOf(wantRight)) << "slice " << index << " sample " << i;
+        }
+        env.endBlock(step.n);
+        ++index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DelayPanControllerSequence,
+    ::testing::Values(PanSequence{"Resting", {{0.5f, 4}, {0.5f, 4}, {0.5f, 4}}},
+                      PanSequence{"LongerSlice", {{0.5f, 4}, {0.5f, 9}, {0.5f, 64}}},
+                      PanSequence{"ShorterThenLonger", {{0.5f, 16}, {-0.5f, 4}, {-0.5f, 16}}},
+                      PanSequence{"NewValue", {{0.5f, 8}, {-0.25f, 8}, {0.5f, 8}}},
+                      PanSequence{"AfterAMovingPan", {{0.5f, 8}, {0.5f, 8, true}, {0.5f, 8}}},
+                      PanSequence{"AfterAReset", {{0.5f, 8}, {0.5f, 8, false, true}}},
+                      PanSequence{"SignedZero", {{0.0f, 8}, {-0.0f, 8}, {0.0f, 8}}},
+                      PanSequence{"NotANumber", {{0.5f, 8}, {std::nanf(""), 8}, {0.5f, 8}}}),
+    [](const ::testing::TestParamInfo<PanSequence>& info) { return info.param.name; });
