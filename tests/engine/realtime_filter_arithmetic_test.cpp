@@ -11,8 +11,8 @@
 #include "dsp/kernels/SvfKernelsFrames.h"
 #include "dsp/kernels/VectorKernels.h"
 #include "dsp/kernels/VectorKernelsTable.h"
-#include "dsp/support/svf_frames_support.h"
 #include "dsp/support/filter_test_support.h"
+#include "dsp/support/svf_frames_support.h"
 #include "engine/support/DuskvaleRig.h"
 #include "support/EngineBenchSettings.h"
 

@@ -4,13 +4,11 @@
 #include "dsp/kernels/KernelSet.h"
 #include "dsp/kernels/SvfKernelsCascade.h"
 #include "dsp/kernels/SvfKernelsPair.h"
+#include "dsp/support/svf_frames_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -18,75 +16,32 @@
 
 namespace {
 
-constexpr int cMax = 256;
-// Runs of 0 or 1 samples come to about twice as many as the samples.
-constexpr int cMaxRuns = 4 * cMax;
-constexpr int cRow = 4 * cMaxRuns;
+using svf_frames::bits;
+using svf_frames::cMax;
+using svf_frames::cMaxRuns;
+using svf_frames::cRow;
+using svf_frames::runsOf;
 
-uint32_t bits(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
-// One unit: its frames, coefficients (entry 4 r + lane for run r), states and clip.
-struct alignas(16) Unit {
+// One unit: its frames, coefficients, states and clip.
+struct Unit : svf_frames::Coefficients {
     float frames[4 * cMax];
-    float f[4 * cMaxRuns], q[4 * cRow], d[4 * cMaxRuns], scales[4 * cMaxRuns], gains[4 * cMaxRuns];
-    float lows[16], bands[16];
-    float gain;
     int response;
-    FramesClip clip;
 };
 
 void fill(Unit& u, std::mt19937& random, int n, int response, int laneMask,
-          const FunctionTable<float>& table, bool drive = true) {
-    std::uniform_real_distribution<float> signal(-2.0f, 2.0f), unit(0.0f, 1.0f);
+          const FunctionTable<float>& table, bool drive) {
+    std::uniform_real_distribution<float> signal(-2.0f, 2.0f);
     for (int i = 0; i < 4 * n; ++i)
         u.frames[i] = 8.0f * signal(random);
     if (n > 2)
         u.frames[4 * (n / 3) + 1] = std::numeric_limits<float>::quiet_NaN();
-    for (int e = 0; e < 4 * cMaxRuns; ++e) {
-        u.f[e] = 0.02f + 0.9f * unit(random);
-        for (int s = 0; s < 4; ++s)
-            u.q[s * cRow + e] = 2.0f * unit(random) - 0.1f;
-        u.d[e] = drive ? 0.3f * unit(random) : 0.0f;
-        u.scales[e] = 0.1f + 9.9f * unit(random);
-        u.gains[e] = 1.0f / (0.1f + 9.9f * unit(random));
-    }
-    for (int e = 0; e < 16; ++e) {
-        u.lows[e] = signal(random);
-        u.bands[e] = 0.5f * signal(random);
-    }
-    u.gain = 0.5f + unit(random);
+    u.fill(random, laneMask, table, drive);
     u.response = response;
-    u.clip = FramesClip{laneMask,
-                        39.99f,
-                        table.getSamples(),
-                        table.getOffsetFraction(),
-                        table.getOffsetInteger(),
-                        table.getInverseStep(),
-                        table.getMask(),
-                        u.scales,
-                        u.gains};
 }
 
 void runAlone(Unit& u, const int* runs, int n, int stages) {
     vectorFilterCascadeFramesFast(u.frames, u.frames, n, stages, u.f, u.q, cRow, u.d, runs, u.lows,
                                   u.bands, u.gain, u.response, &u.clip);
-}
-
-// Runs that cut the block at odd places, with empty runs among them; one run for longest 0.
-std::vector<int> runsOf(int n, int longest, std::mt19937& random) {
-    std::vector<int> runs;
-    std::uniform_int_distribution<int> length(0, longest);
-    for (int left = n; left > 0;) {
-        const int r = longest == 0 ? left : std::min(left, length(random));
-        runs.push_back(r);
-        left -= r;
-    }
-    runs.push_back(0);
-    return runs;
 }
 
 FramesUnit framesUnit(Unit& u, const int* entries) {
@@ -149,8 +104,7 @@ void expectSame(const Unit& a, const Unit& b, int n, int stages, const char* whi
 // A copy whose clip reads the copy's own gains.
 void assign(Unit& to, const Unit& from) {
     to = from;
-    to.clip.scales = to.scales;
-    to.clip.gains = to.gains;
+    to.pointClipHere();
 }
 
 // Two units, and copies of them for the pair.

@@ -35,23 +35,27 @@ inline FramesClip framesClipOf(int laneMask, float limit, const FunctionTable<fl
 }
 
 constexpr int cMax = 256;
-constexpr int cRow = 4 * cMax; // a damping row: one per stage
+// Runs of 0 or 1 samples come to about twice as many as the samples.
+constexpr int cMaxRuns = 4 * cMax;
+constexpr int cRow = 4 * cMaxRuns; // a damping row: one per stage
 
 // One unit's coefficients (entry 4 r + lane for run r), states and clip.
 struct alignas(16) Coefficients {
-    float f[4 * cMax], q[4 * cRow], d[4 * cMax], scales[4 * cMax], gains[4 * cMax];
+    float f[4 * cMaxRuns], q[4 * cRow], d[4 * cMaxRuns], scales[4 * cMaxRuns], gains[4 * cMaxRuns];
     float lows[16], bands[16];
     float gain;
     FramesClip clip;
 
-    // Values inside the ranges the filter hands the kernels; the clip on the lanes of laneMask.
-    void fill(std::mt19937& random, int laneMask, const FunctionTable<float>& table) {
+    // Values inside the ranges the filter hands the kernels (without drive: no saturation); the
+    // clip on the lanes of laneMask.
+    void fill(std::mt19937& random, int laneMask, const FunctionTable<float>& table,
+              bool drive = true) {
         std::uniform_real_distribution<float> signal(-2.0f, 2.0f), unit(0.0f, 1.0f);
-        for (int e = 0; e < 4 * cMax; ++e) {
+        for (int e = 0; e < 4 * cMaxRuns; ++e) {
             f[e] = 0.02f + 0.9f * unit(random);
             for (int s = 0; s < 4; ++s)
                 q[s * cRow + e] = 2.0f * unit(random) - 0.1f;
-            d[e] = 0.3f * unit(random);
+            d[e] = drive ? 0.3f * unit(random) : 0.0f;
             scales[e] = 0.1f + 9.9f * unit(random);
             gains[e] = 1.0f / (0.1f + 9.9f * unit(random));
         }
