@@ -22,6 +22,46 @@ void GenericFilter::ParallelFilterUnit::removeFilter(GenericFilter* filter) {
     filters.erase(std::remove(filters.begin(), filters.end(), filter), filters.end());
 }
 
+[[gnu::always_inline]] inline bool GenericFilter::pullControls(const float*& freq,
+                                                               const float*& peakSamples,
+                                                               const float*& peakMuteSamples, int n,
+                                                               int flags, bool& controlsConstant) {
+    const wave::Block* silent = environment->getSilentBlock();
+    wave::Producer* freqSource = frequency.getOutput();
+    wave::Producer* peakSource = peak.getOutput();
+    const wave::Block* freqBlock = freqSource->pull(n, flags);
+    const wave::Block* peakBlock = peakSource->pull(n, flags);
+    freq = (freqBlock ? freqBlock : silent)->getData();
+    peakSamples = (peakBlock ? peakBlock : silent)->getData();
+
+    peakMuteSamples = nullptr;
+    if (peakMuteSwitch && peakMuteInput.getInput()) {
+        const wave::Block* muteBlock = peakMuteInput.getInput()->pull(n, flags);
+        peakMuteSamples = muteBlock ? muteBlock->getData() : nullptr;
+    }
+    controlsConstant = freqSource->isConstant() && peakSource->isConstant();
+
+    mixSamples = mix.getInterpolatedBlock(n, flags, mixConstant)->getData();
+    active = !(mixConstant && std::fabs(mixSamples[0]) <= cMixEpsilon);
+    return active;
+}
+
+[[gnu::always_inline]] inline void GenericFilter::storeBlock(const wave::Block* in,
+                                                             wave::Block* filtered, int n) {
+    if (!active) {
+        setCurrentBlock(in);
+    } else if (storesFiltered()) {
+        setCurrentBlock(filtered);
+    } else {
+        float* out = filtered->getData();
+        const float* dry = in->getData();
+        for (int i = 0; i < n; ++i)
+            out[i] = dry[i] + (out[i] - dry[i]) * mixSamples[i];
+        setCurrentBlock(filtered);
+    }
+    markProduced();
+}
+
 inline __attribute__((always_inline)) void GenericFilter::ParallelFilterUnit::retrieveLane(
     int lane, const wave::Block** input, const float*& freq, const float*& peak,
     const float*& peakMute, int n, bool& controlsConstant) {
@@ -33,7 +73,7 @@ inline __attribute__((always_inline)) void GenericFilter::ParallelFilterUnit::re
             wave::Producer* source = filter->getInput();
             *input = filter->inputOrSilence(source ? source->pull(n, wave::cNormalPull) : nullptr);
         }
-        if (filter->retrieveInput(freq, peak, peakMute, n, wave::cNormalPull, controlsConstant))
+        if (filter->pullControls(freq, peak, peakMute, n, wave::cNormalPull, controlsConstant))
             return;
         freq = silent->getData();
     } else {
@@ -61,6 +101,26 @@ void GenericFilter::ParallelFilterUnit::retrieveFilterControls(int lane, const f
                                                                const float*& peakMute, int n,
                                                                bool& controlsConstant) {
     retrieveLane(lane, nullptr, freq, peak, peakMute, n, controlsConstant);
+}
+
+void GenericFilter::ParallelFilterUnit::retrieveLanes(const wave::Block** inputs,
+                                                      const float** freqs, const float** peaks,
+                                                      const float** peakMutes, int n,
+                                                      bool& oneRun) {
+    oneRun = true;
+    for (int l = 0; l < cMaxLanes; ++l) {
+        bool constant = true;
+        retrieveLane(l, inputs ? inputs + l : nullptr, freqs[l], peaks[l], peakMutes[l], n,
+                     constant);
+        oneRun = oneRun && constant && !peakMutes[l];
+    }
+}
+
+void GenericFilter::ParallelFilterUnit::storeLanes(const wave::Block* const* inputs,
+                                                   wave::Block* const* filtered, int n) {
+    const int count = getFilterCount();
+    for (int l = 0; l < count; ++l)
+        filters[size_t(l)]->storeBlock(inputs[l], filtered[l], n);
 }
 
 void GenericFilter::ParallelFilterUnit::storeFilterOutput(int lane, const wave::Block* in,
@@ -143,37 +203,9 @@ void GenericFilter::filter(const wave::Block* in, wave::Block* out, int n, int f
 bool GenericFilter::retrieveInput(const float*& freq, const float*& peakSamples,
                                   const float*& peakMuteSamples, int n, int flags,
                                   bool& controlsConstant) {
-    const wave::Block* silent = environment->getSilentBlock();
-    wave::Producer* freqSource = frequency.getOutput();
-    wave::Producer* peakSource = peak.getOutput();
-    const wave::Block* freqBlock = freqSource->pull(n, flags);
-    const wave::Block* peakBlock = peakSource->pull(n, flags);
-    freq = (freqBlock ? freqBlock : silent)->getData();
-    peakSamples = (peakBlock ? peakBlock : silent)->getData();
-
-    peakMuteSamples = nullptr;
-    if (peakMuteSwitch && peakMuteInput.getInput()) {
-        const wave::Block* muteBlock = peakMuteInput.getInput()->pull(n, flags);
-        peakMuteSamples = muteBlock ? muteBlock->getData() : nullptr;
-    }
-    controlsConstant = freqSource->isConstant() && peakSource->isConstant();
-
-    mixSamples = mix.getInterpolatedBlock(n, flags, mixConstant)->getData();
-    active = !(mixConstant && std::fabs(mixSamples[0]) <= cMixEpsilon);
-    return active;
+    return pullControls(freq, peakSamples, peakMuteSamples, n, flags, controlsConstant);
 }
 
 void GenericFilter::storeOutput(const wave::Block* in, wave::Block* filtered, int n) {
-    if (!active) {
-        setCurrentBlock(in);
-    } else if (storesFiltered()) {
-        setCurrentBlock(filtered);
-    } else {
-        float* out = filtered->getData();
-        const float* dry = in->getData();
-        for (int i = 0; i < n; ++i)
-            out[i] = dry[i] + (out[i] - dry[i]) * mixSamples[i];
-        setCurrentBlock(filtered);
-    }
-    markProduced();
+    storeBlock(in, filtered, n);
 }

@@ -70,6 +70,12 @@ public:
         void retrieveFilterControls(int lane, const float*& freq, const float*& peak,
                                     const float*& peakMute, int n, bool& controlsConstant);
         void storeFilterOutput(int lane, const wave::Block* in, wave::Block* filtered, int n);
+        // retrieveFilterInput (retrieveFilterControls with null inputs) for every lane in one
+        // call; oneRun says whether every lane's controls are constant and unmuted.
+        void retrieveLanes(const wave::Block** inputs, const float** freqs, const float** peaks,
+                           const float** peakMutes, int n, bool& oneRun);
+        // storeFilterOutput for every lane in one call.
+        void storeLanes(const wave::Block* const* inputs, wave::Block* const* filtered, int n);
 
     private:
         // retrieveFilterInput, or with a null input retrieveFilterControls.
@@ -119,6 +125,10 @@ private:
 
     friend class ParallelFilterUnit;
     void copySettingsTo(FilterUnit* unit);
+    // The bodies of retrieveInput and storeOutput, inlined into the parallel unit's lane loops.
+    inline bool pullControls(const float*& freq, const float*& peak, const float*& peakMute, int n,
+                             int flags, bool& controlsConstant);
+    inline void storeBlock(const wave::Block* in, wave::Block* filtered, int n);
     const wave::Block* inputOrSilence(const wave::Block* in) const;
 
     bool active = false;

@@ -372,17 +372,9 @@ bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass, bool pullIn
     const float* freqs[cMaxLanes];
     const float* peaks[cMaxLanes];
     const float* peakMutes[cMaxLanes];
-    bool anyActive = false;
     bool oneRun = true;
-    for (int l = 0; l < cMaxLanes; ++l) {
-        bool constant = true;
-        if (pullInputs)
-            retrieveFilterInput(l, pass.inputs[l], freqs[l], peaks[l], peakMutes[l], n, constant);
-        else
-            retrieveFilterControls(l, freqs[l], peaks[l], peakMutes[l], n, constant);
-        anyActive = anyActive || peaks[l];
-        oneRun = oneRun && constant && !peakMutes[l];
-    }
+    retrieveLanes(pullInputs ? pass.inputs : nullptr, freqs, peaks, peakMutes, n, oneRun);
+    const bool anyActive = peaks[0] || peaks[1] || peaks[2] || peaks[3];
     if (!anyActive || n == 0) {
         runCount = 0;
         return false;
@@ -448,8 +440,7 @@ void StateVariableFilter::finishParallel(const ParallelPass& pass) {
             outs[l] = laneBlocks[l]->getData();
         deinterleaveFrames(frameBlock.getData(), outs, pass.n);
     }
-    for (int l = 0; l < cMaxLanes; ++l)
-        storeFilterOutput(l, pass.inputs[l], laneBlocks[l], pass.n);
+    storeLanes(pass.inputs, laneBlocks, pass.n);
 }
 
 void StateVariableFilter::limitFrames(float* frames, int laneMask, int n) {
