@@ -2,6 +2,7 @@
 // SvfKernelsSerialAvx2.cpp compiles it again for AVX2 under another namespace.
 #include "dsp/kernels/SvfKernelsSerial.h"
 
+#include "dsp/kernels/SvfKernelsSerialLanes.h"
 #include "dsp/kernels/SvfKernelsWavefront.h"
 
 #include <algorithm>
@@ -83,6 +84,25 @@ template <class Use> bool withStages(int stages, Use&& use) {
     return true;
 }
 
+#ifdef __AVX2__
+template <class Use> void withEqualStages(int stages, Use&& use) {
+    switch (stages) {
+    case 1:
+        use(Constant<1>{});
+        break;
+    case 2:
+        use(Constant<2>{});
+        break;
+    case 3:
+        use(Constant<3>{});
+        break;
+    default:
+        use(Constant<4>{});
+        break;
+    }
+}
+#endif
+
 template <class Use> void withResponse(VectorFilterResponse response, Use&& use) {
     if (response == 0)
         use(Constant<0>{});
@@ -104,6 +124,20 @@ bool fused(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& b
     const bool tracked = svf_wavefront::shortRuns(a.runs, n) || svf_wavefront::shortRuns(b.runs, n);
     // As the unit's own kernel counts them.
     const int stagesA = std::clamp(a.stages, 1, 4), stagesB = std::clamp(b.stages, 1, 4);
+#ifdef __AVX2__
+    // Units of equal stage count share one register, each in its half.
+    if (!tracked && stagesA == stagesB) {
+        withEqualStages(stagesA, [&](auto s) {
+            withResponse(a.response, [&](auto r1) {
+                withResponse(b.response, [&](auto r2) {
+                    svf_serial::lanes<decltype(s)::value, decltype(r1)::value, decltype(r2)::value>(
+                        in, a, b, n);
+                });
+            });
+        });
+        return true;
+    }
+#endif
     bool built = false;
     withStages(stagesA, [&](auto s1) {
         built = withStages(stagesB, [&](auto s2) {
