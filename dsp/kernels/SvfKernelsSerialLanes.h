@@ -1,13 +1,14 @@
 #pragma once
 
 // Two filter units of equal stage count in series, in one eight-lane register: the low half holds
-// the first unit's lanes at sample t, the high half the second's at sample t - cPipeline, which
-// reads the first's clipped output of cPipeline steps before. One instruction stream then carries
+// the first unit's lanes at sample t, the high half the second's at sample t - cLag, which
+// reads the first's clipped output of cLag steps before. One instruction stream then carries
 // both units' serial chains. AVX2 only; header-only and of internal linkage, as
 // SvfKernelsPairLanes.h.
 
 #include "dsp/kernels/SvfKernelsPairLanes.h"
 #include "dsp/kernels/SvfKernelsSerial.h"
+#include "dsp/kernels/SvfKernelsWavefront.h"
 
 #include <algorithm>
 #include <utility>
@@ -28,7 +29,9 @@ template <int H> inline V withHalf(V x, __m128 part) {
 // on whatever it holds and is thrown away, so that its unit's states and outputs stay untouched.
 template <int Stages, int Response1, int Response2> class Lanes {
 public:
-    static constexpr int cPipeline = Stages + 1; // the stages and the clip
+    static constexpr int cLag = Stages + 1; // each unit's stages and clip
+    static constexpr int cPipeline = 2 * cLag;
+    static constexpr bool cTracked = false;
 
     Lanes(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& b)
         : in(in), a(a), b(b), clip(*a.clip, *b.clip) {
@@ -45,23 +48,19 @@ public:
         dc = svf_pair::both(0.0f);
     }
 
-    inline __attribute__((always_inline)) void process(int n) {
-        const int last = n + 2 * cPipeline - 1;
-        for (int t = 0; t < last;) {
-            reload<0>(a, t, n);
-            reload<1>(b, t - cPipeline, n);
-            const int next =
-                std::min({last, svf_step::nextEvent(end[0], Stages, true, clipEnd[0], t, n),
-                          svf_step::nextEvent(end[1], Stages, true, clipEnd[1], t - cPipeline, n) +
-                              cPipeline});
-            if (t >= 2 * cPipeline - 1 && next <= n) {
-                for (; t < next; ++t)
-                    step<false>(t, n, std::make_integer_sequence<int, cPipeline>());
-            } else {
-                for (; t < next; ++t)
-                    step<true>(t, n, std::make_integer_sequence<int, cPipeline>());
-            }
-        }
+    // The interface of svf_wavefront::run, untracked.
+    inline __attribute__((always_inline)) void reload(int t, int n) {
+        reload<0>(a, t, n);
+        reload<1>(b, t - cLag, n);
+    }
+    inline __attribute__((always_inline)) int nextEvent(int t, int n) const {
+        return std::min(svf_step::nextEvent(end[0], Stages, true, clipEnd[0], t, n),
+                        svf_step::nextEvent(end[1], Stages, true, clipEnd[1], t - cLag, n) + cLag);
+    }
+    template <bool Checked> inline __attribute__((always_inline)) void step(int t, int n) {
+        step<Checked>(t, n, std::make_integer_sequence<int, cLag>());
+    }
+    inline __attribute__((always_inline)) void storeStates() {
         for (int s = 0; s < Stages; ++s) {
             svf_pair::store(L[s], a.lows + 4 * s, b.lows + 4 * s);
             svf_pair::store(B[s], a.bands + 4 * s, b.bands + 4 * s);
@@ -92,11 +91,11 @@ private:
     inline __attribute__((always_inline)) void step(int t, int n,
                                                     std::integer_sequence<int, S...>) {
         // The later stages first: each takes what the stage before it gave in the previous step.
-        (stage<cPipeline - 1 - S, Checked>(t, n), ...);
+        (stage<cLag - 1 - S, Checked>(t, n), ...);
     }
 
     template <int K, bool Checked> inline __attribute__((always_inline)) void stage(int t, int n) {
-        const int u1 = t - K, u2 = t - cPipeline - K;
+        const int u1 = t - K, u2 = t - cLag - K;
         const bool in1 = !Checked || (u1 >= 0 && u1 < n);
         const bool in2 = !Checked || (u2 >= 0 && u2 < n);
         if (Checked && !in1 && !in2)
@@ -151,7 +150,7 @@ template <int Stages, int Response1, int Response2>
 void lanes(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& b, int n) {
     // A local object whose address never escapes: its vectors stay in registers.
     Lanes<Stages, Response1, Response2> pass(in, a, b);
-    pass.process(n);
+    svf_wavefront::run(pass, n);
 }
 
 } // namespace svf_serial

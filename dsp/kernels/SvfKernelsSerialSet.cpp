@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -72,36 +73,15 @@ void serial(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& 
 
 template <int V> using Constant = std::integral_constant<int, V>;
 
-// Calls use with the stage count as a constant; false for a count not built in one pass. A unit
-// of more stages overlaps enough chains of its own, and two of them would not fit the registers.
-template <class Use> bool withStages(int stages, Use&& use) {
-    if (stages == 1)
-        use(Constant<1>{});
-    else if (stages == 2)
-        use(Constant<2>{});
-    else
-        return false;
-    return true;
-}
-
-#ifdef __AVX2__
-template <class Use> void withEqualStages(int stages, Use&& use) {
-    switch (stages) {
-    case 1:
-        use(Constant<1>{});
-        break;
-    case 2:
-        use(Constant<2>{});
-        break;
-    case 3:
-        use(Constant<3>{});
-        break;
-    default:
-        use(Constant<4>{});
-        break;
+// Calls use with the stage count as a constant, for counts 1 .. Max; false for a count above.
+template <int Max, class Use> bool withStages(int stages, Use&& use) {
+    bool built = false;
+    [&]<int... S>(std::integer_sequence<int, S...>) {
+        ((stages == S + 1 ? (use(Constant<S + 1>{}), built = true) : false), ...);
     }
+    (std::make_integer_sequence<int, Max>());
+    return built;
 }
-#endif
 
 template <class Use> void withResponse(VectorFilterResponse response, Use&& use) {
     if (response == 0)
@@ -127,7 +107,7 @@ bool fused(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& b
 #ifdef __AVX2__
     // Units of equal stage count share one register, each in its half.
     if (!tracked && stagesA == stagesB) {
-        withEqualStages(stagesA, [&](auto s) {
+        withStages<4>(stagesA, [&](auto s) {
             withResponse(a.response, [&](auto r1) {
                 withResponse(b.response, [&](auto r2) {
                     svf_serial::lanes<decltype(s)::value, decltype(r1)::value, decltype(r2)::value>(
@@ -139,8 +119,10 @@ bool fused(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& b
     }
 #endif
     bool built = false;
-    withStages(stagesA, [&](auto s1) {
-        built = withStages(stagesB, [&](auto s2) {
+    // A unit of more stages overlaps enough chains of its own, and two of them would not fit the
+    // registers.
+    withStages<2>(stagesA, [&](auto s1) {
+        built = withStages<2>(stagesB, [&](auto s2) {
             withResponse(a.response, [&](auto r1) {
                 withResponse(b.response, [&](auto r2) {
                     constexpr int S1 = decltype(s1)::value, R1 = decltype(r1)::value;
