@@ -7,6 +7,7 @@
 
 #include "dsp/kernels/SvfKernelsCascade.h"
 #include "dsp/kernels/SvfKernelsClip.h"
+#include "dsp/kernels/SvfKernelsStep.h"
 
 #include <climits>
 #include <emmintrin.h>
@@ -302,6 +303,23 @@ inline void deinterleaveFour(const float* frames, float* const* outs, int i) {
     }
 }
 #endif
+
+struct Outputs {
+    V low, high, band;
+};
+
+// svf_step::sample on eight lanes, giving all three outputs.
+template <bool Drive>
+inline __attribute__((always_inline)) Outputs sample(V x, V& L, V& B, V fc, V qc, V dc) {
+    const V H = svf_step::step<Drive>(x, L, B, fc, qc, dc, both(cVectorFilterBandLimit),
+                                      both(cVectorFilterLowLimit), both(-cVectorFilterBandLimit),
+                                      both(-cVectorFilterLowLimit));
+    return {L, H, B};
+}
+
+template <int Response> inline V select(const Outputs& o) {
+    return Response == 0 ? o.low : (Response == 1 ? o.high : o.band);
+}
 
 } // namespace svf_pair
 } // namespace

@@ -5,7 +5,6 @@
 #include "dsp/kernels/SvfKernelsPair.h"
 
 #include "dsp/kernels/SvfKernelsPairLanes.h"
-#include "dsp/kernels/SvfKernelsStep.h"
 
 #include <algorithm>
 #include <utility>
@@ -16,23 +15,6 @@
 
 namespace {
 namespace svf_pair {
-
-struct Outputs {
-    V low, high, band;
-};
-
-// svf_step::sample on eight lanes, giving all three outputs.
-template <bool Drive>
-inline __attribute__((always_inline)) Outputs sample(V x, V& L, V& B, V fc, V qc, V dc) {
-    const V H = svf_step::step<Drive>(x, L, B, fc, qc, dc, both(cVectorFilterBandLimit),
-                                      both(cVectorFilterLowLimit), both(-cVectorFilterBandLimit),
-                                      both(-cVectorFilterLowLimit));
-    return {L, H, B};
-}
-
-template <int Response> inline V select(const Outputs& o) {
-    return Response == 0 ? o.low : (Response == 1 ? o.high : o.band);
-}
 
 // The cascade's two loops (see SvfKernelsCascadeSet.cpp). Tracked: each stage reads its
 // coefficients at every step from each unit's entry for its sample, for runs of a few samples

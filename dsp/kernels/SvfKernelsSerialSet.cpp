@@ -2,10 +2,12 @@
 // SvfKernelsSerialAvx2.cpp compiles it again for AVX2 under another namespace.
 #include "dsp/kernels/SvfKernelsSerial.h"
 
+#include "dsp/kernels/SvfKernelsSerialLanes.h"
 #include "dsp/kernels/SvfKernelsWavefront.h"
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -71,16 +73,14 @@ void serial(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& 
 
 template <int V> using Constant = std::integral_constant<int, V>;
 
-// Calls use with the stage count as a constant; false for a count not built in one pass. A unit
-// of more stages overlaps enough chains of its own, and two of them would not fit the registers.
-template <class Use> bool withStages(int stages, Use&& use) {
-    if (stages == 1)
-        use(Constant<1>{});
-    else if (stages == 2)
-        use(Constant<2>{});
-    else
-        return false;
-    return true;
+// Calls use with the stage count as a constant, for counts 1 .. Max; false for a count above.
+template <int Max, class Use> bool withStages(int stages, Use&& use) {
+    bool built = false;
+    [&]<int... S>(std::integer_sequence<int, S...>) {
+        ((stages == S + 1 ? (use(Constant<S + 1>{}), built = true) : false), ...);
+    }
+    (std::make_integer_sequence<int, Max>());
+    return built;
 }
 
 template <class Use> void withResponse(VectorFilterResponse response, Use&& use) {
@@ -104,9 +104,25 @@ bool fused(const float* in, const FramesSerialUnit& a, const FramesSerialUnit& b
     const bool tracked = svf_wavefront::shortRuns(a.runs, n) || svf_wavefront::shortRuns(b.runs, n);
     // As the unit's own kernel counts them.
     const int stagesA = std::clamp(a.stages, 1, 4), stagesB = std::clamp(b.stages, 1, 4);
+#ifdef __AVX2__
+    // Units of equal stage count share one register, each in its half.
+    if (!tracked && stagesA == stagesB) {
+        withStages<4>(stagesA, [&](auto s) {
+            withResponse(a.response, [&](auto r1) {
+                withResponse(b.response, [&](auto r2) {
+                    svf_serial::lanes<decltype(s)::value, decltype(r1)::value, decltype(r2)::value>(
+                        in, a, b, n);
+                });
+            });
+        });
+        return true;
+    }
+#endif
     bool built = false;
-    withStages(stagesA, [&](auto s1) {
-        built = withStages(stagesB, [&](auto s2) {
+    // A unit of more stages overlaps enough chains of its own, and two of them would not fit the
+    // registers.
+    withStages<2>(stagesA, [&](auto s1) {
+        built = withStages<2>(stagesB, [&](auto s2) {
             withResponse(a.response, [&](auto r1) {
                 withResponse(b.response, [&](auto r2) {
                     constexpr int S1 = decltype(s1)::value, R1 = decltype(r1)::value;

@@ -75,8 +75,7 @@ protected:
     void TearDown() override { useKernelSet(chooseKernelSet(nullptr, processorHasAvx2())); }
 };
 
-TEST_P(SvfKernelsSerial, MatchesTheTwoUnitsOneAfterTheOther) {
-    const SerialCase c = GetParam();
+void expectSerialMatchesAlone(const SerialCase& c) {
     // Two characteristics, so each unit reads its own clip table.
     DesignFilter::Style style1("", 1.0f), style2("", 1.0f);
     style1.clipBalance = 0.3f;
@@ -110,6 +109,23 @@ TEST_P(SvfKernelsSerial, MatchesTheTwoUnitsOneAfterTheOther) {
     }
 }
 
+TEST_P(SvfKernelsSerial, MatchesTheTwoUnitsOneAfterTheOther) {
+    expectSerialMatchesAlone(GetParam());
+}
+
+// Units of equal stage count over every slice length up to a block, so that the pass meets each
+// place where the pipeline's fill, steady part and drain begin or end.
+TEST_F(SvfKernelsSerial, MatchesAloneForEveryLength) {
+    for (int stages : {1, 2, 4})
+        for (int n = 1; n <= 256; ++n) {
+            SCOPED_TRACE(testing::Message() << stages << " stages, " << n << " samples");
+            expectSerialMatchesAlone(
+                {stages, stages, n % 3, (n / 3) % 3, n, n % 4 ? 40 : 0, n % 5 ? 48 : 0});
+            if (HasFatalFailure())
+                return;
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SvfKernelsSerial,
     ::testing::Values(
@@ -127,6 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Units of four stages, and lanes inactive: each unit runs alone.
         SerialCase{4, 4, 0, 1, 256, 32, 32}, SerialCase{1, 4, 0, 0, 64, 0, 5},
         SerialCase{4, 2, 2, 0, 3, 0, 0}, SerialCase{1, 1, 0, 0, 256, 0, 0, 0x7, 0xF},
+        // Equal stage counts with runs that end at different places in each unit, and slices
+        // shorter than one unit's pipeline.
+        SerialCase{4, 4, 2, 1, 255, 40, 17}, SerialCase{2, 2, 1, 2, 256, 64, 24},
+        SerialCase{1, 1, 0, 2, 256, 16, 48}, SerialCase{4, 4, 0, 0, 3, 0, 0},
+        SerialCase{4, 4, 1, 2, 5, 0, 0}, SerialCase{2, 2, 2, 1, 2, 0, 0},
+        SerialCase{4, 4, 1, 1, 64, 2, 30}, SerialCase{2, 2, 0, 0, 256, 0, 0, 0xF, 0x3},
         SerialCase{1, 1, 0, 0, 64, 4, 0, 0xF, 0x5}, SerialCase{2, 2, 1, 1, 4, 0, 0, 0xF, 0x0}));
 
 } // namespace
