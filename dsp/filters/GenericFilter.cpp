@@ -96,13 +96,6 @@ void GenericFilter::ParallelFilterUnit::retrieveFilterInput(int lane, const wave
     retrieveLane(lane, &input, freq, peak, peakMute, n, controlsConstant);
 }
 
-void GenericFilter::ParallelFilterUnit::retrieveFilterControls(int lane, const float*& freq,
-                                                               const float*& peak,
-                                                               const float*& peakMute, int n,
-                                                               bool& controlsConstant) {
-    retrieveLane(lane, nullptr, freq, peak, peakMute, n, controlsConstant);
-}
-
 void GenericFilter::ParallelFilterUnit::retrieveLanes(const wave::Block** inputs,
                                                       const float** freqs, const float** peaks,
                                                       const float** peakMutes, int n,

@@ -65,20 +65,18 @@ public:
         void retrieveFilterInput(int lane, const wave::Block*& input, const float*& freq,
                                  const float*& peak, const float*& peakMute, int n,
                                  bool& controlsConstant);
-        // The same without pulling the input, for a unit that knows its lanes' inputs without
-        // pulling them (so that it may ask for the controls before the inputs are produced).
-        void retrieveFilterControls(int lane, const float*& freq, const float*& peak,
-                                    const float*& peakMute, int n, bool& controlsConstant);
         void storeFilterOutput(int lane, const wave::Block* in, wave::Block* filtered, int n);
-        // retrieveFilterInput (retrieveFilterControls with null inputs) for every lane in one
-        // call; oneRun says whether every lane's controls are constant and unmuted.
+        // retrieveFilterInput for every lane in one call; with null inputs only the controls are
+        // pulled, for a unit that knows its lanes' inputs without pulling them (so that it may ask
+        // for the controls before the inputs are produced). oneRun says whether every lane's
+        // controls are constant and unmuted.
         void retrieveLanes(const wave::Block** inputs, const float** freqs, const float** peaks,
                            const float** peakMutes, int n, bool& oneRun);
         // storeFilterOutput for every lane in one call.
         void storeLanes(const wave::Block* const* inputs, wave::Block* const* filtered, int n);
 
     private:
-        // retrieveFilterInput, or with a null input retrieveFilterControls.
+        // retrieveFilterInput, or with a null input only the controls.
         void retrieveLane(int lane, const wave::Block** input, const float*& freq,
                           const float*& peak, const float*& peakMute, int n,
                           bool& controlsConstant);

@@ -418,13 +418,18 @@ bool StateVariableFilter::prepareParallel(int n, ParallelPass& pass, bool pullIn
     return true;
 }
 
-void StateVariableFilter::runParallel(const ParallelPass& pass) {
+float* StateVariableFilter::interleaveInputs(const ParallelPass& pass) {
     // All stages run on interleaved frames; the lane blocks receive the result once.
     const float* ins[cMaxLanes];
     for (int l = 0; l < cMaxLanes; ++l)
         ins[l] = pass.inputs[l]->getData();
     float* frames = frameBlock.getData();
     interleaveFrames(ins, frames, pass.n);
+    return frames;
+}
+
+void StateVariableFilter::runParallel(const ParallelPass& pass) {
+    float* frames = interleaveInputs(pass);
     vectorFilterCascadeFramesFast(
         frames, frames, pass.n, pass.stages, freqBlock.getData(), dampBlock.getData(),
         4 * environment->getMaxBlockSize(), saturationBlock.getData(), runs.data(), lowStates,

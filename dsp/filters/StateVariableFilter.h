@@ -179,6 +179,8 @@ private:
     // false when no lane is active (the kernel then has nothing to do). Without pullInputs it
     // pulls the controls alone and leaves the inputs and the frames to the caller.
     bool prepareParallel(int n, ParallelPass& pass, bool pullInputs = true);
+    // The lanes' inputs into this unit's frames, which it returns.
+    float* interleaveInputs(const ParallelPass& pass);
     void runParallel(const ParallelPass& pass);
     void finishParallel(const ParallelPass& pass);
     // Whether the partner can be computed now: it has not run in this slice and every input its

@@ -1,7 +1,6 @@
 // Two units in series (the partner's lanes filtering this unit's nodes) in one kernel pass.
 #include "dsp/filters/StateVariableFilter.h"
 
-#include "dsp/kernels/SvfKernelsFrames.h"
 #include "dsp/kernels/SvfKernelsSerial.h"
 
 bool StateVariableFilter::serialPartnerReady(const ParallelPass& pass) const {
@@ -35,7 +34,6 @@ void StateVariableFilter::filterSerial(const ParallelPass& pass) {
     ParallelPass otherPass;
     // Its controls now: none of them depends on this unit's output.
     const bool otherRun = other->prepareParallel(pass.n, otherPass, false);
-    float* frames = frameBlock.getData();
     if (otherRun) {
         const int row = 4 * environment->getMaxBlockSize();
         auto unit = [row](StateVariableFilter* f, const ParallelPass& p, float* out) {
@@ -52,10 +50,7 @@ void StateVariableFilter::filterSerial(const ParallelPass& pass) {
                                     p.response,
                                     &p.clip};
         };
-        const float* ins[cMaxLanes];
-        for (int l = 0; l < cMaxLanes; ++l)
-            ins[l] = pass.inputs[l]->getData();
-        interleaveFrames(ins, frames, pass.n);
+        float* frames = interleaveInputs(pass);
         vectorFilterSerialFramesFast(frames, unit(this, pass, frames),
                                      unit(other, otherPass, other->frameBlock.getData()), pass.n);
     } else {
