@@ -36,6 +36,24 @@ bool createFolder(const std::string& path);
 // false is returned.
 bool writeFileReplacing(const std::string& path, const std::string& contents);
 
+// What a file written in place of `path` would replace. Symbolic links are followed, so that they
+// stay in place and the file they lead to gets the new contents; only a regular file, or nothing,
+// is ever replaced.
+struct FileToReplace {
+    enum Kind {
+        missing,     // nothing under the name yet
+        file,        // a regular file
+        nullDevice,  // the system's null device, which discards what is written to it
+        notAFile,    // a folder, FIFO, socket or another device
+        unreachable, // a link loop, or a name that cannot be looked at
+    };
+    Kind kind = unreachable;
+    std::string path;  // where the links lead; empty when unreachable
+    unsigned mode = 0; // the type and permissions of what stands there (st_mode)
+    int error = 0;     // why it is unreachable (an errno value)
+};
+FileToReplace findFileToReplace(const std::string& path);
+
 // Creates a new hidden file beside `path`, open for writing, exclusively and without following a
 // link at its name (the name holds the writer's pid); -1 on failure.
 int createTemporaryFileBeside(const std::string& path, std::string& temporaryPath);

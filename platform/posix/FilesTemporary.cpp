@@ -97,7 +97,7 @@ void removeDeadWritersFiles(const std::string& folder) {
 }
 
 // The path that symbolic links at `path` lead to (the path itself when it is no link; the target
-// need not exist); empty for a loop or a link that cannot be read.
+// need not exist); empty for a loop or a link that cannot be read, with errno saying why.
 std::string followSymbolicLinks(const std::string& path) {
     std::string current = path;
     // As many hops as the kernel itself follows before ELOOP.
@@ -106,11 +106,14 @@ std::string followSymbolicLinks(const std::string& path) {
         ssize_t length = readlink(current.c_str(), target, sizeof target);
         if (length < 0)
             return errno == EINVAL || errno == ENOENT ? current : std::string();
-        if (size_t(length) == sizeof target || length == 0)
+        if (size_t(length) == sizeof target || length == 0) {
+            errno = ENAMETOOLONG;
             return "";
+        }
         std::string next(target, size_t(length));
         current = next[0] == '/' ? next : folderOf(current) + "/" + next;
     }
+    errno = ELOOP;
     return "";
 }
 
@@ -150,28 +153,51 @@ bool writeAllBytes(int fd, const char* data, size_t size) {
     return true;
 }
 
-bool writeFileReplacing(const std::string& path, const std::string& contents) {
-    // A symbolic link stays in place and its target gets the new contents; the replaced file
-    // keeps its permissions. Only a regular file is ever replaced: never a folder, a FIFO or a
-    // device that a link leads to.
-    std::string target = followSymbolicLinks(path);
-    if (target.empty())
-        return false;
+FileToReplace findFileToReplace(const std::string& path) {
+    FileToReplace found;
+    found.path = followSymbolicLinks(path);
+    if (found.path.empty()) {
+        found.error = errno;
+        return found;
+    }
     struct stat existing;
-    bool exists = lstat(target.c_str(), &existing) == 0;
-    if (exists ? !S_ISREG(existing.st_mode) : errno != ENOENT)
+    if (lstat(found.path.c_str(), &existing) != 0) {
+        found.error = errno;
+        if (errno == ENOENT)
+            found.kind = FileToReplace::missing;
+        else
+            found.path.clear();
+        return found;
+    }
+    found.mode = existing.st_mode;
+    struct stat null;
+    if (S_ISREG(existing.st_mode))
+        found.kind = FileToReplace::file;
+    else if (S_ISCHR(existing.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+             null.st_rdev == existing.st_rdev)
+        found.kind = FileToReplace::nullDevice;
+    else
+        found.kind = FileToReplace::notAFile;
+    return found;
+}
+
+bool writeFileReplacing(const std::string& path, const std::string& contents) {
+    // The replaced file keeps its permissions.
+    FileToReplace target = findFileToReplace(path);
+    bool exists = target.kind == FileToReplace::file;
+    if (!exists && target.kind != FileToReplace::missing)
         return false;
     std::string temporaryPath;
-    int fd = createTemporaryFileBeside(target, temporaryPath);
+    int fd = createTemporaryFileBeside(target.path, temporaryPath);
     if (fd < 0)
         return false;
-    bool written = (!exists || fchmod(fd, existing.st_mode & 07777) == 0) &&
+    bool written = (!exists || fchmod(fd, target.mode & 07777) == 0) &&
                    writeAllBytes(fd, contents.data(), contents.size());
-    if (!finishFile(fd) || !written || rename(temporaryPath.c_str(), target.c_str()) != 0) {
+    if (!finishFile(fd) || !written || rename(temporaryPath.c_str(), target.path.c_str()) != 0) {
         unlink(temporaryPath.c_str());
         return false;
     }
-    syncFolder(target);
+    syncFolder(target.path);
     return true;
 }
 

@@ -215,18 +215,22 @@ TEST_F(PlughostRender, AListValueIsGivenByNameOrByIndex) {
 }
 
 // Links planted at the names a writer might use for its temporary files are never followed:
-// their targets keep their contents, and the outputs are files of their own.
+// their targets keep their contents. A link at an output's own name stays, and the file it
+// leads to takes the output.
 TEST_F(PlughostRender, OutputsAreNeverWrittenThroughALink) {
     std::ofstream(path("victim")) << "precious";
-    for (const char* name : {"out.wav.plughost-part", "state.plughost-part", "out.wav", "state"})
+    for (const char* name : {"out.wav.plughost-part", "state.plughost-part"})
         std::filesystem::create_symlink(path("victim"), path(name));
+    std::filesystem::create_symlink(path("kept.wav"), path("out.wav"));
+    std::filesystem::create_symlink(path("kept-state"), path("state"));
     RunResult result = run({"render", "--length", "0.1", "--tail", "0", "--state-out",
                             path("state"), "noise", path("out.wav")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(readText(path("victim")), "precious");
     for (const char* name : {"out.wav", "state"})
-        EXPECT_FALSE(std::filesystem::is_symlink(path(name))) << name;
-    EXPECT_EQ(readAudio(path("out.wav")).frames(), size_t(4410));
+        EXPECT_TRUE(std::filesystem::is_symlink(path(name))) << name;
+    EXPECT_EQ(readAudio(path("kept.wav")).frames(), size_t(4410));
+    EXPECT_EQ(readText(path("kept-state")).rfind("PHst", 0), 0u);
 }
 
 // Automation lands at its time: the dry signal is heard until 2 s and, once its level has

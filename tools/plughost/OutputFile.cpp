@@ -6,14 +6,56 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plughost {
 
+namespace {
+
+// Why nothing may be written under the name, in words.
+std::string refusal(const FileToReplace& found, const std::string& path) {
+    if (found.kind == FileToReplace::unreachable)
+        return std::strerror(found.error);
+    const std::string it = found.path == path ? "it" : found.path;
+    const char* kind = S_ISDIR(found.mode)                          ? "a folder"
+                       : S_ISFIFO(found.mode)                       ? "a FIFO"
+                       : S_ISCHR(found.mode) || S_ISBLK(found.mode) ? "a device"
+                       : S_ISSOCK(found.mode)                       ? "a socket"
+                                                                    : "something";
+    return it + " is " + kind + ", not a regular file";
+}
+
+} // namespace
+
 OutputFile::OutputFile(const std::string& path, const std::string& what) : path(path), what(what) {
-    fd = createTemporaryFileBeside(path, temporary);
+    FileToReplace found = findFileToReplace(path);
+    if (found.kind == FileToReplace::nullDevice) {
+        int device = open(found.path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (device < 0)
+            fail(std::strerror(errno));
+        struct stat opened;
+        if (fstat(device, &opened) != 0 || !S_ISCHR(opened.st_mode)) {
+            close(device);
+            fail("it changed while it was opened");
+        }
+        fd = device;
+        discarding = true;
+        return;
+    }
+    if (found.kind != FileToReplace::missing && found.kind != FileToReplace::file)
+        fail(refusal(found, path));
+    target = found.path;
+    fd = createTemporaryFileBeside(target, temporary);
     if (fd < 0)
         fail(std::strerror(errno));
+    if (found.kind == FileToReplace::file && fchmod(fd, found.mode & 07777) != 0) {
+        int error = errno;
+        close(fd);
+        unlink(temporary.c_str());
+        fail(std::strerror(error));
+    }
 }
 
 OutputFile::~OutputFile() {
@@ -35,20 +77,30 @@ void OutputFile::write(const std::vector<uint8_t>& bytes) {
 void OutputFile::finish() {
     int descriptor = fd;
     fd = -1;
-    bool synced = fsync(descriptor) == 0;
+    bool synced = discarding || fsync(descriptor) == 0;
     if (close(descriptor) != 0 || !synced)
         fail(std::strerror(errno));
 }
 
 void OutputFile::commit() {
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+    if (discarding) {
+        committed = true;
+        return;
+    }
+    // Whatever took the name while the file was written is looked at again.
+    FileToReplace found = findFileToReplace(path);
+    if (found.kind != FileToReplace::missing && found.kind != FileToReplace::file)
+        fail(refusal(found, path));
+    if (found.path != target)
+        fail("its links changed while it was written");
+    if (std::rename(temporary.c_str(), target.c_str()) != 0)
         fail(std::strerror(errno));
     committed = true;
 }
 
 void OutputFile::withdraw() {
-    if (committed)
-        unlink(path.c_str());
+    if (committed && !discarding)
+        unlink(target.c_str());
 }
 
 WavWriter::WavWriter(const std::string& path, int rate) : out(path, "") {

@@ -10,7 +10,9 @@ namespace plughost {
 // A file that takes its name only when the whole run has succeeded: it is written to a new
 // temporary file created beside the target (exclusively, never through a link) and renamed
 // over the target by commit. Until then, and when the run fails, the target is untouched and
-// the temporary file is removed with the object.
+// the temporary file is removed with the object. Links at the name are followed and the regular
+// file they lead to is replaced, keeping its permissions; a folder, FIFO, device or link loop is
+// never replaced. The null device is written to as it is, so its output is discarded.
 class OutputFile {
 public:
     // Throws HostError naming `what` and the path.
@@ -34,8 +36,10 @@ public:
 private:
     std::string path;
     std::string what;
+    std::string target; // where the links at the path lead
     std::string temporary;
     int fd = -1;
+    bool discarding = false; // writing to the null device
     bool committed = false;
 };
 

@@ -1,0 +1,128 @@
+// What stands at an output's name: a regular file (through links) is replaced keeping its
+// permissions; a folder, FIFO, device or link loop never is; the null device swallows the output.
+// Every device and FIFO here is made in the temporary folder, never in /dev.
+
+#include "support/TemporaryHome.h"
+#include "tools/support/Plughost.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+using namespace tools_test;
+
+namespace {
+
+struct Output {
+    const char* name;
+    // The run's arguments; "{out}" stands for the output's path, "{tmp}" for the folder.
+    std::vector<std::string> arguments;
+};
+
+void PrintTo(const Output& output, std::ostream* out) {
+    *out << output.name;
+}
+
+const std::vector<Output> cOutputs = {
+    {"Wav", {"render", "--length", "0.1", "--tail", "0", "noise", "{out}"}},
+    {"RenderState",
+     {"render", "--length", "0.1", "--tail", "0", "--state-out", "{out}", "noise",
+      "{tmp}/out.wav"}},
+    {"Screenshot", {"editor", "--screenshot", "{out}"}},
+    {"EditorState", {"editor", "--screenshot", "{tmp}/shot.png", "--state-out", "{out}"}},
+};
+
+// The file type bits of what stands at a path, links not followed; 0 when nothing does.
+unsigned typeAt(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? unsigned(info.st_mode & S_IFMT) : 0u;
+}
+
+class PlughostOutputs : public ::testing::TestWithParam<Output> {
+protected:
+    std::string path(const std::string& name) const { return home.path(name); }
+    RunResult run(const std::string& out) {
+        std::vector<std::string> arguments;
+        for (std::string argument : GetParam().arguments) {
+            for (const auto& [key, value] :
+                 {std::pair<std::string, std::string>{"{out}", out}, {"{tmp}", home.root()}})
+                if (size_t at = argument.find(key); at != std::string::npos)
+                    argument.replace(at, key.size(), value);
+            arguments.push_back(argument);
+        }
+        return runPlughost(arguments, home.root());
+    }
+    // No temporary file is left beside the outputs.
+    void expectNoTemporaryFiles() {
+        for (const std::string& name : folderEntries(home.root()))
+            EXPECT_NE(name[0], '.') << name;
+    }
+
+    TemporaryHome home;
+};
+
+TEST_P(PlughostOutputs, OnlyARegularFileIsReplacedAndNothingElseAtTheName) {
+    mkfifo(path("fifo").c_str(), 0644);
+    std::filesystem::create_directory(path("folder"));
+    std::filesystem::create_symlink("loop-b", path("loop-a"));
+    std::filesystem::create_symlink("loop-a", path("loop-b"));
+    std::filesystem::create_symlink("fifo", path("to-fifo"));
+    std::vector<std::string> names = {"fifo", "folder", "loop-a", "to-fifo"};
+    // A device that fails every write, as /dev/full does; making one needs the right to.
+    if (mknod(path("device").c_str(), S_IFCHR | 0644, makedev(1, 7)) == 0)
+        names.push_back("device");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const unsigned type = typeAt(path(name));
+        RunResult result = run(path(name));
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.err.rfind("plughost: cannot write ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(path(name)), std::string::npos) << result.err;
+        EXPECT_EQ(typeAt(path(name)), type) << "what stood at the name was replaced";
+    }
+    EXPECT_EQ(typeAt(path("to-fifo")), unsigned(S_IFLNK));
+    EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
+    expectNoTemporaryFiles();
+}
+
+TEST_P(PlughostOutputs, ALinkLeadsToTheFileThatIsReplacedKeepingItsPermissions) {
+    std::filesystem::create_directory(path("kept"));
+    std::ofstream(path("kept/file")) << "old";
+    chmod(path("kept/file").c_str(), 0640);
+    std::filesystem::create_symlink("kept/file", path("link"));
+    RunResult result = run(path("link"));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(typeAt(path("link")), unsigned(S_IFLNK));
+    EXPECT_NE(readText(path("kept/file")), "old");
+    struct stat info;
+    ASSERT_EQ(stat(path("kept/file").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(folderEntries(path("kept")), std::vector<std::string>{"file"});
+}
+
+// A user sending an output to the null device wants the run without the file.
+TEST_P(PlughostOutputs, TheNullDeviceTakesTheOutputAndStaysADevice) {
+    std::string null = path("null");
+    if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        std::filesystem::create_symlink("/dev/null", null); // without the right to make devices
+    const unsigned type = typeAt(null);
+    RunResult result = run(null);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(typeAt(null), type);
+    struct stat info;
+    ASSERT_EQ(stat(null.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    expectNoTemporaryFiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, PlughostOutputs, ::testing::ValuesIn(cOutputs),
+                         [](const ::testing::TestParamInfo<Output>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
