@@ -57,6 +57,13 @@ void stateFileSeeds(const std::string& folder) {
     state = plughost::saveState(&session.host());
     write(folder, "changed.state", Bytes(state.begin(), state.end()));
     write(folder, "foreign.state", tools_test::stateFile({{"xxxx", {1, 2, 3, 4}}}));
+    // Chunks that end before the file does: a lowered count, and bytes after the last chunk.
+    Bytes lowered(state.begin(), state.end());
+    lowered[8] = 1;
+    write(folder, "lowered-count.state", lowered);
+    Bytes trailing(state.begin(), state.end());
+    trailing.insert(trailing.end(), {'Q', 'M', 'P', 'r', 0, 0, 0, 0});
+    write(folder, "trailing-bytes.state", trailing);
 }
 
 void audioSeeds(const std::string& folder) {

@@ -2,26 +2,41 @@
 
 #include "hostsdk/HostInterface.h"
 #include "tools/plughost/HostError.h"
+#include "tools/plughost/readers/FileBytes.h"
 #include "tools/plughost/readers/Limits.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 namespace plughost {
 namespace {
 
-constexpr long cMaxScriptBytes = 1 << 20;
+constexpr size_t cMaxScriptBytes = 1 << 20;
 constexpr int cMaxCoordinate = 32767;
 
 bool parseInt(const std::string& word, long minimum, long maximum, int& value) {
     char* end = nullptr;
     long parsed = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || parsed < minimum || parsed > maximum)
+    // A NUL inside the word ends strtol's reading early but not the word.
+    if (word.empty() || end != word.c_str() + word.size() || parsed < minimum || parsed > maximum)
         return false;
     value = int(parsed);
     return true;
+}
+
+// A word of the script as an error line shows it: bytes other than printable ASCII as \xNN, so
+// that no escape sequence in a script reaches the terminal.
+std::string shown(const std::string& word) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char c : word) {
+        if (c >= 0x20 && c < 0x7f)
+            text += char(c);
+        else
+            text += {'\\', 'x', digits[c >> 4], digits[c & 15]};
+    }
+    return text;
 }
 
 // The action of one line, or why the line is bad.
@@ -39,7 +54,7 @@ std::string parseLine(const std::vector<std::string>& words, ScriptAction& actio
                                                              {"double", hostsdk::cModifierDouble}};
     auto kind = kinds.find(words[0]);
     if (kind == kinds.end())
-        return "unknown action \"" + words[0] + "\" (press, drag, release, move, wait)";
+        return "unknown action \"" + shown(words[0]) + "\" (press, drag, release, move, wait)";
     action.kind = kind->second;
     if (action.kind == ScriptAction::cWait) {
         if (words.size() != 2 ||
@@ -59,7 +74,7 @@ std::string parseLine(const std::vector<std::string>& words, ScriptAction& actio
     for (size_t i = 3; i < words.size(); ++i) {
         auto modifier = modifiers.find(words[i]);
         if (modifier == modifiers.end())
-            return "unknown modifier \"" + words[i] +
+            return "unknown modifier \"" + shown(words[i]) +
                    "\" (shift, option, command, control, double)";
         action.modifiers |= modifier->second;
     }
@@ -93,18 +108,8 @@ std::vector<ScriptAction> parseEditorScript(const std::string& text, const std::
 }
 
 std::vector<ScriptAction> readEditorScript(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw HostError("cannot read script " + path);
-    std::string text;
-    text.resize(size_t(cMaxScriptBytes) + 1);
-    file.read(text.data(), std::streamsize(text.size()));
-    if (file.bad())
-        throw HostError("cannot read script " + path);
-    text.resize(size_t(file.gcount()));
-    if (text.size() > size_t(cMaxScriptBytes))
-        throw HostError("script " + path + " is longer than 1 MB");
-    return parseEditorScript(text, path);
+    const std::vector<uint8_t> bytes = readFileBytes(path, "script", cMaxScriptBytes);
+    return parseEditorScript(std::string(bytes.begin(), bytes.end()), path);
 }
 
 } // namespace plughost

@@ -53,6 +53,10 @@ std::vector<StateChunk> parseStateFile(const uint8_t* data, size_t size) {
         chunks.push_back({id, data + at, length});
         at += length;
     }
+    // Bytes beyond the last chunk are chunks the count does not admit to.
+    if (at != size)
+        throw HostError("has " + std::to_string(size - at) + " bytes after its " +
+                        std::to_string(count) + (count == 1 ? " chunk" : " chunks"));
     return chunks;
 }
 

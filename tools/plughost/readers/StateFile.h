@@ -19,7 +19,8 @@ struct StateChunk {
     uint32_t size;
 };
 
-// The chunks of a state file's bytes, each checked to lie within them; throws HostError.
+// The chunks of a state file's bytes, each checked to lie within them and the last ending where
+// the bytes end; throws HostError.
 std::vector<StateChunk> parseStateFile(const uint8_t* data, size_t size);
 
 // The process's state as the bytes of a state file; throws HostError.
