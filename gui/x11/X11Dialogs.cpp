@@ -26,25 +26,36 @@ private:
     ChildProcess& process;
 };
 
-// zenity opens a folder when the file name ends with "/".
-std::string startArgument(const std::string& startFolder) {
-    return "--filename=" + includeTrailingPathDelimiter(startFolder);
+// The folder a dialog opens in. zenity opens a folder when the file name ends with "/"; kdialog
+// takes the folder as it is.
+std::string startArgument(const DialogProgram& program, const std::string& startFolder) {
+    const std::string folder = includeTrailingPathDelimiter(startFolder);
+    return program.kdialog ? folder : "--filename=" + folder;
 }
 
 } // namespace
 
-bool askZenity(X11Interface* userInterface, const std::vector<std::string>& arguments,
-               std::string& answer) {
-    const std::string program = findExecutable("zenity");
-    if (program.empty()) {
+DialogProgram findDialogProgram() {
+    DialogProgram program;
+    program.path = findExecutable("zenity");
+    if (program.path.empty()) {
+        program.path = findExecutable("kdialog");
+        program.kdialog = !program.path.empty();
+    }
+    return program;
+}
+
+bool askDialogProgram(X11Interface* userInterface, const DialogProgram& program,
+                      const std::vector<std::string>& arguments, std::string& answer) {
+    if (program.path.empty()) {
         userInterface->showMessage(cNoZenityMessage);
         return false;
     }
-    std::vector<std::string> argv{"zenity"};
+    std::vector<std::string> argv{program.kdialog ? "kdialog" : "zenity"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ChildProcess process;
     if (!process.start(
-            program, argv,
+            program.path, argv,
             environmentWith("DISPLAY", DisplayString(userInterface->getConnection().display))))
         return false;
     ProcessWait wait(process);
@@ -57,27 +68,38 @@ bool askZenity(X11Interface* userInterface, const std::vector<std::string>& argu
 }
 
 bool X11SaveDialog::ask(const std::string& startFolder, std::string& chosenPath) {
-    std::vector<std::string> arguments{"--file-selection", "--save"};
+    const DialogProgram program = findDialogProgram();
+    std::vector<std::string> arguments =
+        program.kdialog ? std::vector<std::string>{"--getsavefilename"}
+                        : std::vector<std::string>{"--file-selection", "--save"};
     if (!startFolder.empty())
-        arguments.push_back(startArgument(startFolder));
-    return askZenity(userInterface, arguments, chosenPath);
+        arguments.push_back(startArgument(program, startFolder));
+    return askDialogProgram(userInterface, program, arguments, chosenPath);
 }
 
 bool X11SaveDialog::confirmReplace(const std::string& path) {
+    const DialogProgram program = findDialogProgram();
     const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string text =
+        "A file named \"" + name + "\" already exists. Do you want to replace it?";
     std::string answer;
-    return askZenity(userInterface,
-                     {"--question", "--text=A file named \"" + name +
-                                        "\" already exists. Do you want to replace it?"},
-                     answer);
+    return askDialogProgram(userInterface, program,
+                            program.kdialog
+                                ? std::vector<std::string>{"--warningyesno", text}
+                                : std::vector<std::string>{"--question", "--text=" + text},
+                            answer);
 }
 
 bool X11SelectFolderDialog::ask(const std::string& startFolder, const std::string& title,
                                 std::string& chosenFolder) {
-    std::vector<std::string> arguments{"--file-selection", "--directory", "--title=" + title};
+    const DialogProgram program = findDialogProgram();
+    std::vector<std::string> arguments =
+        program.kdialog
+            ? std::vector<std::string>{"--title", title, "--getexistingdirectory"}
+            : std::vector<std::string>{"--file-selection", "--directory", "--title=" + title};
     if (!startFolder.empty())
-        arguments.push_back(startArgument(startFolder));
-    return askZenity(userInterface, arguments, chosenFolder);
+        arguments.push_back(startArgument(program, startFolder));
+    return askDialogProgram(userInterface, program, arguments, chosenFolder);
 }
 
 } // namespace gui

@@ -9,17 +9,24 @@ namespace gui {
 
 class X11Interface;
 
-// The text shown instead of a file dialog when zenity is not installed.
+// The text shown instead of a file dialog when neither zenity nor kdialog is installed.
 extern const char* const cNoZenityMessage;
 
-// Runs zenity with the arguments (its name excluded) on the interface's display while the
-// editor keeps being drawn, and returns its answer: true, with the first line it printed, when
-// the user confirmed. Without zenity the interface shows cNoZenityMessage and the answer is
-// false.
-bool askZenity(X11Interface* userInterface, const std::vector<std::string>& arguments,
-               std::string& answer);
+// The program that shows the file dialogs: zenity where it is installed, else kdialog.
+struct DialogProgram {
+    std::string path; // empty when neither is installed
+    bool kdialog = false;
+};
+DialogProgram findDialogProgram();
 
-// The file dialogs of the X11 interface, shown by zenity.
+// Runs the dialog program with the arguments (its name excluded) on the interface's display
+// while the editor keeps being drawn, and returns its answer: true, with the first line it
+// printed, when the user confirmed. Without a program the interface shows cNoZenityMessage and
+// the answer is false.
+bool askDialogProgram(X11Interface* userInterface, const DialogProgram& program,
+                      const std::vector<std::string>& arguments, std::string& answer);
+
+// The file dialogs of the X11 interface, shown by zenity or kdialog.
 class X11SaveDialog : public PlatformSaveDialog {
 public:
     explicit X11SaveDialog(X11Interface* userInterface) : userInterface(userInterface) {}

@@ -22,13 +22,13 @@ using namespace gui;
 
 namespace {
 
-// A stand-in for zenity on the PATH: it writes its arguments and display to a log and answers
-// with $ZENITY_ANSWER, or cancels (exit 1) when that is empty; a question is answered yes only
-// when $ZENITY_REPLACE is 0.
-const char* const cFakeZenity = R"(#!/bin/sh
-for argument in "$@"; do printf '%s\n' "$argument"; done > "$ZENITY_LOG"
+// A stand-in for zenity or kdialog on the PATH: it writes its name, arguments and display to a
+// log and answers with $ZENITY_ANSWER, or cancels (exit 1) when that is empty; a question is
+// answered yes only when $ZENITY_REPLACE is 0.
+const char* const cFakeDialog = R"(#!/bin/sh
+{ printf '%s\n' "${0##*/}"; for argument in "$@"; do printf '%s\n' "$argument"; done; } > "$ZENITY_LOG"
 printf 'DISPLAY=%s\n' "$DISPLAY" >> "$ZENITY_LOG"
-if [ "$1" = "--question" ]; then exit "${ZENITY_REPLACE:-1}"; fi
+case "$1" in --question|--warningyesno) exit "${ZENITY_REPLACE:-1}";; esac
 if [ -n "$ZENITY_ANSWER" ]; then printf '%s\n' "$ZENITY_ANSWER"; exit 0; fi
 exit 1
 )";
@@ -47,18 +47,33 @@ protected:
         scratch.setVariable("PATH", bin.c_str());
         scratch.setVariable("ZENITY_LOG", zenityLog.c_str());
     }
-    void installZenity() {
-        const std::string program = bin + "/zenity";
-        writeTextFile(program, cFakeZenity);
+    void installZenity() { install("zenity"); }
+    void install(const std::string& name) {
+        const std::string program = bin + "/" + name;
+        writeTextFile(program, cFakeDialog);
         chmod(program.c_str(), 0755);
     }
     void answerWith(const std::string& text) { scratch.setVariable("ZENITY_ANSWER", text.c_str()); }
-    std::vector<std::string> zenityArguments() {
+    // The arguments the program last shown was given, its name first.
+    std::vector<std::string> dialogArguments() {
         std::vector<std::string> lines;
         std::ifstream in(zenityLog);
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
+    }
+    std::vector<std::string> zenityArguments() {
+        std::vector<std::string> lines = dialogArguments();
+        if (!lines.empty() && lines.front() == "zenity")
+            lines.erase(lines.begin());
+        return lines;
+    }
+    // A save dialog for presets, opening in their folder.
+    std::unique_ptr<SaveDialog> presetSaveDialog() {
+        std::unique_ptr<SaveDialog> save(ui->createSaveDialog());
+        save->extension = "qmp";
+        save->folder = presets;
+        return save;
     }
     std::string displayLine() const {
         return std::string("DISPLAY=") + DisplayString(ui->getConnection().display);
@@ -67,9 +82,7 @@ protected:
 
 TEST_F(X11DialogsTest, TheSaveDialogAsksZenityAndAppliesTheExtension) {
     installZenity();
-    std::unique_ptr<SaveDialog> save(ui->createSaveDialog());
-    save->extension = "qmp";
-    save->folder = presets;
+    std::unique_ptr<SaveDialog> save = presetSaveDialog();
     answerWith(presets + "/Lead");
     ASSERT_TRUE(save->execute());
     EXPECT_EQ(save->filePath.get(), presets + "/Lead.qmp");
@@ -139,6 +152,58 @@ TEST_F(X11DialogsTest, WithoutZenityAMessageSaysSoAndTheDialogFails) {
     EXPECT_EQ(messages, std::vector<std::string>({cNoZenityMessage, cNoZenityMessage}));
     EXPECT_EQ(save->filePath.get(), "/kept.qmp");
     EXPECT_EQ(chooser->folder.get(), presets);
+}
+
+// Where zenity is missing, kdialog shows the same dialogs in its own argument forms.
+TEST_F(X11DialogsTest, WithoutZenityKdialogShowsTheDialogs) {
+    install("kdialog");
+    std::vector<std::string> messages;
+    setMessageDialogHandler([&](const std::string& text) { messages.push_back(text); });
+    struct Restore {
+        ~Restore() { setMessageDialogHandler(nullptr); }
+    } restore;
+    std::unique_ptr<SaveDialog> save = presetSaveDialog();
+    answerWith(presets + "/Lead");
+    ASSERT_TRUE(save->execute());
+    EXPECT_EQ(save->filePath.get(), presets + "/Lead.qmp");
+    EXPECT_EQ(dialogArguments(), std::vector<std::string>({"kdialog", "--getsavefilename",
+                                                           presets + "/", displayLine()}));
+    save->folder = presets + "/missing";
+    answerWith("");
+    EXPECT_FALSE(save->execute());
+    EXPECT_EQ(dialogArguments(),
+              std::vector<std::string>({"kdialog", "--getsavefilename", displayLine()}));
+
+    writeTextFile(presets + "/Lead.qmp", "old");
+    answerWith(presets + "/Lead.qmp");
+    EXPECT_FALSE(save->execute()); // the replace question answered no
+    EXPECT_EQ(dialogArguments(),
+              std::vector<std::string>(
+                  {"kdialog", "--warningyesno",
+                   "A file named \"Lead.qmp\" already exists. Do you want to replace it?",
+                   displayLine()}));
+    scratch.setVariable("ZENITY_REPLACE", "0");
+    EXPECT_TRUE(save->execute());
+
+    std::unique_ptr<SelectFolderDialog> chooser(ui->createSelectFolderDialog());
+    chooser->folder = presets;
+    chooser->title = "Preset folder";
+    answerWith(scratch.root());
+    ASSERT_TRUE(chooser->execute());
+    EXPECT_EQ(chooser->folder.get(), scratch.root());
+    EXPECT_EQ(dialogArguments(),
+              std::vector<std::string>({"kdialog", "--title", "Preset folder",
+                                        "--getexistingdirectory", presets + "/", displayLine()}));
+    EXPECT_EQ(messages, std::vector<std::string>{});
+}
+
+TEST_F(X11DialogsTest, ZenityIsPreferredWhereBothAreInstalled) {
+    install("kdialog");
+    installZenity();
+    std::unique_ptr<SelectFolderDialog> chooser(ui->createSelectFolderDialog());
+    answerWith(scratch.root());
+    ASSERT_TRUE(chooser->execute());
+    EXPECT_EQ(dialogArguments().front(), "zenity");
 }
 
 // The helper program is started directly, never through a shell: arguments with spaces and
