@@ -146,7 +146,8 @@ void delaySection(SkinCanvas& c) {
 }
 
 void filterSection(SkinCanvas& c) {
-    plate(c, {Box{286, 39, 546, 288}});
+    // Down to the output plate's edge, leaving room for the frequency legends under the screen.
+    plate(c, {Box{286, 39, 546, 292}});
     title(c, 309, 70, "Filter 1", Align::Left, 9.0f);
     title(c, 462, 70, "Filter 2", Align::Left, 9.0f);
     for (int x : {311, 479}) {
@@ -162,6 +163,8 @@ void filterSection(SkinCanvas& c) {
     legend(c, 413, 167.5f, "Per Ch.", Align::Left, cSmallSize);
 
     // The filter screen: decade lines where the cut-off's own mapping puts 100 Hz, 1 kHz, 10 kHz.
+    // Their legends stand on the plate under the screen: on the screen the curves' translucent
+    // fills would lie over them, and no colour reads through two of those.
     c.fill(cAll, roundedRect(Box{307, 173, 540, 283}, cRadiusKey), rgb(8, 9, 7));
     c.fill(cAll, roundedRect(Box{308, 174, 539, 282}, cRadiusKey - 1), rgb(96, 106, 84));
     c.fill(cAll, roundedRect(Box{309, 175, 538, 281}, 1.0f),
@@ -172,7 +175,7 @@ void filterSection(SkinCanvas& c) {
         const float hz = 100.0f * std::pow(10.0f, float(decade));
         const int x = 309 + int(229.0f * (std::log2(hz) - FilterParameterSet::cMinFreqLog2) / span);
         c.fill(cAll, roundedRect(Box{float(x), 175, float(x + 1), 281}, 0.0f), cScreenGrid);
-        c.text(float(x + 3), 278, labels[decade], Face::Regular, 7.5f, cScreenLegend);
+        legend(c, float(x) + 0.5f, 290.5f, labels[decade], Align::Centre, 7.0f);
         for (int k = 2; k <= 9; ++k) { // faint ticks of the decade's multiples
             const float f = hz * float(k);
             const int xk =

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/FilterParameterSet.h"
 #include "resources/skins/SkinStyle.h"
 #include "resources/support/BuiltSkins.h"
 #include "resources/support/InstalledBundle.h"
@@ -100,4 +101,35 @@ TEST(SkinContrast, LegendsOnWhatLiesUnderThem) {
     EXPECT_LE(
         contrast(builtSkin("Background.png").getPixel(gui::Point(400, 60)), toColor(cPlateTop)),
         1.2);
+}
+
+// The filter display's curves and their translucent fills may lie anywhere in its window; no
+// legend colour stays readable under two fills, so the frequency legends stand under the screen,
+// on the plate, at their decade lines.
+TEST(SkinContrast, FrequencyLegendsStandWhereNoCurveLies) {
+    using namespace skins::style;
+    gui::Bitmap& b = builtSkin("Background.png");
+    const gui::Color top = toColor(cScreenTop), bottom = toColor(cScreenBottom);
+    double inWindow = 1;
+    for (int y = 175; y < 281; ++y)
+        for (int x = 309; x < 538; ++x) {
+            if ((x == 309 || x == 537) && (y == 175 || y == 280))
+                continue; // the rounded corners, blended with the frame
+            const gui::Color pixel = b.getPixel(gui::Point(x, y));
+            inWindow = std::max(inWindow, std::min(contrast(pixel, top), contrast(pixel, bottom)));
+        }
+    EXPECT_LE(inWindow, 1.2) << "something but the screen and its grid lies under the curves";
+
+    const float span = FilterParameterSet::cMaxFreqLog2 - FilterParameterSet::cMinFreqLog2;
+    for (float hz : {100.0f, 1000.0f, 10000.0f}) {
+        SCOPED_TRACE(hz);
+        const int x = 309 + int(229.0f * (std::log2(hz) - FilterParameterSet::cMinFreqLog2) / span);
+        const gui::Color ground = b.getPixel(gui::Point(x - 14, 288));
+        EXPECT_LE(contrast(ground, toColor(cPlateBottom)), 1.2);
+        double legend = 1;
+        for (int y = 283; y < 292; ++y)
+            for (int dx = -8; dx <= 8; ++dx)
+                legend = std::max(legend, contrast(b.getPixel(gui::Point(x + dx, y)), ground));
+        EXPECT_GE(legend, 4.5);
+    }
 }
