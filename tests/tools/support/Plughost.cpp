@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +21,9 @@ std::string builtBundle() {
     return DUSKVALE_BUNDLE;
 }
 
-int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch) {
-    std::string outPath = scratch + "/plughost.out";
-    std::string errPath = scratch + "/plughost.err";
-    std::vector<std::string> all{DUSKVALE_PLUGHOST};
-    all.insert(all.end(), arguments.begin(), arguments.end());
+int spawnProgram(const std::vector<std::string>& arguments, const std::string& outPath,
+                 const std::string& errPath) {
+    std::vector<std::string> all = arguments;
     std::vector<char*> argv;
     for (std::string& argument : all)
         argv.push_back(argument.data());
@@ -36,9 +35,15 @@ int startPlughost(const std::vector<std::string>& arguments, const std::string& 
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     return started ? int(pid) : -1;
+}
+
+int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch) {
+    std::vector<std::string> all{DUSKVALE_PLUGHOST};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return spawnProgram(all, scratch + "/plughost.out", scratch + "/plughost.err");
 }
 
 RunResult finishPlughost(int pid, const std::string& scratch) {
@@ -52,6 +57,22 @@ RunResult finishPlughost(int pid, const std::string& scratch) {
     }
     result.out = readText(scratch + "/plughost.out");
     result.err = readText(scratch + "/plughost.err");
+    return result;
+}
+
+BackgroundRun::BackgroundRun(const std::vector<std::string>& arguments, const std::string& scratch)
+    : pid(startPlughost(arguments, scratch)), scratch(scratch) {}
+
+BackgroundRun::~BackgroundRun() {
+    if (pid > 0) {
+        kill(pid_t(pid), SIGKILL);
+        waitpid(pid_t(pid), nullptr, 0);
+    }
+}
+
+RunResult BackgroundRun::finish() {
+    RunResult result = finishPlughost(pid, scratch);
+    pid = -1;
     return result;
 }
 

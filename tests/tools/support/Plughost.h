@@ -12,11 +12,32 @@ struct RunResult {
     long peakKilobytes = 0; // the program's peak resident size
 };
 
+// Starts the program arguments[0] (a path, or a name looked up on PATH) with its standard output
+// and error going to files; its process id, or -1.
+int spawnProgram(const std::vector<std::string>& arguments, const std::string& outPath,
+                 const std::string& errPath);
 // Runs the built plughost with these arguments; its output goes to files in `scratch`.
 RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch);
 // The same in two steps: started (its process id, or -1), then waited for.
 int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch);
 RunResult finishPlughost(int pid, const std::string& scratch);
+
+// A run started in the background that a failed step does not leave running: unless finished,
+// it is killed when the object goes.
+class BackgroundRun {
+public:
+    BackgroundRun(const std::vector<std::string>& arguments, const std::string& scratch);
+    ~BackgroundRun();
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+    bool started() const { return pid > 0; }
+    RunResult finish();
+
+private:
+    int pid;
+    std::string scratch;
+};
 
 // The bundle built beside the program.
 std::string builtBundle();
