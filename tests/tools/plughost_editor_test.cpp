@@ -96,8 +96,8 @@ TEST_F(PlughostEditor, WhenOneOutputCannotBeWrittenNoneTakesItsName) {
         RunResult result = run({"editor", "--screenshot", shot, "--state-out", state});
         EXPECT_EQ(1, result.exitCode);
         EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n')) << result.err;
-        EXPECT_EQ("old", readText(path("shot.png")));
-        EXPECT_EQ("old", readText(path("state.bin")));
+        EXPECT_TRUE(readText(path("shot.png")) == "old") << "the screenshot was replaced";
+        EXPECT_TRUE(readText(path("state.bin")) == "old") << "the state file was replaced";
     }
 }
 
