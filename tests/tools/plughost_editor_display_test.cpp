@@ -1,9 +1,9 @@
 // plughost editor when the X server goes away with the window open: the session ends as when
 // the window closes, with one line saying so.
 
+#include "support/OwnXServer.h"
 #include "tools/support/EditorFixture.h"
 #include "tools/support/EditorWindowX.h"
-#include "tools/support/OwnXServer.h"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 #include "tools/support/Plughost.h"
 
+#include "support/OwnXServer.h"
+
 #include <sndfile.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,30 +15,9 @@
 #include <random>
 #include <sstream>
 
-extern char** environ;
-
 namespace tools_test {
 std::string builtBundle() {
     return DUSKVALE_BUNDLE;
-}
-
-int spawnProgram(const std::vector<std::string>& arguments, const std::string& outPath,
-                 const std::string& errPath) {
-    std::vector<std::string> all = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return started ? int(pid) : -1;
 }
 
 int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch) {

@@ -12,10 +12,6 @@ struct RunResult {
     long peakKilobytes = 0; // the program's peak resident size
 };
 
-// Starts the program arguments[0] (a path, or a name looked up on PATH) with its standard output
-// and error going to files; its process id, or -1.
-int spawnProgram(const std::vector<std::string>& arguments, const std::string& outPath,
-                 const std::string& errPath);
 // Runs the built plughost with these arguments; its output goes to files in `scratch`.
 RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch);
 // The same in two steps: started (its process id, or -1), then waited for.

@@ -4,8 +4,12 @@
 // number itself, so it never meets the suite's server or another test's.
 
 #include <string>
+#include <vector>
 
-namespace tools_test {
+// Starts the program arguments[0] (a path, or a name looked up on PATH) with its standard output
+// and error going to files; its process id, or -1.
+int spawnProgram(const std::vector<std::string>& arguments, const std::string& outPath,
+                 const std::string& errPath);
 
 class OwnXServer {
 public:
@@ -25,5 +29,3 @@ private:
     int pid = -1;
     std::string displayName;
 };
-
-} // namespace tools_test

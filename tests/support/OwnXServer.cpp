@@ -1,22 +1,41 @@
-#include "tools/support/OwnXServer.h"
-
-#include "tools/support/Plughost.h"
+#include "support/OwnXServer.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <vector>
 
-namespace tools_test {
+extern char** environ;
+
 namespace {
 
 // A bound that only keeps a server that never answers from hanging the test.
 constexpr int cLongestStartMilliseconds = 20000;
 
 } // namespace
+
+int spawnProgram(const std::vector<std::string>& arguments, const std::string& outPath,
+                 const std::string& errPath) {
+    std::vector<std::string> all = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? int(pid) : -1;
+}
 
 OwnXServer::~OwnXServer() {
     kill();
@@ -62,5 +81,3 @@ void OwnXServer::kill() {
     waitpid(pid_t(pid), nullptr, 0);
     pid = -1;
 }
-
-} // namespace tools_test
