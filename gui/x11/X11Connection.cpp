@@ -58,12 +58,18 @@ Display* openDisplay(const std::string& name) {
 X11Connection::X11Connection(const std::string& displayName)
     : display(openDisplay(displayName)), screen(DefaultScreen(display)),
       rootWindow(RootWindow(display, screen)) {
+    // Instead of Xlib's exit: the host's loop hears of it through the interface.
+    XSetIOErrorExitHandler(display, &X11Connection::connectionLost, this);
     wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
     wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     wmWindowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     wmWindowTypeDialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     wmWindowTypePopupMenu = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
     findModifierMasks();
+}
+
+void X11Connection::connectionLost(Display*, void* connection) {
+    static_cast<X11Connection*>(connection)->lost = true;
 }
 
 X11Connection::~X11Connection() {

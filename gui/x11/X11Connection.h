@@ -45,6 +45,10 @@ public:
     unsigned int superMask = Mod4Mask;
 
     int getFileDescriptor() const { return ConnectionNumber(display); }
+    // The server went away (killed, or the link to it broke): every request is dropped from
+    // then on. Only seen when the process's Xlib I/O error handler returns, as a host that
+    // wants to outlive its display sets it; Xlib's own handler ends the process.
+    bool isLost() const { return lost; }
     Rect getScreenRect() const;
     X11Visual describeVisual(Window window) const;
 
@@ -54,7 +58,10 @@ public:
                   const Rect& area, const Point& at) const;
 
 private:
+    static void connectionLost(Display*, void* connection);
     void findModifierMasks();
+
+    bool lost = false;
 };
 
 // Catches the X errors of the requests made while it lives (a window the host destroyed

@@ -148,6 +148,10 @@ int X11Interface::getTimeout() const {
     return int(std::clamp<int64_t>(next - monotonicMilliseconds(), 0, INT_MAX));
 }
 
+bool X11Interface::isDisplayLost() const {
+    return connection->isLost();
+}
+
 TimerSchedule& X11Interface::getSchedule() {
     return *schedule;
 }
@@ -227,7 +231,7 @@ bool X11Interface::runModal(ModalHandler& handler) {
     AliveCheck alive(freeMonitor);
     const size_t depth = modalStack.size();
     modalStack.push_back(&handler);
-    while (modalStack[depth] && !modalStack[depth]->isDone())
+    while (modalStack[depth] && !modalStack[depth]->isDone() && !connection->isLost())
         if (!waitAndDispatch(-1, modalStack[depth]))
             return false;
     modalStack.erase(modalStack.begin() + std::ptrdiff_t(depth));

@@ -67,6 +67,8 @@ public:
     void dispatchEvents();
     // Waits at most maxWaitMilliseconds (-1: no limit) for an event or a timer, then dispatches.
     void processEvents(int maxWaitMilliseconds);
+    // The X server went away: nothing more arrives, and modal loops end as dismissed.
+    bool isDisplayLost() const;
 
     // For the backend's classes and the tests.
     X11Connection& getConnection() { return *connection; }
@@ -74,8 +76,8 @@ public:
     unsigned long getEditorWindow() const;   // the editor's own window
     unsigned long getTopLevelWindow() const; // the host's top-level window that holds it
     TimerSchedule& getSchedule();
-    // Runs a modal loop until the handler is done. False when the interface was deleted
-    // meanwhile; the caller then touches nothing that belonged to it.
+    // Runs a modal loop until the handler is done or the display is lost. False when the
+    // interface was deleted meanwhile; the caller then touches nothing that belonged to it.
     bool runModal(ModalHandler& handler);
     // The handler is being deleted while its loop runs: the loop ends without asking it again.
     void abandonModal(ModalHandler* handler);

@@ -51,6 +51,7 @@ void DigiPluginAdapter::openEditor(GrafPtr port) {
     backend = std::move(made);
     userInterface = ui;
     backendWindow = window;
+    backend->editorOpened();
     RegisterViewEventSource(window, backend.get());
 }
 

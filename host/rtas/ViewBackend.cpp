@@ -29,7 +29,11 @@ public:
     }
     int GetDescriptor() override { return ui->getFileDescriptor(); }
     int GetTimeout() override { return ui->getTimeout(); }
-    void Dispatch() override { ui->dispatchEvents(); }
+    void Dispatch() override {
+        ui->dispatchEvents();
+        if (ui->isDisplayLost())
+            throw std::runtime_error("The X display closed");
+    }
 
 private:
     gui::X11Interface* ui;
@@ -57,8 +61,16 @@ public:
 
     gui::UserInterface* getUserInterface() const override { return ui; }
 
-    // The host's pixels may be smaller than the view: only what lies in both is written.
+    void editorOpened() override {
+        if (gui::PlatformRoot* root = rootOf(ui))
+            root->updateBitmap();
+    }
+
+    // The host's pixels may be smaller than the view: only what lies in both is written. The
+    // picture shows what the editor knows by now: the events the engine posted since the event
+    // timer last ran are delivered first, as the timer would before anyone saw the window.
     void draw(const gui::Rect& area) override {
+        ui->handleEventTimer(nullptr);
         gui::PlatformRoot* root = rootOf(ui);
         if (!root)
             return;

@@ -23,4 +23,7 @@ public:
     virtual gui::UserInterface* getUserInterface() const = 0;
     // The editor's picture inside area (window coordinates, within the view) into the window.
     virtual void draw(const gui::Rect& area) = 0;
+    // The editor on the user interface is whole. A window paints when the server first shows
+    // it; a backend without one paints here, since painting places what the mouse hits.
+    virtual void editorOpened() {}
 };

@@ -5,7 +5,7 @@
 #include "tools/plughost/EditorSession.h"
 #include "tools/plughost/EditorWindow.h"
 #include "tools/plughost/HostError.h"
-#include "tools/plughost/OutputFile.h"
+#include "tools/plughost/OutputSet.h"
 
 #include <memory>
 #include <vector>
@@ -13,9 +13,9 @@
 namespace plughost {
 namespace {
 
-// The view drawn into the host's pixels as an RGB PNG, taking its name at once.
-void writeScreenshot(const std::string& path, const std::vector<unsigned char>& rgba, int width,
-                     int height) {
+// The view drawn into the host's pixels as an RGB PNG, one of the run's outputs.
+void addScreenshot(OutputSet& outputs, const std::string& path,
+                   const std::vector<unsigned char>& rgba, int width, int height) {
     std::vector<unsigned char> rgb;
     rgb.reserve(rgba.size() / 4 * 3);
     for (size_t i = 0; i + 3 < rgba.size(); i += 4)
@@ -23,16 +23,15 @@ void writeScreenshot(const std::string& path, const std::vector<unsigned char>& 
     const std::string png = encodePng(width, height, rgb.data(), rgb.size());
     if (png.empty())
         throw HostError("cannot encode the screenshot");
-    OutputFile file(path, "screenshot");
+    OutputFile& file = outputs.add(path, "screenshot");
     file.write(std::vector<uint8_t>(png.begin(), png.end()));
     file.finish();
-    file.commit();
 }
 
 // Script time drives audio and the editor's clock alike, so a run repeats exactly. The keys
 // held at a press stay held until its release.
 void runHeadless(EditorSession& session, const std::vector<ScriptAction>& script,
-                 const std::string& screenshot) {
+                 const std::string& screenshot, OutputSet& outputs) {
     hostsdk::HostProcess* process = session.process();
     int32_t width = 0, height = 0;
     check(process, process->GetViewSize(&width, &height), "the plug-in has no view");
@@ -44,7 +43,7 @@ void runHeadless(EditorSession& session, const std::vector<ScriptAction>& script
     window.width = width;
     window.height = height;
     OpaqueGrafPtr port{&window};
-    session.listen();
+    session.noteOpeningValues();
     check(process, process->OpenView(&port), "the editor cannot open");
     try {
         hostsdk::ViewEvents* events = window.events;
@@ -83,7 +82,7 @@ void runHeadless(EditorSession& session, const std::vector<ScriptAction>& script
         throw;
     }
     check(process, process->CloseView(), "the editor cannot close");
-    writeScreenshot(screenshot, pixels, width, height);
+    addScreenshot(outputs, screenshot, pixels, width, height);
 }
 
 } // namespace
@@ -98,12 +97,17 @@ void runEditor(const EditorOptions& options, const std::string& defaultBundle) {
     if (options.screenshot.empty()) {
         std::unique_ptr<EditorWindow> window = EditorWindow::open(); // before the session
         EditorSession session(options, bundlePath);
-        window->run(session);
-        session.finish();
+        const EditorWindow::Ending ending = window->run(session);
+        OutputSet outputs;
+        session.finish(outputs);
+        if (ending == EditorWindow::cDisplayClosed)
+            throw HostError("the X display " + window->displayName() +
+                            " closed; the session ended as when the window closes");
     } else {
         EditorSession session(options, bundlePath);
-        runHeadless(session, script, options.screenshot);
-        session.finish();
+        OutputSet outputs;
+        runHeadless(session, script, options.screenshot, outputs);
+        session.finish(outputs);
     }
 }
 

@@ -31,13 +31,9 @@ EditorSession::EditorSession(const EditorOptions& editorOptions, const std::stri
     for (std::vector<float>& buffer : buffers)
         buffer.assign(size_t(std::max(options.block, 1)), 0.0f);
     numControls = session->process->GetNumControls();
-    changed = std::make_unique<std::atomic<bool>[]>(size_t(numControls) + 1);
 }
 
-EditorSession::~EditorSession() {
-    if (listening)
-        session->process->SetListener(nullptr);
-}
+EditorSession::~EditorSession() = default;
 
 void EditorSession::renderBlock(int frames) {
     frames = std::clamp(frames, 0, options.block);
@@ -70,26 +66,21 @@ void EditorSession::renderMilliseconds(int milliseconds) {
         renderBlock(int(std::min<long long>(frames, options.block)));
 }
 
-void EditorSession::listen() {
-    listening = true;
-    session->process->SetListener(this);
+void EditorSession::noteOpeningValues() {
+    openingValues.assign(size_t(std::max(numControls, 0)), 0);
+    for (int32_t control = 1; control <= numControls; ++control)
+        session->process->GetControlValue(control, &openingValues[size_t(control - 1)]);
 }
 
-void EditorSession::ControlChanged(int32_t control, int32_t) {
-    if (control >= 1 && control <= numControls)
-        changed[size_t(control)].store(true);
-}
-
-void EditorSession::finish() {
-    if (listening)
-        session->process->SetListener(nullptr);
-    listening = false;
-    writeStateFile(session->process, options.stateOut);
+void EditorSession::finish(OutputSet& outputs) {
+    addStateFile(outputs, session->process, options.stateOut);
+    outputs.commit();
     for (int32_t control = 1; control <= numControls; ++control) {
-        if (!changed[size_t(control)].load())
-            continue;
         int32_t value = 0;
         session->process->GetControlValue(control, &value);
+        if (size_t(control - 1) < openingValues.size() &&
+            value == openingValues[size_t(control - 1)])
+            continue;
         std::printf("%s = %s\n", controls->name(control).c_str(),
                     controls->describeValue(control, value).c_str());
     }

@@ -3,10 +3,10 @@
 #include "hostsdk/HostInterface.h"
 #include "tools/plughost/Controls.h"
 #include "tools/plughost/Options.h"
+#include "tools/plughost/OutputSet.h"
 #include "tools/plughost/Session.h"
 #include "tools/plughost/Signal.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,11 +14,13 @@
 namespace plughost {
 
 // What the editor's two forms share: the session, its input repeated for as long as the editor
-// is open, the blocks rendered and the controls the plug-in changed meanwhile.
-class EditorSession : private hostsdk::HostListener {
+// is open, the blocks rendered and the controls' values when the editor opened.
+class EditorSession {
 public:
     EditorSession(const EditorOptions& options, const std::string& bundlePath);
-    ~EditorSession() override;
+    ~EditorSession();
+    EditorSession(const EditorSession&) = delete;
+    EditorSession& operator=(const EditorSession&) = delete;
 
     hostsdk::HostProcess* process() const { return session->process; }
     std::string plugInName() const { return session->plugInName(); }
@@ -30,16 +32,14 @@ public:
     // Renders whole blocks for that long, the last one shorter.
     void renderMilliseconds(int milliseconds);
 
-    // From now on every control the plug-in sets is noted.
-    void listen();
-    // Stops listening; writes --state-out and prints the controls that changed.
-    void finish();
+    // The controls' values as the editor opens, against which the end is compared.
+    void noteOpeningValues();
+    // Adds --state-out to the run's outputs, commits them all, then prints "NAME = VALUE" for
+    // each control whose value differs from its value when the editor opened (a control set
+    // and set back is not printed). Throws HostError.
+    void finish(OutputSet& outputs);
 
 private:
-    void ControlTouched(int32_t) override {}
-    void ControlReleased(int32_t) override {}
-    void ControlChanged(int32_t control, int32_t value) override;
-
     RenderOptions options;
     int sampleRate = 0;
     std::unique_ptr<Signal> input;
@@ -49,9 +49,8 @@ private:
     bool monoInput = false;
     long long position = 0;
     std::vector<float> buffers[4];
-    std::unique_ptr<std::atomic<bool>[]> changed;
+    std::vector<int32_t> openingValues; // of controls 1 to numControls
     int32_t numControls = 0;
-    bool listening = false;
 };
 
 } // namespace plughost

@@ -74,9 +74,36 @@ private:
 // the audio thread ends the run.
 constexpr int cLongestWait = 100;
 
+// Xlib's own handler prints its message and ends the process, losing the session's edits.
+// Returning from here hands over to each connection's exit handler (ours and the editor's),
+// which marks the connection lost; Xlib drops every request on it from then on, so the loops
+// notice and the session ends as when the window closes. No jump out of Xlib is needed.
+int ignoreIOError(Display*) {
+    return 0;
+}
+
 } // namespace
 
+EditorWindow::EditorWindow(Display* display) : display(display) {
+    XSetIOErrorExitHandler(display, &EditorWindow::connectionLost, this);
+}
+
+void EditorWindow::connectionLost(Display*, void* window) {
+    static_cast<EditorWindow*>(window)->lost = true;
+}
+
+bool EditorWindow::displayLost() {
+    if (!lost)
+        XSync(display, False);
+    return lost;
+}
+
+std::string EditorWindow::displayName() const {
+    return DisplayString(display);
+}
+
 std::unique_ptr<EditorWindow> EditorWindow::open() {
+    XSetIOErrorHandler(&ignoreIOError);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         const char* name = std::getenv("DISPLAY");
@@ -87,12 +114,12 @@ std::unique_ptr<EditorWindow> EditorWindow::open() {
 }
 
 EditorWindow::~EditorWindow() {
-    if (window)
+    if (window && !lost)
         XDestroyWindow(display, window);
     XCloseDisplay(display);
 }
 
-void EditorWindow::run(EditorSession& session) {
+EditorWindow::Ending EditorWindow::run(EditorSession& session) {
     hostsdk::HostProcess* process = session.process();
     int32_t width = 0, height = 0;
     check(process, process->GetViewSize(&width, &height), "the plug-in has no view");
@@ -119,12 +146,12 @@ void EditorWindow::run(EditorSession& session) {
     record.nativeWindow = window;
     record.displayName = DisplayString(display);
     OpaqueGrafPtr port{&record};
-    session.listen();
+    session.noteOpeningValues();
     check(process, process->OpenView(&port), "the editor cannot open");
     AudioThread audio(session);
     bool closed = false;
     std::string failure;
-    while (!closed && failure.empty()) {
+    while (!closed && !lost && failure.empty()) {
         hostsdk::ViewEvents* events = record.events;
         if (XPending(display) == 0) {
             pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0},
@@ -145,13 +172,20 @@ void EditorWindow::run(EditorSession& session) {
         if (audio.failed())
             failure = audio.error();
     }
+    // The editor's own connection may be the first to see the server go.
+    const bool displayClosed = displayLost();
     process->CloseView();
     audio.stop();
-    XDestroyWindow(display, window);
+    if (!displayClosed) {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
     window = 0;
-    XSync(display, False);
+    if (displayClosed)
+        return cDisplayClosed;
     if (!failure.empty())
         throw HostError(failure);
+    return cWindowClosed;
 }
 
 } // namespace plughost

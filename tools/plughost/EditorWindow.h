@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 typedef struct _XDisplay Display;
 
@@ -18,15 +19,22 @@ public:
     EditorWindow(const EditorWindow&) = delete;
     EditorWindow& operator=(const EditorWindow&) = delete;
 
-    // Shows the window with the editor in it until the user closes it; then the editor closes
-    // and the audio stops. Throws HostError.
-    void run(EditorSession& session);
+    enum Ending { cWindowClosed, cDisplayClosed };
+    // Shows the window with the editor in it until the user closes it or the X server goes
+    // away; then the editor closes and the audio stops. Throws HostError when the editor or
+    // the audio fails.
+    Ending run(EditorSession& session);
+    std::string displayName() const;
 
 private:
-    explicit EditorWindow(Display* display) : display(display) {}
+    explicit EditorWindow(Display* display);
+    static void connectionLost(Display*, void* window);
+    // Asks the server, so that a connection that broke is noticed now.
+    bool displayLost();
 
     Display* display;
     unsigned long window = 0;
+    bool lost = false;
 };
 
 } // namespace plughost

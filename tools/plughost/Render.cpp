@@ -4,11 +4,11 @@
 #include "tools/plughost/Controls.h"
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/OutputFile.h"
+#include "tools/plughost/OutputSet.h"
 #include "tools/plughost/Session.h"
 #include "tools/plughost/Signal.h"
 #include "tools/plughost/Transport.h"
 #include "tools/plughost/readers/MidiFile.h"
-#include "tools/plughost/readers/StateFile.h"
 
 #include <unistd.h>
 
@@ -201,20 +201,10 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
 
     // Both files are complete before either takes its name; a failure leaves neither.
     wav.finish();
-    std::unique_ptr<OutputFile> state;
-    if (!options.stateOut.empty()) {
-        state = std::make_unique<OutputFile>(options.stateOut, "state file");
-        state->write(saveState(process));
-        state->finish();
-        state->commit();
-    }
-    try {
-        wav.output().commit();
-    } catch (const HostError&) {
-        if (state)
-            state->withdraw();
-        throw;
-    }
+    OutputSet outputs;
+    outputs.include(wav.output());
+    addStateFile(outputs, process, options.stateOut);
+    outputs.commit();
 
     double seconds = double(total) / rate;
     double busySeconds = std::chrono::duration<double>(busy).count();

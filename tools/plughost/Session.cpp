@@ -2,7 +2,7 @@
 
 #include "tools/plughost/Controls.h"
 #include "tools/plughost/HostError.h"
-#include "tools/plughost/OutputFile.h"
+#include "tools/plughost/OutputSet.h"
 #include "tools/plughost/Programs.h"
 #include "tools/plughost/Transport.h"
 #include "tools/plughost/readers/StateFile.h"
@@ -105,13 +105,12 @@ std::unique_ptr<Session> openSession(const RenderOptions& options, const std::st
     return session;
 }
 
-void writeStateFile(hostsdk::HostProcess* process, const std::string& path) {
+void addStateFile(OutputSet& outputs, hostsdk::HostProcess* process, const std::string& path) {
     if (path.empty())
         return;
-    OutputFile state(path, "state file");
+    OutputFile& state = outputs.add(path, "state file");
     state.write(saveState(process));
     state.finish();
-    state.commit();
 }
 
 } // namespace plughost

@@ -9,6 +9,8 @@
 
 namespace plughost {
 
+class OutputSet;
+
 // One process of a bundle, released with the session.
 class Session {
 public:
@@ -38,7 +40,8 @@ void check(hostsdk::HostProcess* process, int32_t result, const std::string& wha
 std::unique_ptr<Session> openSession(const RenderOptions& options, const std::string& bundlePath,
                                      int rate);
 
-// The process's state into --state-out, when given, taking its name at once; throws HostError.
-void writeStateFile(hostsdk::HostProcess* process, const std::string& path);
+// The process's state as a new output of the run when --state-out names a path; throws
+// HostError.
+void addStateFile(OutputSet& outputs, hostsdk::HostProcess* process, const std::string& path);
 
 } // namespace plughost

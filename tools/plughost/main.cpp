@@ -28,12 +28,14 @@ const char cUsage[] =
     "The program (numbered as plughost info lists them) is selected first, then --set\n"
     "applies; NAME is a parameter's name or index, a list VALUE a value's name or index.\n"
     "editor: the plug-in's editor in a window while INPUT (default silence) plays, repeated,\n"
-    "        in real time; closing the window writes --state-out and prints each control\n"
-    "        changed. Options: --bundle --type --rate --block N --tempo --meter --program\n"
+    "        in real time; closing the window (or losing the display, exit status 1) writes\n"
+    "        --state-out and prints each control whose value differs from when the editor\n"
+    "        opened. Options: --bundle --type --rate --block N --tempo --meter --program\n"
     "        --set --state-in --state-out, and --screenshot FILE.png [--script FILE]: no\n"
     "        window; the script's actions (press X Y [shift|option|command|control|double],\n"
-    "        drag X Y, release X Y, move X Y, wait MS) run on script time, then the view is\n"
-    "        written as an RGB PNG.\n";
+    "        drag X Y, release X Y, move X Y, wait MS) run on script time, then the view at\n"
+    "        the end of that time is written as an RGB PNG. The outputs take their names\n"
+    "        only when all were written.\n";
 
 bool asksForHelp(const std::vector<std::string>& arguments) {
     if (arguments[0] == "help")

@@ -86,6 +86,25 @@ std::string BundleView::controlName(int32_t control) {
     return names.substr(0, names.find('\n'));
 }
 
+std::vector<int32_t> BundleView::controlValues() {
+    std::vector<int32_t> values;
+    const int32_t count = state->process ? state->process->GetNumControls() : 0;
+    for (int32_t control = 1; control <= count; ++control) {
+        int32_t value = 0;
+        EXPECT_EQ(0, state->process->GetControlValue(control, &value));
+        values.push_back(value);
+    }
+    return values;
+}
+
+void maskLights(std::vector<unsigned char>& rgb, int width) {
+    for (auto [left, top] : {std::pair{5, 496}, {192, 496}, {428, 496}, {510, 404}})
+        for (int y = top; y < top + 12; ++y)
+            for (int x = left; x < left + 12; ++x)
+                for (int c = 0; c < 3; ++c)
+                    rgb[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)] = 0;
+}
+
 Picture readPng(const std::string& path) {
     const std::string file = readText(path);
     auto be32 = [&](size_t at) {

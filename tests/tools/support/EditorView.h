@@ -36,11 +36,17 @@ public:
     // least min x min pixels, each at the middle of that area.
     std::vector<ViewControl> findControls(int minimumSize = 16);
     std::string controlName(int32_t control);
+    // The value of every control, control 1 first.
+    std::vector<int32_t> controlValues();
 
 private:
     struct State;
     State* state;
 };
+
+// The lights that follow the running engine left out of a picture of the editor (their places
+// are the product's): a process that rendered shows them otherwise than one that did not.
+void maskLights(std::vector<unsigned char>& rgb, int width);
 
 // An RGB PNG as plughost writes it (8-bit RGB, unfiltered rows); an empty picture otherwise.
 Picture readPng(const std::string& path);

@@ -1,19 +1,19 @@
 #include "tools/support/Plughost.h"
 
+#include "support/OwnXServer.h"
+
 #include <sndfile.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-extern char** environ;
 
 namespace tools_test {
 std::string builtBundle() {
@@ -21,24 +21,9 @@ std::string builtBundle() {
 }
 
 int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch) {
-    std::string outPath = scratch + "/plughost.out";
-    std::string errPath = scratch + "/plughost.err";
     std::vector<std::string> all{DUSKVALE_PLUGHOST};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return started ? int(pid) : -1;
+    return spawnProgram(all, scratch + "/plughost.out", scratch + "/plughost.err");
 }
 
 RunResult finishPlughost(int pid, const std::string& scratch) {
@@ -52,6 +37,22 @@ RunResult finishPlughost(int pid, const std::string& scratch) {
     }
     result.out = readText(scratch + "/plughost.out");
     result.err = readText(scratch + "/plughost.err");
+    return result;
+}
+
+BackgroundRun::BackgroundRun(const std::vector<std::string>& arguments, const std::string& scratch)
+    : pid(startPlughost(arguments, scratch)), scratch(scratch) {}
+
+BackgroundRun::~BackgroundRun() {
+    if (pid > 0) {
+        kill(pid_t(pid), SIGKILL);
+        waitpid(pid_t(pid), nullptr, 0);
+    }
+}
+
+RunResult BackgroundRun::finish() {
+    RunResult result = finishPlughost(pid, scratch);
+    pid = -1;
     return result;
 }
 

@@ -18,6 +18,23 @@ RunResult runPlughost(const std::vector<std::string>& arguments, const std::stri
 int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch);
 RunResult finishPlughost(int pid, const std::string& scratch);
 
+// A run started in the background that a failed step does not leave running: unless finished,
+// it is killed when the object goes.
+class BackgroundRun {
+public:
+    BackgroundRun(const std::vector<std::string>& arguments, const std::string& scratch);
+    ~BackgroundRun();
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+
+    bool started() const { return pid > 0; }
+    RunResult finish();
+
+private:
+    int pid;
+    std::string scratch;
+};
+
 // The bundle built beside the program.
 std::string builtBundle();
 

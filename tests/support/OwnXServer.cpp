@@ -1,0 +1,83 @@
+#include "support/OwnXServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// A bound that only keeps a server that never answers from hanging the test.
+constexpr int cLongestStartMilliseconds = 20000;
+
+} // namespace
+
+int spawnProgram(const std::vector<std::string>& arguments, const std::string& outPath,
+                 const std::string& errPath) {
+    std::vector<std::string> all = arguments;
+    std::vector<char*> argv;
+    for (std::string& argument : all)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? int(pid) : -1;
+}
+
+OwnXServer::~OwnXServer() {
+    kill();
+}
+
+std::string OwnXServer::start() {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0)
+        return "cannot make a pipe for Xvfb";
+    // The server inherits the pipe's writing end and writes its display number to it once it
+    // accepts connections.
+    fcntl(ready[1], F_SETFD, 0);
+    std::vector<std::string> arguments{"Xvfb",      "-displayfd", std::to_string(ready[1]),
+                                       "-nolisten", "tcp",        "-noreset",
+                                       "-screen",   "0",          "1024x768x24"};
+    const int child = spawnProgram(arguments, "/dev/null", "/dev/null");
+    close(ready[1]);
+    if (child < 0) {
+        close(ready[0]);
+        return "Xvfb is not installed";
+    }
+    pid = child;
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    for (char c = 0; poll(&wait, 1, cLongestStartMilliseconds) > 0 && read(ready[0], &c, 1) == 1;) {
+        if (c == '\n')
+            break;
+        number += c;
+    }
+    close(ready[0]);
+    if (number.empty()) {
+        kill();
+        return "Xvfb did not start";
+    }
+    displayName = ":" + number;
+    return "";
+}
+
+void OwnXServer::kill() {
+    if (pid <= 0)
+        return;
+    ::kill(pid_t(pid), SIGKILL);
+    waitpid(pid_t(pid), nullptr, 0);
+    pid = -1;
+}

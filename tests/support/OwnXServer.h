@@ -1,0 +1,31 @@
+#pragma once
+
+// An Xvfb server of one test's own, for a test that stops it: the server picks a free display
+// number itself, so it never meets the suite's server or another test's.
+
+#include <string>
+#include <vector>
+
+// Starts the program arguments[0] (a path, or a name looked up on PATH) with its standard output
+// and error going to files; its process id, or -1.
+int spawnProgram(const std::vector<std::string>& arguments, const std::string& outPath,
+                 const std::string& errPath);
+
+class OwnXServer {
+public:
+    OwnXServer() = default;
+    ~OwnXServer(); // stops the server if it still runs
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    // "" once the server accepts connections, else why not (the test then skips).
+    std::string start();
+    // Its display name, ":N".
+    const std::string& name() const { return displayName; }
+    // Kills the server at once, as a crash would, and waits for it to end.
+    void kill();
+
+private:
+    int pid = -1;
+    std::string displayName;
+};

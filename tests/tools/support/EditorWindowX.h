@@ -1,0 +1,38 @@
+#pragma once
+
+// plughost's editor window on an X server, as the tests drive it: found by its title, dragged
+// on with XTest, its pixels read back once they have settled.
+
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace tools_test {
+
+struct ShownWindow {
+    unsigned long window = 0;
+    int width = 0;
+    int height = 0;
+    int originX = 0; // its top-left on the screen
+    int originY = 0;
+};
+
+// Waits until the top-level window titled `title` is viewable with the editor inside it.
+// False when it never is (the wait is a bound against a broken run, not a timing check).
+bool waitForEditorWindow(Display* display, const std::string& title, ShownWindow& shown);
+
+// The pointer away from every window, in the screen's bottom-right corner.
+void movePointerAway(Display* display);
+// An XTest press at (x, y) of the window, a drag of dy pixels in eight steps, a release, and
+// the pointer away.
+void dragVertically(Display* display, const ShownWindow& shown, int x, int y, int dy);
+
+// The window's pixels as RGB once they are the same twice 200 ms apart, with the lights that
+// follow the running engine left out (maskLights); empty when they never settle.
+std::vector<unsigned char> settledPixels(Display* display, const ShownWindow& shown);
+
+// Asks the window to close as a window manager does.
+void closeWindow(Display* display, unsigned long window);
+
+} // namespace tools_test
