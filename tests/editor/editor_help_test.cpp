@@ -49,11 +49,11 @@ TEST_F(EditorHelp, TheMenuIsRebuiltWithTheHintsSetting) {
     EXPECT_EQ(1, editor->aboutRequests);
 }
 
-// Each item opens what it names through the system's opener, once the posted event is delivered.
+// Each item opens what it names through the system's opener once the posted event is delivered;
+// the help book is the one the bundle names.
 TEST_F(EditorHelp, HelpTopicsAndTheWebItemsOpenWhatTheyName) {
     StandInOpener opener(home);
     writeTextFile(bundle.resource("Duskvale Help/index.html"), "<html></html>");
-    GenericPlugin::sSettings->HelpFileName = "Duskvale Help";
     openEditor();
     struct Case {
         const char* item;
@@ -69,9 +69,10 @@ TEST_F(EditorHelp, HelpTopicsAndTheWebItemsOpenWhatTheyName) {
         const std::string line = "1|" + c.opened;
         ui->answerMenuByText({c.item});
         editor->getHelpMenu()->popup(gui::Rect(0, 0, 10, 10));
-        EXPECT_EQ(std::string::npos, readTextFile(opener.log()).find(line + "\n"));
+        EXPECT_EQ(std::string::npos, readTextFile(opener.log()).find(line + "\n")); // not yet
         deliver();
-        EXPECT_NE(std::string::npos, opener.waitForLine(line).find(line + "\n"));
+        const std::string opened = opener.waitForLine(line);
+        EXPECT_NE(std::string::npos, opened.find(line + "\n")) << "opened:\n" << opened;
     }
 }
 
