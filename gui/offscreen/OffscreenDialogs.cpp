@@ -6,13 +6,13 @@ namespace gui {
 
 bool OffscreenSaveDialog::ask(const std::string& startFolder, std::string& chosenPath) {
     return userInterface->takeDialogAnswer(
-        {OffscreenInterface::ShownDialog::cSave, startFolder, ""}, chosenPath);
+        {OffscreenInterface::ShownDialog::cSave, startFolder, "", filter.get()}, chosenPath);
 }
 
 bool OffscreenSelectFolderDialog::ask(const std::string& startFolder, const std::string& title,
                                       std::string& chosenFolder) {
     return userInterface->takeDialogAnswer(
-        {OffscreenInterface::ShownDialog::cSelectFolder, startFolder, title}, chosenFolder);
+        {OffscreenInterface::ShownDialog::cSelectFolder, startFolder, title, ""}, chosenFolder);
 }
 
 } // namespace gui

@@ -34,6 +34,7 @@ public:
         Kind kind;
         std::string startFolder; // "" when it opened at the default place
         std::string title;       // folder dialogs only
+        std::string filter;      // save dialogs only: description|pattern|...
     };
 
     NotifyEvent onMouseUp; // fired with the root after every release it delivers

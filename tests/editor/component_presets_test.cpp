@@ -58,6 +58,7 @@ TEST_F(ComponentPresets, SaveAsWritesTheSectionExactly) {
     pick(handler, {"Save As..."});
     const auto& shown = ui->getShownDialogs().back();
     EXPECT_EQ(root(), shown.startFolder);
+    EXPECT_EQ("Quellmark Component Presets (*.delays)|*.delays|All Files (*.*)|*.*", shown.filter);
     const std::vector<uint8_t> expected = {'Q', 'E', 'd',  't',  1, 0,
                                            0,   0,   2,    0,    0, 0, // tag, version 1, two values
                                            0,   0,   0x80, 0x3E,       // 0.25f
@@ -80,6 +81,17 @@ TEST_F(ComponentPresets, TwoHandlersShareOneStore) {
     EXPECT_FLOAT_EQ(0.75f, engine->wet.getValue());
     EXPECT_FLOAT_EQ(0.125f, engine->spare.getValue()); // natural values, stored as they are
     open(b);                                           // still no check marks
+}
+
+TEST_F(ComponentPresets, AFailedSaveSaysSo) {
+    ComponentPresetHandler handler(ui, &first, &store, &host);
+    std::filesystem::create_directories(root() + "Blocked.delays"); // a folder where the file goes
+    ui->answerDialog(root() + "Blocked");
+    pick(handler, {"Save As..."});
+    ASSERT_EQ(1u, ui->getMessages().size());
+    EXPECT_EQ("The file could not be saved. Check that the folder exists and that you may write "
+              "to it.",
+              ui->getMessages()[0]);
 }
 
 TEST_F(ComponentPresets, AFileThatCannotBeReadSaysSo) {

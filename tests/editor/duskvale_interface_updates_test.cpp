@@ -11,12 +11,18 @@
 #include "gui/Light.h"
 #include "gui/Text.h"
 #include "gui/ValueEditor.h"
+#include "hostsdk/MidiPacket.h"
+#include "hostsdk/PlugInTypes.h"
+#include "hostsdk/ProcessHost.h"
 #include "plugin/GenericPluginSettings.h"
 #include "plugin/PresetContext.h"
+#include "plugin/ProductTypes.h"
 #include "plugin/midi/ControllerMapping.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace editor_test {
 namespace {
@@ -36,6 +42,21 @@ protected:
     void click(gui::Point at, gui::ShiftState shift = 0) {
         ui->injectMouseDown(at, shift);
         ui->injectMouseUp(at, shift);
+    }
+    // One block of silence through the host, with the MIDI messages given at its start.
+    void render(const std::vector<std::vector<uint8_t>>& messages = {}) {
+        std::vector<SMIDIBufferedPacket> packets;
+        for (const std::vector<uint8_t>& m : messages) {
+            SMIDIBufferedPacket p{};
+            p.fLength = uint32_t(m.size());
+            std::copy(m.begin(), m.end(), p.fData);
+            packets.push_back(p);
+        }
+        std::vector<float> silence(256), left(256), right(256);
+        const float* inputs[2] = {silence.data(), silence.data()};
+        float* outputs[2] = {left.data(), right.data()};
+        ASSERT_EQ(noErr, host->Render(inputs, outputs, 256, packets.data(), int32_t(packets.size()),
+                                      nullptr));
     }
 };
 
@@ -181,24 +202,48 @@ TEST_F(ProductEditorUpdates, AutomationMovesControlsAndDotsAtTheNextDeliveryAndS
     gui::ValueEditor* feedback = controlOf("Delay Left Feedback");
     const float before = feedback->getValue();
     automate("Delay Left Feedback", 1.5f);
-    automate("Filter 1 Freq", 0.25f);
-    automate("Filter 1 Peak", 0.75f);
-    automate("Filter 1 Response", 2);
-    automate("Filter 1 Slope", 3);
+    DuskvaleFilterController* display = editor->getFilterDisplay();
+    // Each filter's values and where the display shows them: its dot and its curve's settings.
+    struct Filter {
+        std::string name;
+        float frequency, peak;
+        int response, slope;
+        const Property<float>& shownFrequency;
+        const Property<float>& shownPeak;
+        const Property<GenericFilter::Response>& shownResponse;
+        const Property<GenericFilter::Slope>& shownSlope;
+        std::function<gui::Rect()> dot;
+    };
+    const Filter filters[] = {
+        {"Filter 1", 0.25f, 0.75f, 2, 3, display->frequency1, display->peak1, display->response1,
+         display->slope1, [display] { return display->getHitRect1(); }},
+        {"Filter 2", 0.55f, 0.35f, 0, 2, display->frequency2, display->peak2, display->response2,
+         display->slope2, [display] { return display->getHitRect2(); }},
+    };
+    for (const Filter& f : filters) {
+        automate(f.name + " Freq", f.frequency);
+        automate(f.name + " Peak", f.peak);
+        automate(f.name + " Response", float(f.response));
+        automate(f.name + " Slope", float(f.slope));
+    }
     EXPECT_EQ(before, feedback->getValue());
     recorder.take(); // the host's own sets
     deliver();
     EXPECT_NEAR(parameter("Delay Left Feedback").getNormalizedValue(), feedback->getValue(),
                 1.0f / 65536);
-    DuskvaleFilterController* display = editor->getFilterDisplay();
-    EXPECT_FLOAT_EQ(parameter("Filter 1 Freq").getValue(), display->frequency1.get());
-    EXPECT_FLOAT_EQ(parameter("Filter 1 Peak").getValue(), display->peak1.get());
-    EXPECT_EQ(GenericFilter::Response(2), display->response1.get());
-    EXPECT_EQ(GenericFilter::Slope(3), display->slope1.get());
-    // The dot follows at the next paint: frequency 0.25 of 229 pixels.
-    ui->render();
-    const gui::Rect dot = display->getHitRect1();
-    EXPECT_NEAR(0.25 * 229, (dot.left + dot.right) / 2.0, 1.0);
+    ui->render(); // the dots follow at the next paint
+    for (const Filter& f : filters) {
+        SCOPED_TRACE(f.name);
+        EXPECT_FLOAT_EQ(parameter(f.name + " Freq").getValue(), f.shownFrequency.get());
+        EXPECT_NEAR(f.frequency, f.shownFrequency.get(), 0.01f);
+        EXPECT_FLOAT_EQ(parameter(f.name + " Peak").getValue(), f.shownPeak.get());
+        EXPECT_NEAR(f.peak, f.shownPeak.get(), 0.01f);
+        EXPECT_EQ(GenericFilter::Response(f.response), f.shownResponse.get());
+        EXPECT_EQ(GenericFilter::Slope(f.slope), f.shownSlope.get());
+        // The display is 229 pixels wide.
+        const gui::Rect dot = f.dot();
+        EXPECT_NEAR(f.frequency * 229, (dot.left + dot.right) / 2.0, 1.0);
+    }
     EXPECT_TRUE(recorder.take().empty());
 }
 
@@ -333,6 +378,43 @@ TEST_F(ProductEditorUpdates, AFilterDotDragFramesFreqPeakResponseAndSlopeThrough
           gui::cCommandKey);
     EXPECT_EQ(12u, recorder.take().size());
     EXPECT_EQ(1.0f, parameter("Filter 1 Response").getValue());
+}
+
+// The engine tells the editor through its listener; the lights change only when the event
+// timer delivers, never on the audio thread.
+TEST_F(ProductEditorUpdates, ANotePlayedAndTheLFOsFlipsReachTheLightsAtTheNextDelivery) {
+    automate("EG Midi Triggering", float(MidiTriggering::On));
+    deliver();
+    gui::Light* eg = editor->getEGLight();
+    gui::Light* midi = editor->getMidiLight();
+    ASSERT_FALSE(eg->lit.get());
+    ASSERT_FALSE(midi->lit.get());
+    render({{0x90, 60, 100}});
+    ASSERT_TRUE(engine->isTriggered());
+    EXPECT_FALSE(eg->lit.get());
+    EXPECT_FALSE(midi->lit.get());
+    deliver();
+    EXPECT_TRUE(eg->lit.get());
+    EXPECT_TRUE(midi->lit.get());
+    render({{0x80, 60, 0}});
+    deliver();
+    EXPECT_FALSE(eg->lit.get());
+
+    // Two flips of each LFO: its light goes on and off with them.
+    for (int lfo = 0; lfo < 2; ++lfo) {
+        gui::Light* light = editor->getLFOLight(lfo);
+        for (int flip = 0; flip < 2; ++flip) {
+            SCOPED_TRACE(testing::Message() << "LFO " << lfo + 1 << ", flip " << flip);
+            const int state = engine->getLFOState(lfo);
+            const bool shown = light->lit.get();
+            for (int block = 0; block < 10000 && engine->getLFOState(lfo) == state; ++block)
+                render();
+            ASSERT_NE(state, engine->getLFOState(lfo));
+            EXPECT_EQ(shown, light->lit.get());
+            deliver();
+            EXPECT_EQ(engine->getLFOState(lfo) == 0, light->lit.get());
+        }
+    }
 }
 
 TEST_F(ProductEditorUpdates, LightsFollowTheEngineAndTheLearnButtonShowsControllers) {

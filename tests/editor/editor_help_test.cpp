@@ -7,6 +7,8 @@
 #include "gui/Menu.h"
 #include "gui/Text.h"
 #include "plugin/GenericPluginSettings.h"
+#include "support/FileContents.h"
+#include "support/StandInOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,33 @@ TEST_F(EditorHelp, TheMenuIsRebuiltWithTheHintsSetting) {
     ui->answerMenuByText({"About..."});
     editor->getHelpMenu()->popup(gui::Rect(0, 0, 10, 10));
     EXPECT_EQ(1, editor->aboutRequests);
+}
+
+// Each item opens what it names through the system's opener once the posted event is delivered;
+// the help book is the one the bundle names.
+TEST_F(EditorHelp, HelpTopicsAndTheWebItemsOpenWhatTheyName) {
+    StandInOpener opener(home);
+    writeTextFile(bundle.resource("Duskvale Help/index.html"), "<html></html>");
+    openEditor();
+    struct Case {
+        const char* item;
+        std::string opened;
+    };
+    const Case cases[] = {
+        {"Help Topics", bundle.resources() + "/Duskvale Help/index.html"},
+        {"Quellmark Web Site", "https://quellmark.example/"},
+        {"Quellmark Support", "https://quellmark.example/support/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::string line = "1|" + c.opened;
+        ui->answerMenuByText({c.item});
+        editor->getHelpMenu()->popup(gui::Rect(0, 0, 10, 10));
+        EXPECT_EQ(std::string::npos, readTextFile(opener.log()).find(line + "\n")); // not yet
+        deliver();
+        const std::string opened = opener.waitForLine(line);
+        EXPECT_NE(std::string::npos, opened.find(line + "\n")) << "opened:\n" << opened;
+    }
 }
 
 TEST_F(EditorHelp, TheWelcomeHintShowsAfterTheDelayUntilClicked) {

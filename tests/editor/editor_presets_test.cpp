@@ -122,11 +122,39 @@ TEST_F(EditorPresets, SaveAsWritesTheChosenFileAndCancelRescans) {
     EXPECT_EQ("Test", context()->name.get());
     EXPECT_EQ("Test.qmp", context()->path.get());
     EXPECT_EQ(root(), ui->getShownDialogs().back().startFolder);
+    EXPECT_EQ("Quellmark Presets (*.qmp)|*.qmp|All Files (*.*)|*.*",
+              ui->getShownDialogs().back().filter);
     // A file written behind the store's back shows after a cancelled Save As.
     writeTextFile(root() + "Other.qmp", "");
     ui->cancelDialog();
     pick({"Save As..."});
     EXPECT_NE(nullptr, manager()->findPresetByName("Other"));
+}
+
+TEST_F(EditorPresets, AChosenPresetFolderIsScannedAndUsedFromThenOn) {
+    write("a.qmp", 0.25f);
+    const std::string other = home.path("Other/");
+    std::filesystem::create_directories(other);
+    std::filesystem::copy_file(root() + "a.qmp", other + "b.qmp");
+    ui->answerDialog(other);
+    pick({"Change Preset Folder..."});
+    const gui::OffscreenInterface::ShownDialog& shown = ui->getShownDialogs().back();
+    EXPECT_EQ(gui::OffscreenInterface::ShownDialog::cSelectFolder, shown.kind);
+    EXPECT_EQ("Select a folder to store your presets:", shown.title);
+    EXPECT_EQ(root(), shown.startFolder);
+    EXPECT_EQ((std::vector<std::string>{"b", "-", "Save As...", "-", "View Bank/Program Numbers",
+                                        "Change Preset Folder..."}),
+              texts(open(), 0));
+    EXPECT_EQ("a", context()->name.get()); // the current preset stays as it was
+    ui->cancelDialog();
+    pick({"Save As..."});
+    EXPECT_EQ(other, ui->getShownDialogs().back().startFolder);
+    // A cancelled folder dialog keeps the folder.
+    ui->cancelDialog();
+    pick({"Change Preset Folder..."});
+    EXPECT_EQ(other, ui->getShownDialogs().back().startFolder);
+    pick({"b"});
+    EXPECT_EQ("b", context()->name.get());
 }
 
 TEST_F(EditorPresets, SaveWritesOverTheCurrentFile) {

@@ -3,17 +3,22 @@
 
 #include "editor/support/EditorFixture.h"
 
+#include "foundation/PngEncoder.h"
+#include "gui/Button.h"
 #include "gui/Control.h"
 #include "gui/Label.h"
 #include "gui/Menu.h"
 #include "gui/SelectButton.h"
 #include "gui/Text.h"
+#include "gui/ToggleButton.h"
 #include "gui/ValueEditor.h"
 #include "plugin/GenericPluginSettings.h"
 #include "plugin/PresetContext.h"
+#include "support/FileContents.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +93,79 @@ TEST_F(EditorTest, ADragReachesTheHostAndTheParameterFollowsOnlyWhenApplied) {
         EXPECT_EQ(0u, host.calls[i].rfind("set 0 ", 0)) << host.calls[i];
     EXPECT_FLOAT_EQ(0.5f, engine->dry.getValue()); // the host did not apply it
     EXPECT_TRUE(engine->getPresetContext()->modified.get());
+}
+
+// The host hears each edit in the parameter's own units (Spare runs 0..10), the dragged
+// control's and each linked partner's.
+TEST_F(EditorTest, EditsReachTheHostInTheParametersOwnUnits) {
+    openEditor();
+    gui::Knob* spare = editor->createKnob(400, 10, editor->knobStyle);
+    editor->setControl(engine->spare, spare);
+    spare->startChange();
+    spare->adjustPosition(49152); // three quarters
+    spare->endChange();
+    EXPECT_EQ((Calls{"start 4", "set 4 7.5000", "end 4"}), host.calls);
+    host.calls.clear();
+    editor->linkControls(editor->dryKnob, spare);
+    gui::Knob* dry = editor->dryKnob;
+    dry->setLinked(true);
+    dry->startChange();
+    dry->adjustPosition(45875); // from 0.5 to 0.7: each partner follows by 0.2 of its range
+    dry->endChange();
+    dry->setLinked(false);
+    EXPECT_EQ((Calls{"start 0", "start 1", "start 4", "set 0 0.7000", "set 1 1.0000",
+                     "set 4 9.5000", "end 0", "end 1", "end 4"}),
+              host.calls);
+}
+
+// A press reaches a button wherever the button is more than half opaque, so that a faded
+// button still takes clicks; at half opacity or less it lets them through.
+TEST_F(EditorTest, EveryFactorysButtonTakesPressesWhereItIsMoreThanHalfOpaque) {
+    openEditor();
+    std::vector<unsigned char> rgba(50 * 20 * 4, 255);
+    writeTextFile(bundle.resource("Plain.png"), encodePngRgba(50, 20, rgba.data(), rgba.size()));
+    auto* style = new gui::Button::Style(ui);
+    style->loadFromResource("Plain.png", "Plain.png", "Plain.png", "", "");
+    const AbstractPluginParameter& mode = engine->mode;
+    const std::string p = "Plain.png";
+    const std::function<gui::Button*(int, int)> factories[] = {
+        [&](int x, int y) { return editor->createButton(x, y, style); },
+        [&](int x, int y) { return editor->createButton(x, y, 50, style); },
+        [&](int x, int y) { return editor->createButton(x, y, p, p, p, "", ""); },
+        [&](int x, int y) { return editor->createToggleButton(x, y, style); },
+        [&](int x, int y) { return editor->createToggleButton(x, y, 50, style); },
+        [&](int x, int y) { return editor->createToggleButton(x, y, p, p, p, "", ""); },
+        [&](int x, int y) { return editor->createToggleButton(x, y, 50, p, p, p, "", ""); },
+        [&](int x, int y) { return editor->createSelectButton(x, y, style); },
+        [&](int x, int y) { return editor->createSelectButton(x, y, 50, style); },
+        [&](int x, int y) { return editor->createSelectButton(x, y, style, mode); },
+        [&](int x, int y) { return editor->createSelectButton(x, y, 50, style, mode); },
+    };
+    struct Clicks {
+        void clicked(void* sender) { senders.push_back(sender); }
+        std::vector<void*> senders;
+    } clicks;
+    std::vector<gui::Button*> buttons;
+    for (const auto& make : factories) {
+        buttons.push_back(make(300, 200 + 22 * int(buttons.size())));
+        buttons.back()->onClick = makeHandler(&clicks, &Clicks::clicked);
+    }
+    struct Case {
+        int opacity;
+        bool hit;
+    };
+    for (const Case& c : {Case{255, true}, Case{200, true}, Case{129, true}, Case{128, false}}) {
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "factory " << i << ", opacity " << c.opacity);
+            buttons[i]->opacity = c.opacity;
+            clicks.senders.clear();
+            const gui::Point at(325, 210 + 22 * int(i));
+            ui->injectMouseDown(at);
+            ui->injectMouseUp(at);
+            EXPECT_EQ(c.hit ? std::vector<void*>{buttons[i]} : std::vector<void*>{},
+                      clicks.senders);
+        }
+    }
 }
 
 TEST_F(EditorTest, HostAutomationMovesTheControlAtTheNextDelivery) {

@@ -53,6 +53,15 @@ protected:
         return slot;
     }
 
+    static gui::Point midpoint(const gui::Point& a, const gui::Point& b) {
+        return gui::Point((a.x + b.x) / 2, (a.y + b.y) / 2);
+    }
+    // A line's pixel: white at alpha 192 over the dimmed grey of 96.
+    static void expectLineAt(gui::Bitmap* shown, const gui::Point& p) {
+        EXPECT_NEAR(216, shown->getPixel(p).r, 2) << p.x << ", " << p.y;
+        EXPECT_EQ(shown->getPixel(p).r, shown->getPixel(p).b) << p.x << ", " << p.y;
+    }
+
     ModulationDragStage* stage = nullptr;
     ModulationTargetLayer* layer = nullptr;
 };
@@ -201,20 +210,31 @@ TEST_F(DragStageTest, WithoutADotTheConnectionLinesRemain) {
     ui->injectMouseUp(icon(0));
     ui->injectMouseDown(icon(0), gui::cDoubleClick);
     gui::Bitmap* shown = ui->render();
-    auto midpoint = [](const gui::Point& a, const gui::Point& b) {
-        return gui::Point((a.x + b.x) / 2, (a.y + b.y) / 2);
-    };
-    // White at alpha 192 over the dimmed grey of 96.
-    const gui::Point toSlot = midpoint(icon(0), ModulationTestEditor::slotSource(2));
-    const gui::Point toKnob =
-        midpoint(ModulationTestEditor::slotTarget(2), centreOf(editor->wetKnob));
-    for (const gui::Point& p : {toSlot, toKnob}) {
-        EXPECT_NEAR(216, shown->getPixel(p).r, 2) << p.x << ", " << p.y;
-        EXPECT_EQ(shown->getPixel(p).r, shown->getPixel(p).b);
-    }
+    expectLineAt(shown, midpoint(icon(0), ModulationTestEditor::slotSource(2)));
+    expectLineAt(shown, midpoint(ModulationTestEditor::slotTarget(2), centreOf(editor->wetKnob)));
     ui->injectMouseUp(icon(0), gui::cDoubleClick);
     ui->hoverTo(gui::Point(600, 200));
     EXPECT_FALSE(stage->visible.get());
+}
+
+// While dragging, one line runs from the icon to the slot the drag chose and one from that slot
+// to the pointer, with or without dots.
+TEST_F(DragStageTest, ADragDrawsALineFromTheIconToItsSlotAndFromTheSlotToThePointer) {
+    for (int dotSize : {9, 0}) {
+        SCOPED_TRACE(testing::Message() << "dot " << dotSize);
+        if (dotSize == 0)
+            stage->getDotBitmap()->resize(0, 0);
+        const gui::Point pointer(600, 300);
+        ui->injectMouseDown(icon(0));
+        ui->injectMouseDrag(icon(0) + gui::Point(5, 5));
+        ui->injectMouseDrag(pointer);
+        ASSERT_EQ(0, stage->getSlot());
+        gui::Bitmap* shown = ui->render();
+        expectLineAt(shown, midpoint(icon(0), ModulationTestEditor::slotSource(0)));
+        expectLineAt(shown, midpoint(ModulationTestEditor::slotTarget(0), pointer));
+        ui->injectMouseUp(pointer);
+        ui->advanceTime(1000);
+    }
 }
 
 TEST_F(DragStageTest, ATargetsConnectionsViewDrawsEachValidSlotAndLetsThePointerThrough) {

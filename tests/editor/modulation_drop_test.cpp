@@ -8,8 +8,11 @@
 #include "editor/ModulationTargetKnob.h"
 #include "editor/ModulationTargetLayer.h"
 #include "gui/Bitmap.h"
+#include "gui/Timer.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace editor_test {
 namespace {
@@ -265,6 +268,53 @@ TEST_F(DropTest, ASourceDroppedOnASlotLevelKnobModulatesThatSlotsLevel) {
     EXPECT_FALSE(knob->isShowingConnections());
     EXPECT_FALSE(editor->getDragStage()->visible.get());
     EXPECT_EQ(editor->strip, knob->parent.get());
+}
+
+// After a press the knob holds still while the pointer stays within 2 pixels of the press on
+// both axes, so that a double-click leaves the value alone; a move beyond turns it at once.
+TEST_F(DropTest, APressedTargetKnobHoldsStillWithinTwoPixels) {
+    openEditor();
+    AbstractPluginParameter& wet = engine->wetLevel;
+    const gui::Point centre = centreOf(editor->wetKnob);
+    struct Case {
+        std::vector<gui::Point> moves;
+        bool turns;
+    };
+    const Case cases[] = {
+        {{{0, 2}}, false},        {{{2, -2}, {-2, 2}, {0, 1}}, false}, {{{0, 3}}, true},
+        {{{3, 0}, {3, 2}}, true}, {{{-3, 0}, {-3, 2}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "to " << c.moves.back().x << ", " << c.moves.back().y);
+        const float value = wet.getValue();
+        ui->injectMouseDown(centre);
+        for (const gui::Point& m : c.moves)
+            ui->injectMouseDrag(centre + m);
+        ui->injectMouseUp(centre + c.moves.back());
+        EXPECT_EQ(c.turns, wet.getValue() != value);
+        ui->advanceTime(doubleClick());
+    }
+}
+
+// A press on a knob that shows its connections starts no hold of its own and keeps the view.
+TEST_F(DropTest, APressOnAKnobShowingItsConnectionsStartsNothingMore) {
+    openEditor();
+    slots().makeConnection(4, DuskvalePlugin::cSourceLFO2, DuskvalePlugin::cTargetWetLevel);
+    ui->advanceTime(50);
+    ModulationTargetKnob* knob = editor->wetKnob;
+    const gui::Point centre = centreOf(knob);
+    ui->injectMouseDown(centre);
+    ui->injectMouseUp(centre);
+    ui->injectMouseDown(centre, gui::cDoubleClick);
+    ui->injectMouseUp(centre, gui::cDoubleClick);
+    ASSERT_TRUE(knob->isShowingConnections());
+    for (gui::ShiftState shift : {gui::ShiftState(0), gui::cDoubleClick}) {
+        ui->injectMouseDown(centre, shift);
+        EXPECT_FALSE(knob->getTimer()->enabled.get()) << shift;
+        ui->injectMouseUp(centre, shift);
+        EXPECT_TRUE(knob->isShowingConnections()) << shift;
+        EXPECT_TRUE(editor->getDragStage()->visible.get()) << shift;
+    }
 }
 
 // Each plain press holds the knob still for a whole interval of its own, even when an earlier

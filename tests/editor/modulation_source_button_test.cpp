@@ -92,6 +92,30 @@ TEST_F(SourceButtonTest, MovesOfFourPixelsStartNoDragAndFiveDo) {
     }
 }
 
+// A further press while the icon's gesture is busy, held past the double-click interval or
+// dragging, starts nothing: the release still ends the view at once.
+TEST_F(SourceButtonTest, APressWhileTheGestureIsBusyStartsNothingMore) {
+    for (bool dragging : {false, true}) {
+        SCOPED_TRACE(dragging ? "dragging" : "held");
+        editor->sourcePresses = 0;
+        ui->injectMouseDown(at);
+        const gui::Point pointer = dragging ? at + gui::Point(10, 0) : at;
+        if (dragging)
+            ui->injectMouseDrag(pointer);
+        else
+            ui->advanceTime(2 * doubleClick());
+        const int mode = button->getMode();
+        ui->injectMouseDown(pointer);
+        EXPECT_EQ(1, editor->sourcePresses);
+        EXPECT_EQ(mode, button->getMode());
+        ui->injectMouseUp(pointer);
+        EXPECT_FALSE(viewShown());
+        EXPECT_FALSE(onStage());
+        EXPECT_EQ(ModulationSourceButton::cIdle, button->getMode());
+        ui->advanceTime(doubleClick());
+    }
+}
+
 TEST_F(SourceButtonTest, AfterAQuickClickAMoveOfFivePixelsEndsTheView) {
     // Released: a move of more than 4 pixels ends the view instead of dragging.
     ui->injectMouseDown(at);

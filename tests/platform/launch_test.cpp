@@ -1,43 +1,23 @@
 #include "foundation/System.h"
 #include "support/FileContents.h"
+#include "support/StandInOpener.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <sys/stat.h>
 #include <sys/wait.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-// PATH leads to a stand-in xdg-open that appends its argument count and arguments to a log.
+// PATH leads to a stand-in xdg-open that logs its arguments.
 class Launch : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(home.path("bin"));
-        std::string opener = home.path("bin/xdg-open");
-        writeTextFile(opener, "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$*\" >> '" + log() + "'\n");
-        chmod(opener.c_str(), 0755);
-        home.setVariable("PATH", (home.path("bin") + ":/usr/bin:/bin").c_str());
-
         writeTextFile(bundle.resource("Duskvale Help/index.html"), "<html></html>");
     }
 
-    std::string log() const { return home.path("opened.log"); }
-
-    // The opener runs detached; wait (up to a generous bound) for it to have written its line.
-    std::string waitForLog(const std::string& lastLine) {
-        for (int i = 0; i < 1000; ++i) {
-            std::string text = readTextFile(log());
-            if (text.find(lastLine + "\n") != std::string::npos)
-                return text;
-            sleepCurrentThread(10);
-        }
-        return readTextFile(log());
-    }
+    std::string waitForLog(const std::string& lastLine) { return opener.waitForLine(lastLine); }
 
     // Nothing is left for this process to reap: the opener is not its child.
     static void expectNoChildren() {
@@ -48,6 +28,7 @@ protected:
 
     TemporaryHome home;
     TemporaryBundle bundle{home.path("Duskvale.bundle")};
+    StandInOpener opener{home};
 };
 
 TEST_F(Launch, WebAddressGoesToXdgOpenAsOneArgument) {
