@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio.h> // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,7 +62,8 @@ OutputFile::OutputFile(const std::string& path, const std::string& what) : path(
 OutputFile::~OutputFile() {
     if (fd >= 0)
         close(fd);
-    if (!committed && !temporary.empty())
+    // Before the commit the name holds the new bytes; after it, the file they replaced.
+    if ((!committed || keptReplaced) && !temporary.empty())
         unlink(temporary.c_str());
 }
 
@@ -93,14 +95,28 @@ void OutputFile::commit() {
         fail(refusal(found, path));
     if (found.path != target)
         fail("its links changed while it was written");
-    if (std::rename(temporary.c_str(), target.c_str()) != 0)
+    // The file being replaced is kept under the temporary name until the run's other outputs
+    // have their names too, so a withdrawal can give it back.
+    if (found.kind == FileToReplace::file &&
+        renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        keptReplaced = true;
+    } else if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         fail(std::strerror(errno));
+    }
     committed = true;
 }
 
 void OutputFile::withdraw() {
-    if (committed && !discarding)
+    if (!committed || discarding)
+        return;
+    if (keptReplaced) {
+        if (std::rename(temporary.c_str(), target.c_str()) == 0)
+            keptReplaced = false;
+    } else {
         unlink(target.c_str());
+    }
+    committed = false;
+    temporary.clear();
 }
 
 WavWriter::WavWriter(const std::string& path, int rate) : out(path, "") {

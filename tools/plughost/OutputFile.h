@@ -28,7 +28,8 @@ public:
     void finish();
     // Renames the finished file to the target; throws HostError.
     void commit();
-    // Removes the committed target again (a later file of the same run failed).
+    // Gives the name back what it held before the commit: the file it replaced, or nothing (a
+    // later file of the same run failed).
     void withdraw();
 
     [[noreturn]] void fail(const std::string& reason) const;
@@ -41,6 +42,7 @@ private:
     int fd = -1;
     bool discarding = false; // writing to the null device
     bool committed = false;
+    bool keptReplaced = false; // the replaced file waits under the temporary name
 };
 
 // A stereo 32-bit float WAV written in blocks into an OutputFile (RF64 beyond 4 GB).
