@@ -4,6 +4,7 @@
 #include "dsp/SignalSmootherLanes.h"
 #include "dsp/kernels/KernelSet.h"
 #include "dsp/kernels/VectorKernels.h"
+#include "dsp/modulation/Mixer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,21 @@
 namespace {
 const double cPi = 3.14159265358979323846;
 const float cMaxCoefficient = 0.95f; // beyond it the filter would no longer be stable
+
+// Whether pulling p now runs nothing that the graph's own pulls would not: it has produced in this
+// slice, or it is a static mixer (which keeps no state, so it gives now what it would give later
+// in the slice) of inputs that can be pulled so too.
+bool pullsWithoutEffect(const wave::Producer* p, int64_t slice) {
+    if (p->getLastBlockCounter() == slice)
+        return true;
+    const auto* mixer = dynamic_cast<const StaticMixer*>(p);
+    if (!mixer)
+        return false;
+    for (const StaticMixer::Input& entry : mixer->getInputs())
+        if (entry.input && !pullsWithoutEffect(entry.input, slice))
+            return false;
+    return true;
+}
 
 // Equal in every bit: a state of -0 or a NaN steps on differently from +0 or another NaN.
 bool sameBits(float a, float b) {
@@ -138,12 +154,12 @@ void SignalSmoother::filterGroup(const float* x, float* y, int n) {
     const int64_t slice = environment->getBlockCounter();
     for (int k = 0; k < memberCount; ++k) {
         SignalSmoother* s = members[k];
-        // A member produced in this slice keeps its output; one whose input has not produced yet
-        // is left alone, since pulling that input here could run what the graph never pulls.
+        // A member produced in this slice keeps its output; one whose input would have to run
+        // first is left alone, since that could run what the graph never pulls in this slice.
         if (s == this || s->getLastBlockCounter() == slice || !s->guess.out ||
-            s->guess.slice == slice || (s->input && s->input->getLastBlockCounter() != slice))
+            s->guess.slice == slice || (s->input && !pullsWithoutEffect(s->input, slice)))
             continue;
-        const wave::Block* in = s->input ? s->input->getCurrentBlock() : nullptr;
+        const wave::Block* in = s->input ? s->input->pull(n, wave::cNormalPull) : nullptr;
         const float* sx = (in ? in : silent)->getData();
         Guess& g = s->guess;
         g.slice = slice;

@@ -11,10 +11,10 @@
 //
 // Smoothers may be joined into a group of up to four, so that their serial chains overlap in one
 // loop, each lane exactly as alone. The member pulled computes itself and, beside it, every member
-// not yet produced whose input has already produced in this slice, into a block of the member's
-// own: a guess that changes nothing. A member pulled later in the same slice takes its guess only
-// if it starts from the same state and input; otherwise it runs as the graph's pull rule says. A
-// member that nobody pulls keeps its state, and nothing is pulled early.
+// not yet produced whose input can be had without running anything new in this slice, into a
+// block of the member's own: a guess that changes nothing. A member pulled later in the same slice
+// takes its guess only if it starts from the same state and input; otherwise it runs as the graph's
+// pull rule says. A member that nobody pulls keeps its state, and nothing is pulled early.
 class SignalSmoother : public wave::Filter, public PropertyOwner {
 public:
     static constexpr int cMaxGroup = 4;

@@ -1,5 +1,6 @@
 #include "dsp/SignalSmoother.h"
 #include "dsp/kernels/KernelSet.h"
+#include "dsp/modulation/Mixer.h"
 #include "dsp/support/signal_test_nodes.h"
 
 #include <gtest/gtest.h>
@@ -115,11 +116,13 @@ bool always(int, int) {
 // in the order given where pulled(member, slice) says so; grouped says whether they form a group,
 // inputsFirst whether every input produces before any smoother in each slice (as when others
 // consume them too). A member's output holds the samples of the slices that pulled it.
+// throughMixers puts a static mixer (no state of its own) between each source and its smoother.
 std::vector<std::vector<float>> renderFour(bool grouped, std::vector<int> order, int slice,
                                            bool (*pulled)(int, int) = always,
-                                           bool inputsFirst = false) {
+                                           bool inputsFirst = false, bool throughMixers = false) {
     wave::Environment env(64);
     std::vector<std::unique_ptr<signal_test::TableSource>> sources;
+    std::vector<std::unique_ptr<StaticMixer>> mixers;
     std::vector<std::unique_ptr<SignalSmoother>> smoothers;
     const float frequencies[4] = {5.0f, 5.0f, 300.0f, 7000.0f};
     for (int k = 0; k < 4; ++k) {
@@ -127,6 +130,11 @@ std::vector<std::vector<float>> renderFour(bool grouped, std::vector<int> order,
             std::make_unique<signal_test::TableSource>(&env, noiseSamples(1000, uint32_t(k + 1))));
         smoothers.push_back(std::make_unique<SignalSmoother>(&env));
         smoothers.back()->setInput(sources.back().get());
+        if (throughMixers) {
+            mixers.push_back(std::make_unique<StaticMixer>(&env, 1));
+            mixers.back()->setInput(0, sources.back().get(), 0.5f);
+            smoothers.back()->setInput(mixers.back().get());
+        }
         smoothers.back()->frequency = frequencies[k];
         smoothers.back()->rectify = k % 2;
     }
@@ -191,7 +199,8 @@ TEST(SignalSmootherGroup, EveryMemberSoundsAsAlone) {
 }
 
 // Members rest for stretches and wake again, each on its own schedule: a resting member neither
-// moves its state nor pulls its input, whether or not others have produced that input already.
+// moves its state nor pulls its input, whether or not others have produced that input (or the
+// input of the mixer between) already.
 TEST(SignalSmootherGroup, AMemberAtRestStandsStillAndWakesAsAlone) {
     auto schedule = [](int member, int slice) {
         switch (member) {
@@ -206,18 +215,22 @@ TEST(SignalSmootherGroup, AMemberAtRestStandsStillAndWakesAsAlone) {
         }
     };
     forEachKernelSet([&](KernelSet set) {
-        for (bool inputsFirst : {false, true})
+        for (int inputs = 0; inputs < 4; ++inputs)
             for (int slice : {64, 7, 1})
                 for (const std::vector<int>& order :
                      {std::vector<int>{0, 1, 2, 3}, std::vector<int>{3, 2, 1, 0}}) {
-                    const auto alone = renderFour(false, order, slice, schedule, inputsFirst);
-                    const auto grouped = renderFour(true, order, slice, schedule, inputsFirst);
+                    const bool inputsFirst = inputs % 2 == 1, throughMixers = inputs >= 2;
+                    const auto alone =
+                        renderFour(false, order, slice, schedule, inputsFirst, throughMixers);
+                    const auto grouped =
+                        renderFour(true, order, slice, schedule, inputsFirst, throughMixers);
                     for (size_t k = 0; k < 4; ++k) {
                         ASSERT_EQ(grouped[k].size(), alone[k].size());
                         for (size_t i = 0; i < alone[k].size(); ++i)
                             ASSERT_EQ(sameNaN(grouped[k][i]), sameNaN(alone[k][i]))
                                 << kernelSetName(set) << ", member " << k << " sample " << i
-                                << " slice " << slice << (inputsFirst ? ", inputs first" : "");
+                                << " slice " << slice << (inputsFirst ? ", inputs first" : "")
+                                << (throughMixers ? ", through mixers" : "");
                     }
                 }
     });
