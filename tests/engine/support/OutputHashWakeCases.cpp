@@ -173,7 +173,7 @@ OutputHashCase randomSession(int seed) {
     using Change = std::function<void(P&)>;
     auto change = [&]() -> Change {
         const float value = amount();
-        const int which = pick(14);
+        const int which = pick(18);
         switch (which) {
         case 0:
             return [value](P& p) { set(p.delayLeft.feedback, value); };
@@ -203,6 +203,25 @@ OutputHashCase randomSession(int seed) {
             };
         case 12:
             return [value](P& p) { set(p.delayLeft.delayTime, 0.1f + 0.3f * value); };
+        case 13: {
+            const int sources[3] = {P::cSourceLFO1, P::cSourceLFO2, P::cSourceEG};
+            const int targets[8] = {P::cTargetFeedbackLeft, P::cTargetCrossFeedbackRight,
+                                    P::cTargetFilter1Freq,  P::cTargetDelayTimeRight,
+                                    P::cTargetPanningLeft,  P::cTargetWetLevel,
+                                    P::cTargetFilter2Peak,  P::cTargetAttack};
+            return [slot = pick(4), source = sources[pick(3)], target = targets[pick(8)],
+                    value](P& p) { assignSlot(p, slot, source, target, value); };
+        }
+        case 14:
+            return [slot = pick(4), on = value > 0.5f](P& p) {
+                set(p.slotParameters.at(slot)->bypassed, on ? 1.0f : 0.0f);
+            };
+        case 15:
+            return [shape = pick(5), second = value > 0.5f](P& p) {
+                set((second ? p.lfo2Parameters : p.lfo1Parameters).waveForm, float(shape));
+            };
+        case 16:
+            return [on = value > 0.5f](P& p) { set(p.feedbackLeftInvert, on ? 1.0f : 0.0f); };
         default:
             return [on = value > 0.5f](P& p) {
                 set(p.feedbackLink, float(on ? DelayLink::Linked : DelayLink::Separate));
@@ -216,6 +235,7 @@ OutputHashCase randomSession(int seed) {
     c.sampleRate = rates[pick(3)];
     c.blockSize = blocks[pick(6)];
     c.seconds = c.blockSize == 1 ? 0.25f : 0.5f;
+    c.midi = pick(2) == 1;
     std::vector<Change> start;
     for (int k = 0; k < 4; ++k)
         start.push_back(change());
