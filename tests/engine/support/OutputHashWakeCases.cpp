@@ -204,12 +204,13 @@ OutputHashCase randomSession(int seed) {
         case 12:
             return [value](P& p) { set(p.delayLeft.delayTime, 0.1f + 0.3f * value); };
         case 13: {
-            const int sources[3] = {P::cSourceLFO1, P::cSourceLFO2, P::cSourceEG};
+            const int sources[5] = {P::cSourceLFO1, P::cSourceLFO2, P::cSourceEG,
+                                    P::cSourceModWheel, P::cSourcePitchBend};
             const int targets[8] = {P::cTargetFeedbackLeft, P::cTargetCrossFeedbackRight,
                                     P::cTargetFilter1Freq,  P::cTargetDelayTimeRight,
                                     P::cTargetPanningLeft,  P::cTargetWetLevel,
                                     P::cTargetFilter2Peak,  P::cTargetAttack};
-            return [slot = pick(4), source = sources[pick(3)], target = targets[pick(8)],
+            return [slot = pick(4), source = sources[pick(5)], target = targets[pick(8)],
                     value](P& p) { assignSlot(p, slot, source, target, value); };
         }
         case 14:
