@@ -1,0 +1,36 @@
+# Sourced by scripts/bench and scripts/compare-output: the compiler cache, a home of their own
+# for the programs they run, and another revision built beside this tree.
+
+# The compiler cache stays in the user's cache folder, shared with their own builds.
+export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
+
+# Points HOME and XDG_* into FOLDER, so that no run reads or writes the user's own.
+use_scratch_home() { # FOLDER
+  export HOME="$1/home" XDG_CONFIG_HOME="$1/config" XDG_DATA_HOME="$1/data" \
+         XDG_CACHE_HOME="$1/cache" XDG_MUSIC_DIR="$1/home/Music" \
+         XDG_DOCUMENTS_DIR="$1/home/Documents"
+  mkdir -p "$HOME"
+}
+
+# Configures a Release build of SOURCE in BUILD with the given -D options and builds TARGETS,
+# with at most $jobs parallel jobs when set.
+release_build() { # SOURCE BUILD [-DNAME=VALUE...] TARGET...
+  local source=$1 build=$2 options=()
+  shift 2
+  while [ $# -gt 0 ] && [ "${1#-D}" != "$1" ]; do options+=("$1"); shift; done
+  cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    ${options[@]+"${options[@]}"} >/dev/null
+  cmake --build "$build" --target "$@" ${jobs:+-j "$jobs"}
+}
+
+# Checks REV out in a git worktree at FOLDER, made on first use and kept for the next run.
+revision_worktree() { # REV FOLDER
+  local sha
+  sha=$(git rev-parse --verify "$1^{commit}")
+  if [ ! -e "$2/.git" ]; then
+    mkdir -p "$(dirname "$2")"
+    # --force: the folder may still be registered after a build folder was deleted.
+    git worktree add --force --detach "$2" "$sha" >/dev/null
+  fi
+  git -C "$2" checkout -q -f --detach "$sha"
+}
