@@ -4,6 +4,7 @@
 #include "dsp/SignalSmootherLanes.h"
 #include "dsp/kernels/KernelSet.h"
 #include "dsp/kernels/VectorKernels.h"
+#include "dsp/modulation/Mixer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,26 @@
 namespace {
 const double cPi = 3.14159265358979323846;
 const float cMaxCoefficient = 0.95f; // beyond it the filter would no longer be stable
+
+// Whether pulling p now runs nothing that the graph's own pulls would not: it has produced in this
+// slice, or it is a static mixer (which keeps no state, so it gives now what it would give later
+// in the slice) of inputs that can be pulled so too.
+bool pullsWithoutEffect(const wave::Producer* p, int64_t slice) {
+    if (p->getLastBlockCounter() == slice)
+        return true;
+    const auto* mixer = dynamic_cast<const StaticMixer*>(p);
+    if (!mixer)
+        return false;
+    for (const StaticMixer::Input& entry : mixer->getInputs())
+        if (entry.input && !pullsWithoutEffect(entry.input, slice))
+            return false;
+    return true;
+}
+
+// Equal in every bit: a state of -0 or a NaN steps on differently from +0 or another NaN.
+bool sameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 } // namespace
 
 void smoothLevelLanes(SmootherLanes& lanes, int count, int n) {
@@ -39,6 +60,8 @@ void SignalSmoother::group(SignalSmoother* const* list, int count) {
     for (int k = 0; k < count; ++k) {
         std::copy(list, list + count, list[k]->members);
         list[k]->memberCount = count;
+        if (count > 1 && !list[k]->guess.out)
+            list[k]->guess.out = std::make_unique<wave::Block>(list[k]->environment);
     }
 }
 
@@ -79,7 +102,8 @@ void SignalSmoother::filter(const wave::Block* in, wave::Block* out, int n, int 
     float* y = out->getData();
     const float* x = (in ? in : environment->getSilentBlock())->getData();
     if (memberCount > 1) {
-        filterGroup(x, y, n, flags);
+        if (!takeGuess(x, y, n))
+            filterGroup(x, y, n);
         return;
     }
     const bool rectified = rectify.get() == 1;
@@ -98,7 +122,20 @@ void SignalSmoother::filter(const wave::Block* in, wave::Block* out, int n, int 
     band = b;
 }
 
-void SignalSmoother::filterGroup(const float* x, float* y, int n, int flags) {
+bool SignalSmoother::takeGuess(const float* x, float* y, int n) {
+    const Guess& g = guess;
+    if (g.slice != environment->getBlockCounter() || g.n != n || g.x != x ||
+        !sameBits(g.fromLow, low) || !sameBits(g.fromBand, band) ||
+        !sameBits(g.fromCoefficient, coefficient) || g.fromRectified != (rectify.get() == 1))
+        return false;
+    std::memcpy(y, g.out->getData(), sizeof(float) * size_t(n));
+    low = g.low;
+    band = g.band;
+    guess.slice = -1;
+    return true;
+}
+
+void SignalSmoother::filterGroup(const float* x, float* y, int n) {
     const wave::Block* silent = environment->getSilentBlock();
     SignalSmoother* lane[cMaxGroup];
     SmootherLanes lanes{};
@@ -117,19 +154,30 @@ void SignalSmoother::filterGroup(const float* x, float* y, int n, int flags) {
     const int64_t slice = environment->getBlockCounter();
     for (int k = 0; k < memberCount; ++k) {
         SignalSmoother* s = members[k];
-        // A member already produced in this slice keeps its output.
-        if (s == this || s->getLastBlockCounter() == slice || !s->getOwnBlock())
+        // A member produced in this slice keeps its output; one whose input would have to run
+        // first is left alone, since that could run what the graph never pulls in this slice.
+        if (s == this || s->getLastBlockCounter() == slice || !s->guess.out ||
+            s->guess.slice == slice || (s->input && !pullsWithoutEffect(s->input, slice)))
             continue;
-        const wave::Block* in = s->input ? s->input->pull(n, flags) : nullptr;
-        add(s, (in ? in : silent)->getData(), s->getOwnBlock()->getData());
-        s->setCurrentBlock(s->getOwnBlock());
-        s->markProduced();
+        const wave::Block* in = s->input ? s->input->pull(n, wave::cNormalPull) : nullptr;
+        const float* sx = (in ? in : silent)->getData();
+        Guess& g = s->guess;
+        g.slice = slice;
+        g.n = n;
+        g.x = sx;
+        g.fromLow = s->low;
+        g.fromBand = s->band;
+        g.fromCoefficient = s->coefficient;
+        g.fromRectified = s->rectify.get() == 1;
+        add(s, sx, g.out->getData());
     }
     for (int k = count; k < cMaxGroup; ++k)
         lanes.x[k] = x; // computed, never stored
     smoothLevelLanes(lanes, count, n);
-    for (int k = 0; k < count; ++k) {
-        lane[k]->low = lanes.low[k];
-        lane[k]->band = lanes.band[k];
+    low = lanes.low[0];
+    band = lanes.band[0];
+    for (int k = 1; k < count; ++k) {
+        lane[k]->guess.low = lanes.low[k];
+        lane[k]->guess.band = lanes.band[k];
     }
 }

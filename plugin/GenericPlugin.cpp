@@ -3,11 +3,11 @@
 #include "foundation/System.h"
 #include "plugin/MidiVirtualPluginParameter.h"
 #include "plugin/PresetContext.h"
+#include "plugin/RandomSeed.h"
 #include "plugin/midi/MidiDecoder.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 
 int GenericPlugin::sInstances = 0;
 GenericPlugin::Settings* GenericPlugin::sSettings = nullptr;
@@ -20,7 +20,7 @@ GenericPlugin::GenericPlugin(int channelCount)
     : midiQueue(cMidiQueueSize), channelCount(channelCount), parameterQueue(cParameterQueueSize),
       parameters(this) {
     // The LFOs draw their random seeds from the process-wide generator.
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(pluginRandomSeed());
 }
 
 GenericPlugin::~GenericPlugin() = default;

@@ -1,5 +1,6 @@
 #include "dsp/SignalSmoother.h"
 #include "dsp/kernels/KernelSet.h"
+#include "dsp/modulation/Mixer.h"
 #include "dsp/support/signal_test_nodes.h"
 
 #include <gtest/gtest.h>
@@ -107,11 +108,21 @@ uint32_t bitsOf(float x) {
     return b;
 }
 
+bool always(int, int) {
+    return true;
+}
+
 // Four smoothers with their own inputs, frequencies and rectify, rendered slice by slice, pulled
-// in the order given; grouped says whether they form a group.
-std::vector<std::vector<float>> renderFour(bool grouped, std::vector<int> order, int slice) {
+// in the order given where pulled(member, slice) says so; grouped says whether they form a group,
+// inputsFirst whether every input produces before any smoother in each slice (as when others
+// consume them too). A member's output holds the samples of the slices that pulled it.
+// throughMixers puts a static mixer (no state of its own) between each source and its smoother.
+std::vector<std::vector<float>> renderFour(bool grouped, std::vector<int> order, int slice,
+                                           bool (*pulled)(int, int) = always,
+                                           bool inputsFirst = false, bool throughMixers = false) {
     wave::Environment env(64);
     std::vector<std::unique_ptr<signal_test::TableSource>> sources;
+    std::vector<std::unique_ptr<StaticMixer>> mixers;
     std::vector<std::unique_ptr<SignalSmoother>> smoothers;
     const float frequencies[4] = {5.0f, 5.0f, 300.0f, 7000.0f};
     for (int k = 0; k < 4; ++k) {
@@ -119,6 +130,11 @@ std::vector<std::vector<float>> renderFour(bool grouped, std::vector<int> order,
             std::make_unique<signal_test::TableSource>(&env, noiseSamples(1000, uint32_t(k + 1))));
         smoothers.push_back(std::make_unique<SignalSmoother>(&env));
         smoothers.back()->setInput(sources.back().get());
+        if (throughMixers) {
+            mixers.push_back(std::make_unique<StaticMixer>(&env, 1));
+            mixers.back()->setInput(0, sources.back().get(), 0.5f);
+            smoothers.back()->setInput(mixers.back().get());
+        }
         smoothers.back()->frequency = frequencies[k];
         smoothers.back()->rectify = k % 2;
     }
@@ -128,10 +144,15 @@ std::vector<std::vector<float>> renderFour(bool grouped, std::vector<int> order,
         SignalSmoother::group(members, 4);
     }
     std::vector<std::vector<float>> out(4);
-    for (int done = 0; done < 1000; done += slice) {
+    for (int done = 0, index = 0; done < 1000; done += slice, ++index) {
         const int n = std::min(slice, 1000 - done);
         env.beginBlock();
+        if (inputsFirst)
+            for (auto& source : sources)
+                source->pull(n, wave::cNormalPull);
         for (int k : order) {
+            if (!pulled(k, index))
+                continue;
             const float* data = smoothers[size_t(k)]->pull(n, wave::cNormalPull)->getData();
             out[size_t(k)].insert(out[size_t(k)].end(), data, data + n);
         }
@@ -146,16 +167,24 @@ uint32_t sameNaN(float x) {
     return std::isnan(x) ? 0x7FC00000u : bitsOf(x);
 }
 
-// The group computes all four in one loop; each member's output keeps its bits, whichever member
-// is pulled first and whatever the slice length, on each kernel set the processor runs.
-TEST(SignalSmootherGroup, EveryMemberSoundsAsAlone) {
-    const auto alone = renderFour(false, {0, 1, 2, 3}, 64);
+// Runs body on each kernel set the processor runs, then returns to the one that was active.
+template <class Body> void forEachKernelSet(Body body) {
     const KernelSet start = activeKernelSet();
     std::vector<KernelSet> sets = {KernelSet::Sse2};
     if (processorHasAvx2())
         sets.push_back(KernelSet::Avx2);
     for (KernelSet set : sets) {
         useKernelSet(set);
+        body(set);
+    }
+    useKernelSet(start);
+}
+
+// The group computes all four in one loop; each member's output keeps its bits, whichever member
+// is pulled first and whatever the slice length, on each kernel set the processor runs.
+TEST(SignalSmootherGroup, EveryMemberSoundsAsAlone) {
+    const auto alone = renderFour(false, {0, 1, 2, 3}, 64);
+    forEachKernelSet([&](KernelSet set) {
         for (int slice : {64, 7, 1})
             for (const std::vector<int>& order :
                  {std::vector<int>{0, 1, 2, 3}, std::vector<int>{3, 1, 0, 2}}) {
@@ -166,8 +195,45 @@ TEST(SignalSmootherGroup, EveryMemberSoundsAsAlone) {
                             << kernelSetName(set) << ", member " << k << " sample " << i
                             << " slice " << slice;
             }
-    }
-    useKernelSet(start);
+    });
+}
+
+// Members rest for stretches and wake again, each on its own schedule: a resting member neither
+// moves its state nor pulls its input, whether or not others have produced that input (or the
+// input of the mixer between) already.
+TEST(SignalSmootherGroup, AMemberAtRestStandsStillAndWakesAsAlone) {
+    auto schedule = [](int member, int slice) {
+        switch (member) {
+        case 0:
+            return slice % 3 != 1;
+        case 1:
+            return slice < 2 || slice > 9;
+        case 2:
+            return (slice / 4) % 2 == 1;
+        default:
+            return slice % 5 == 4;
+        }
+    };
+    forEachKernelSet([&](KernelSet set) {
+        for (int inputs = 0; inputs < 4; ++inputs)
+            for (int slice : {64, 7, 1})
+                for (const std::vector<int>& order :
+                     {std::vector<int>{0, 1, 2, 3}, std::vector<int>{3, 2, 1, 0}}) {
+                    const bool inputsFirst = inputs % 2 == 1, throughMixers = inputs >= 2;
+                    const auto alone =
+                        renderFour(false, order, slice, schedule, inputsFirst, throughMixers);
+                    const auto grouped =
+                        renderFour(true, order, slice, schedule, inputsFirst, throughMixers);
+                    for (size_t k = 0; k < 4; ++k) {
+                        ASSERT_EQ(grouped[k].size(), alone[k].size());
+                        for (size_t i = 0; i < alone[k].size(); ++i)
+                            ASSERT_EQ(sameNaN(grouped[k][i]), sameNaN(alone[k][i]))
+                                << kernelSetName(set) << ", member " << k << " sample " << i
+                                << " slice " << slice << (inputsFirst ? ", inputs first" : "")
+                                << (throughMixers ? ", through mixers" : "");
+                    }
+                }
+    });
 }
 
 TEST(SignalSmootherGroup, AMemberThatGoesLeavesTheOthersWorking) {

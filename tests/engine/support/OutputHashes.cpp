@@ -4,13 +4,17 @@
 #include "engine/DuskvalePlugin.h"
 #include "engine/support/EngineTestHome.h"
 #include "plugin/MidiMessage.h"
+#include "plugin/midi/ControllerMapping.h"
 #include "plugin/presets/ParameterCollection.h"
+#include "plugin/presets/Preset.h"
+#include "plugin/presets/PresetManager.h"
 #include "resources/characteristics/CharacteristicDescriptions.h"
 #include "resources/factory/FactorySource.h"
 #include "support/EngineBenchSettings.h"
 #include "support/FileContents.h"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -401,6 +406,73 @@ void addPresetCases(std::vector<OutputHashCase>& cases, const std::string& prese
     }
 }
 
+// Every instance made during a run takes the seed 1.
+class SeedForRun {
+public:
+    SeedForRun() {
+        if (const char* value = std::getenv(cName))
+            previous = value;
+        setenv(cName, "1", 1);
+    }
+    ~SeedForRun() {
+        if (previous)
+            setenv(cName, previous->c_str(), 1);
+        else
+            unsetenv(cName);
+    }
+    SeedForRun(const SeedForRun&) = delete;
+    SeedForRun& operator=(const SeedForRun&) = delete;
+
+private:
+    static constexpr const char* cName = "DUSKVALE_RANDOM_SEED";
+    std::optional<std::string> previous;
+};
+
+// The process-wide learn map as it was before a run, whatever the run learns.
+class KeptControllerMap {
+public:
+    KeptControllerMap() {
+        for (int k = 0; k < ControllerMapping::cNumControllers; ++k)
+            kept[size_t(k)] = map().getParameterIndex(k);
+    }
+    ~KeptControllerMap() {
+        map().reset();
+        for (int k = 0; k < ControllerMapping::cNumControllers; ++k)
+            if (kept[size_t(k)] >= 0)
+                map().setConnection(k, kept[size_t(k)]);
+    }
+    KeptControllerMap(const KeptControllerMap&) = delete;
+    KeptControllerMap& operator=(const KeptControllerMap&) = delete;
+
+private:
+    static ControllerMapping& map() { return *GenericPlugin::sControllerMapping; }
+    std::array<int, ControllerMapping::cNumControllers> kept{};
+};
+
+// A preset store of one program, 0, with the values program gives a fresh instance; the store
+// the process had comes back when it goes.
+class ProgramStore {
+public:
+    ProgramStore(const std::string& name, const std::function<void(DuskvalePlugin&)>& program)
+        : folder(temporaryRoot() + "/programs/" + name + "/") {
+        DuskvalePlugin values;
+        previous = GenericPlugin::sPresetManager->getPath();
+        program(values);
+        fs::create_directories(folder);
+        Preset preset(folder + "Program.qmp");
+        if (!values.getParameters().savePreset(&preset, 2))
+            throw std::runtime_error("cannot write a program");
+        GenericPlugin::sPresetManager->initialize(folder);
+    }
+    ~ProgramStore() { GenericPlugin::sPresetManager->initialize(previous); }
+    ProgramStore(const ProgramStore&) = delete;
+    ProgramStore& operator=(const ProgramStore&) = delete;
+
+private:
+    std::string folder;
+    std::string previous;
+};
+
 } // namespace
 
 std::vector<OutputHashCase> outputHashCases(const std::string& presetSources) {
@@ -410,13 +482,19 @@ std::vector<OutputHashCase> outputHashCases(const std::string& presetSources) {
     addModulationCases(cases);
     addGridCases(cases);
     addPresetCases(cases, presetSources);
+    addWakeCases(cases);
     return cases;
 }
 
 uint64_t renderOutputHash(const OutputHashCase& c) {
-    // The random LFO wave forms take their seeds from rand().
-    std::srand(1);
+    // The random LFO wave forms draw from rand(), which every instance seeds as it is made.
+    SeedForRun seed;
     auto plugin = std::make_unique<DuskvalePlugin>();
+    // The shared objects live while an instance does; both go before it.
+    KeptControllerMap keptMap;
+    std::unique_ptr<ProgramStore> store;
+    if (c.program)
+        store = std::make_unique<ProgramStore>(c.name, c.program);
     plugin->getEnvironment()->setSampleRate(c.sampleRate);
     if (c.setup)
         c.setup(*plugin);
@@ -425,10 +503,19 @@ uint64_t renderOutputHash(const OutputHashCase& c) {
     std::vector<float> inL, inR;
     makeInput(frames, c.sampleRate, inL, inR);
     std::vector<TimedMessage> midi = c.midi ? makeMidi(frames) : std::vector<TimedMessage>{};
+    if (!c.messages.empty()) {
+        for (const TimedMidi& m : c.messages)
+            midi.push_back(
+                {size_t(m.at * double(frames)), MidiMessage{m.status, m.data1, m.data2, 0}});
+        std::stable_sort(
+            midi.begin(), midi.end(),
+            [](const TimedMessage& a, const TimedMessage& b) { return a.frame < b.frame; });
+    }
     std::vector<float> outL(frames), outR(frames);
 
     Lcg blocks{0xb10c};
     size_t nextMessage = 0;
+    size_t nextChange = 0;
     bool halfwayDone = !c.halfway;
     double beats = 0.0;
     for (size_t done = 0; done < frames;) {
@@ -438,6 +525,10 @@ uint64_t renderOutputHash(const OutputHashCase& c) {
             c.halfway(*plugin);
             halfwayDone = true;
         }
+        for (; nextChange < c.changes.size() &&
+               size_t(c.changes[nextChange].at * double(frames)) <= done;
+             ++nextChange)
+            c.changes[nextChange].apply(*plugin);
         for (; nextMessage < midi.size() && midi[nextMessage].frame < done + size_t(n);
              ++nextMessage) {
             MidiMessage m = midi[nextMessage].message;

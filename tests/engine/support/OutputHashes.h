@@ -13,6 +13,18 @@ class DuskvalePlugin;
 // tests/engine/support/output_hashes.txt.
 namespace engine_test {
 
+// A change between blocks, at a fraction of the run, as a host automates.
+struct TimedChange {
+    double at;
+    std::function<void(DuskvalePlugin&)> apply;
+};
+
+// A MIDI message at a fraction of the run.
+struct TimedMidi {
+    double at;
+    uint8_t status, data1, data2;
+};
+
 struct OutputHashCase {
     std::string name;
     float sampleRate = 48000.0f;
@@ -24,7 +36,16 @@ struct OutputHashCase {
     std::function<void(DuskvalePlugin&)> setup;
     // Applied once at the middle of the run, between blocks, as a host automates.
     std::function<void(DuskvalePlugin&)> halfway;
+    std::vector<TimedChange> changes; // in the order of their times
+    std::vector<TimedMidi> messages;  // beside the standard MIDI
+    // When set, the values it gives a fresh instance are saved as program 0 of a preset store of
+    // the run's own, which the run's program changes load.
+    std::function<void(DuskvalePlugin&)> program;
 };
+
+// The configurations where resting paths (feedback, cross feedback, filters, dry and wet) wake
+// and rest again during the run, at several block sizes, and seeded random sessions of them.
+void addWakeCases(std::vector<OutputHashCase>& cases);
 
 // Every configuration; presetSources is the folder of the factory preset sources.
 std::vector<OutputHashCase> outputHashCases(const std::string& presetSources);
