@@ -2,7 +2,9 @@
 // settings a .. d (tests/support/EngineBenchSettings.h) at 44.1 and 96 kHz in host blocks of 64,
 // 256 and 1024; e, a decaying tail timed block by block over a minute; f, sixteen instances side by
 // side; g, a 256-sample block that carries a MIDI program change against one that does not, in
-// nanoseconds per block.
+// nanoseconds per block; h, the engine at its limits (maximum feedback, every slot modulating, the
+// filters off and on) over a minute of noise bursts, each second timed: a loop sliding into
+// subnormal numbers shows up as a slow second long before it is audible.
 //
 // With --callgrind=SETTING (a .. f) the program instead runs that setting once for
 // scripts/bench under valgrind --tool=callgrind, with collection toggled on GenericPlugin::process:
@@ -255,6 +257,43 @@ void BM_ProgramChange(benchmark::State& state) {
     state.counters["ratio"] = changeNs / plainNs;
 }
 
+// h: the long run of tests/engine (engine_bench::applyLimits and LongRunInput), a minute per
+// iteration, each second timed in thread CPU time; the slowest second against the median.
+void BM_Limits(benchmark::State& state, bool filtersOn) {
+    useBenchBundle();
+    const float rate = 44100.0f;
+    const int blockSize = 256;
+    std::vector<float> outL(static_cast<size_t>(blockSize)), outR(outL.size());
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        DuskvalePlugin plugin;
+        plugin.getEnvironment()->setSampleRate(rate);
+        engine_bench::applyLimits(plugin, filtersOn);
+        engine_bench::LongRunInput input(rate, blockSize);
+        double secondNs = 0.0, iterationNs = 0.0;
+        for (long b = 0; b < 60 * input.blocksPerSecond; ++b) {
+            input.next();
+            float* out[2] = {outL.data(), outR.data()};
+            const double start = threadNs();
+            plugin.process(input.channels(), 2, out, 2, blockSize);
+            const double ns = threadNs() - start;
+            benchmark::DoNotOptimize(outL.data());
+            secondNs += ns;
+            iterationNs += ns;
+            if ((b + 1) % input.blocksPerSecond == 0) {
+                seconds.push_back(secondNs);
+                secondNs = 0.0;
+            }
+        }
+        state.SetIterationTime(iterationNs * 1e-9);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
+    state.counters["median_second_ns_per_frame"] = median / double(rate);
+    state.counters["slowest_second_ns_per_frame"] = seconds.back() / double(rate);
+    state.counters["slowest_second_ratio"] = seconds.back() / median;
+}
+
 void registerBenchmarks() {
     for (char setting : {'a', 'b', 'c', 'd'})
         for (int rate : {44100, 96000})
@@ -268,6 +307,12 @@ void registerBenchmarks() {
     benchmark::RegisterBenchmark("engine/e/tail/44k/256", BM_Tail)->Iterations(3)->UseManualTime();
     benchmark::RegisterBenchmark("engine/f/sixteen/44k/256", BM_SixteenInstances);
     benchmark::RegisterBenchmark("engine/g/program/44k/256", BM_ProgramChange);
+    for (bool filtersOn : {false, true})
+        benchmark::RegisterBenchmark(filtersOn ? "engine/h/limits/filters-on/44k/256"
+                                               : "engine/h/limits/filters-off/44k/256",
+                                     [=](benchmark::State& s) { BM_Limits(s, filtersOn); })
+            ->Iterations(2)
+            ->UseManualTime();
 }
 
 // --- the callgrind runs -------------------------------------------------------------------------

@@ -22,6 +22,33 @@ function(duskvale_library name dir)
   endif()
 endfunction()
 
+# duskvale_test_program(NAME SOURCES LABEL LIBS...)
+# One GoogleTest program whose tests ctest discovers, labelled LABEL unless it is empty. Every test
+# program takes GoogleTest through one precompiled header, made by the first of them; in the
+# sanitizer builds the tests' own code is compiled at -Og, the code under test at the build's level.
+function(duskvale_test_program name sources label)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARGN} duskvale_test_support
+    GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  if(DUSKVALE_SANITIZE)
+    target_compile_options(${name} PRIVATE -Og)
+  endif()
+  get_property(pch GLOBAL PROPERTY DUSKVALE_TEST_PCH)
+  if(pch)
+    target_precompile_headers(${name} REUSE_FROM ${pch})
+  else()
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    set_property(GLOBAL PROPERTY DUSKVALE_TEST_PCH ${name})
+  endif()
+  set(properties ENVIRONMENT "DUSKVALE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(label)
+    list(APPEND properties LABELS ${label})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES ${properties})
+endfunction()
+
 # duskvale_tests(NAME DIR LIBS...)
 # tests/DIR/*_test.cpp make one executable; *_threads_test.cpp make a second one labelled
 # "threads", which the ThreadSanitizer build runs; *_long_test.cpp make a third one labelled
@@ -38,27 +65,13 @@ function(duskvale_tests name dir)
   set(plain ${all})
   list(FILTER plain EXCLUDE REGEX "_(threads|long)_test\\.cpp$")
   if(plain AND NOT DUSKVALE_SANITIZE STREQUAL "thread")
-    add_executable(${name} ${plain} ${support})
-    target_link_libraries(${name} PRIVATE ${ARGN} duskvale_test_support
-      GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "DUSKVALE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    duskvale_test_program(${name} "${plain};${support}" "" ${ARGN})
   endif()
   if(threads)
-    add_executable(${name}_threads ${threads} ${support})
-    target_link_libraries(${name}_threads PRIVATE ${ARGN} duskvale_test_support
-      GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-    target_include_directories(${name}_threads PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-    gtest_discover_tests(${name}_threads DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS threads ENVIRONMENT "DUSKVALE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    duskvale_test_program(${name}_threads "${threads};${support}" threads ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY DUSKVALE_THREADS_PROGRAMS ${name}_threads)
   endif()
   if(long AND NOT DUSKVALE_SANITIZE STREQUAL "thread")
-    add_executable(${name}_long ${long} ${support})
-    target_link_libraries(${name}_long PRIVATE ${ARGN} duskvale_test_support
-      GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-    target_include_directories(${name}_long PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-    gtest_discover_tests(${name}_long DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS long ENVIRONMENT "DUSKVALE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    duskvale_test_program(${name}_long "${long};${support}" long ${ARGN})
   endif()
 endfunction()

@@ -72,7 +72,7 @@ TEST_F(EditorPresets, AnEmptyFolderAndTheFixedItems) {
 TEST_F(EditorPresets, ProgramNumbersAcrossBanksAndTheCheckMark) {
     write("Sub/s.qmp", 0.5f);
     for (int i = 0; i < 130; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "p%03d.qmp", i);
         std::filesystem::copy_file(root() + "Sub/s.qmp", root() + name);
     }

@@ -133,6 +133,9 @@ TEST_F(ControlTreeTest, DeletingAPlainControlLeavesItsChildrenParentless) {
     EXPECT_EQ(deleted, 0);
     EXPECT_EQ(child->parent.get(), nullptr);
     EXPECT_EQ(child->getAppliedParent(), nullptr);
+    // The interface would delete it after the test, when its counter no longer exists.
+    delete child;
+    EXPECT_EQ(deleted, 1);
 }
 
 // A composite whose destructor takes a sibling with it.

@@ -25,7 +25,7 @@ protected:
         root = GenericPlugin::sPresetManager->getPath();
         // 130 presets p000 ... p129 whose first value is the preset's number / 100.
         for (int i = 0; i < 130; ++i) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "p%03d.qmp", i);
             writeFileBytes(root + "Bank/" + name,
                            Bytes().tag("QDsk").i32(2).i32(1).f32(float(i) / 100).data());

@@ -59,7 +59,7 @@ TEST_F(PresetStore, SortingAndNumbering) {
 
 TEST_F(PresetStore, BanksOf128Programs) {
     for (int i = 0; i < 130; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "p%03d.qmp", i);
         add(name);
     }

@@ -13,6 +13,7 @@
 #include "dsp/modulation/ModulationGenerator.h"
 #include "engine/DuskvalePlugin.h"
 #include "plugin/MidiMessage.h"
+#include "plugin/modmatrix/ModulationSlotParameterSet.h"
 
 #include <cstdint>
 #include <vector>
@@ -112,6 +113,58 @@ inline void applySetting(DuskvalePlugin& plugin, char setting) {
         break;
     }
 }
+
+// The engine at its limits, for long runs: maximum feedback and cross feedback on both sides,
+// every slot modulating (the eight sources in turn on targets spread across the slots), both
+// filters on or off.
+inline void applyLimits(DuskvalePlugin& p, bool filtersOn) {
+    for (DelayParameterSet* d : {&p.delayLeft, &p.delayRight}) {
+        set(d->feedback, d->feedback.getMax());
+        set(d->crossFeedback, d->crossFeedback.getMax());
+    }
+    for (int slot = 0; slot < DuskvalePlugin::cNumSlots; ++slot) {
+        ModulationSlotParameterSet& s = *p.slotParameters.at(size_t(slot));
+        set(s.source, float(slot % DuskvalePlugin::cNumSources + 1));
+        set(s.target, float((slot * 2) % DuskvalePlugin::cNumTargets + 1));
+        set(s.level, s.level.getMin() + 0.8f * (s.level.getMax() - s.level.getMin()));
+    }
+    set(p.filter1.enabled, filtersOn ? 1.0f : 0.0f);
+    set(p.filter2.enabled, filtersOn ? 1.0f : 0.0f);
+}
+
+// The input of a long run, one host block at a time: a quarter second of noise at the start of
+// every ten seconds, silence between, the right channel the left inverted.
+class LongRunInput {
+public:
+    LongRunInput(float sampleRate, int blockSize)
+        : blockSize(blockSize), blocksPerSecond(long(sampleRate) / blockSize),
+          left(size_t(blockSize)), right(size_t(blockSize)) {}
+
+    void next() {
+        const bool burst = block % (10 * blocksPerSecond) < blocksPerSecond / 4;
+        for (size_t i = 0; i < size_t(blockSize); ++i) {
+            state = state * 1664525u + 1013904223u;
+            const float v = burst ? (float(state >> 8) / float(1 << 24) - 0.5f) : 0.0f;
+            left[i] = v;
+            right[i] = -v;
+        }
+        ++block;
+    }
+    float** channels() {
+        pointers[0] = left.data();
+        pointers[1] = right.data();
+        return pointers;
+    }
+
+    const int blockSize;
+    const long blocksPerSecond;
+
+private:
+    std::vector<float> left, right;
+    float* pointers[2] = {};
+    uint32_t state = 12345;
+    long block = 0;
+};
 
 // count messages for the next host block of n samples, evenly spread, mod wheel and pitch bend
 // in turn with values that keep moving; step carries the sweep from block to block.
