@@ -1,5 +1,5 @@
-# Sourced by scripts/bench and scripts/compare-output: the compiler cache, a home of their own
-# for the programs they run, and another revision built beside this tree.
+# Sourced by scripts/test, scripts/bench and scripts/compare-output: the compiler cache, a home of
+# their own for the programs they run, and another revision built beside this tree.
 
 # The compiler cache stays in the user's cache folder, shared with their own builds.
 export CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}"
