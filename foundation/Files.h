@@ -51,11 +51,16 @@ struct FileToReplace {
     std::string path;  // where the links lead; empty when unreachable
     unsigned mode = 0; // the type and permissions of what stands there (st_mode)
     int error = 0;     // why it is unreachable (an errno value)
+
+    // The permissions the file written in its place keeps: its own, but never set-user-ID or
+    // set-group-ID, which would hand the owner's rights to contents nobody vetted.
+    unsigned keptPermissions() const { return mode & 01777u; }
 };
 FileToReplace findFileToReplace(const std::string& path);
 
 // Creates a new hidden file beside `path`, open for writing, exclusively and without following a
-// link at its name (the name holds the writer's pid); -1 on failure.
+// link at its name (the name holds the writer's machine, boot and process-id namespace as a tag,
+// and its pid); -1 on failure. Leftovers of writers that provably died are removed first.
 int createTemporaryFileBeside(const std::string& path, std::string& temporaryPath);
 
 // Writes every byte and retries short writes; false on any error.

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,26 +61,81 @@ bool isDigits(const std::string& text, size_t from, size_t to) {
     return true;
 }
 
-// The writer's process id when the name is one of ours (".<name>.<pid>-<counter>.tmp"), else 0.
+std::string readText(const char* path) {
+    char text[256];
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    ssize_t length = read(fd, text, sizeof text);
+    close(fd);
+    return length > 0 ? std::string(text, size_t(length)) : std::string();
+}
+
+// Where this process's id means something: the machine (its name and this boot of it) and the
+// process-id namespace, as 16 hex digits. Writers elsewhere (another machine sharing the
+// folder, a sandbox with ids of its own) have another place, and their ids say nothing here.
+struct WriterPlace {
+    std::string tag;
+    bool known = false; // false: a random tag that no other process has, and no file is ours
+};
+
+const WriterPlace& writerPlace() {
+    static const WriterPlace place = [] {
+        WriterPlace found;
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        char nameSpace[64] = {};
+        ssize_t length = readlink("/proc/self/ns/pid", nameSpace, sizeof nameSpace - 1);
+        std::string boot = readText("/proc/sys/kernel/random/boot_id");
+        found.known = length > 0 && boot.size() >= 32;
+        std::string identity = found.known ? boot + "\n" + nameSpace + "\n" + host : "";
+        uint64_t hash = 0xcbf29ce484222325u; // FNV-1a
+        for (unsigned char c : identity)
+            hash = (hash ^ c) * 0x100000001b3u;
+        if (!found.known)
+            hash = std::random_device{}() * 0x100000001ull ^ std::random_device{}();
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", (unsigned long long)hash);
+        found.tag = text;
+        return found;
+    }();
+    return place;
+}
+
+// The writer's process id when the name is one of ours made here
+// (".<name>.<place>-<pid>-<counter>.tmp"), else 0.
 pid_t temporaryFileOwner(const std::string& name) {
     const std::string suffix = ".tmp";
-    if (name.size() < 8 || name[0] != '.' ||
+    const std::string& place = writerPlace().tag;
+    if (!writerPlace().known || name.size() < 8 || name[0] != '.' ||
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return 0;
     size_t counterEnd = name.size() - suffix.size();
     size_t dash = name.rfind('-', counterEnd - 1);
     if (dash == std::string::npos || !isDigits(name, dash + 1, counterEnd))
         return 0;
-    size_t dot = name.rfind('.', dash - 1);
-    if (dot == std::string::npos || dot < 2 || !isDigits(name, dot + 1, dash) || dash - dot > 10)
+    size_t pidDash = name.rfind('-', dash - 1);
+    if (pidDash == std::string::npos || !isDigits(name, pidDash + 1, dash) || dash - pidDash > 10 ||
+        pidDash < place.size() + 3)
         return 0;
-    long pid = std::strtol(name.c_str() + dot + 1, nullptr, 10);
+    size_t placeStart = pidDash - place.size();
+    if (name[placeStart - 1] != '.' || name.compare(placeStart, place.size(), place) != 0)
+        return 0;
+    long pid = std::strtol(name.c_str() + pidDash + 1, nullptr, 10);
     return pid > 0 && pid <= 0x3fffffff ? pid_t(pid) : 0;
 }
 
-// A writer killed mid-save (SIGXFSZ, SIGKILL) leaves its temporary file behind. Only files of
-// our own naming whose writer no longer exists are removed; a live writer's file, in this or
-// another process, is never touched.
+// A file as this code creates it: a regular file of ours with no other name, never set-user-ID
+// or set-group-ID.
+bool madeByUs(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_nlink == 1 &&
+           (info.st_mode & (S_ISUID | S_ISGID)) == 0;
+}
+
+// A writer killed mid-save (SIGXFSZ, SIGKILL) leaves its temporary file behind. Only a file of
+// our naming and making whose writer provably no longer runs (same machine, boot and
+// process-id namespace, and no process of its id) is removed; anything else, a live writer's
+// file in this or another process or on another machine included, is never touched.
 void removeDeadWritersFiles(const std::string& folder) {
     DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
     if (!listing)
@@ -89,8 +146,7 @@ void removeDeadWritersFiles(const std::string& folder) {
         if (owner == 0 || owner == getpid() || kill(owner, 0) == 0 || errno != ESRCH)
             continue;
         struct stat info;
-        if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(info.st_mode))
+        if (fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && madeByUs(info))
             unlinkat(folderFd, entry->d_name, 0);
     }
     closedir(listing);
@@ -126,8 +182,9 @@ int createTemporaryFileBeside(const std::string& path, std::string& temporaryPat
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     removeDeadWritersFiles(folder);
     // Room for the suffix within the 255 bytes a name may have.
-    name = name.substr(0, 200);
-    std::string stem = folder + "." + name + "." + std::to_string(getpid()) + "-";
+    name = name.substr(0, 180);
+    std::string stem =
+        folder + "." + name + "." + writerPlace().tag + "-" + std::to_string(getpid()) + "-";
     // A name left behind by a process that died with the same id is simply skipped.
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryPath = stem + std::to_string(temporaryCounter.fetch_add(1)) + ".tmp";
@@ -182,7 +239,7 @@ FileToReplace findFileToReplace(const std::string& path) {
 }
 
 bool writeFileReplacing(const std::string& path, const std::string& contents) {
-    // The replaced file keeps its permissions.
+    // The replaced file keeps its permissions, as far as they are safe to keep.
     FileToReplace target = findFileToReplace(path);
     bool exists = target.kind == FileToReplace::file;
     if (!exists && target.kind != FileToReplace::missing)
@@ -191,7 +248,7 @@ bool writeFileReplacing(const std::string& path, const std::string& contents) {
     int fd = createTemporaryFileBeside(target.path, temporaryPath);
     if (fd < 0)
         return false;
-    bool written = (!exists || fchmod(fd, target.mode & 07777) == 0) &&
+    bool written = (!exists || fchmod(fd, target.keptPermissions()) == 0) &&
                    writeAllBytes(fd, contents.data(), contents.size());
     if (!finishFile(fd) || !written || rename(temporaryPath.c_str(), target.path.c_str()) != 0) {
         unlink(temporaryPath.c_str());

@@ -171,6 +171,8 @@ TEST(BinaryFileWriter, WritesThroughLinksAndKeepsTheMode) {
         {"plain file", nullptr, "preset.qmp", true, 0644},
         {"read-only file", nullptr, "preset.qmp", true, 0444},
         {"private file", nullptr, "preset.qmp", true, 0600},
+        {"set-user-ID file", nullptr, "preset.qmp", true, 04755},
+        {"set-group-ID file", nullptr, "preset.qmp", true, 02750},
         {"absolute link", "/abs", "kept/preset.qmp", true, 0640},
         {"relative link", "kept/preset.qmp", "kept/preset.qmp", true, 0600},
         {"link to a link", "chain", "kept/preset.qmp", true, 0644},
@@ -211,7 +213,8 @@ TEST(BinaryFileWriter, WritesThroughLinksAndKeepsTheMode) {
         ASSERT_EQ(lstat(target.c_str(), &info), 0);
         EXPECT_TRUE(S_ISREG(info.st_mode));
         if (test.targetExists) {
-            EXPECT_EQ(info.st_mode & 07777, test.mode);
+            // New contents never inherit set-user-ID or set-group-ID.
+            EXPECT_EQ(info.st_mode & 07777, test.mode & ~mode_t(06000));
         }
         for (const std::string& inside : {folder, folder + "/kept"}) {
             for (const std::string& name : listFolder(inside))
@@ -259,7 +262,9 @@ TEST(BinaryFileWriter, NeverReplacesWhatIsNoRegularFile) {
 }
 
 // A writer killed by SIGXFSZ leaves its temporary file; the next writer in that folder removes it
-// and every other temporary file of a writer that no longer runs, but nothing else.
+// and every other temporary file that this code made on this machine, this boot and in this
+// process-id namespace for a writer that no longer runs, but nothing else: not a file that only
+// looks like one, nor a file of a writer elsewhere, whose process id says nothing here.
 TEST(BinaryFileWriter, RemovesTemporaryFilesOfWritersThatDied) {
     TemporaryHome home;
     const std::string folder = home.path("home");
@@ -282,32 +287,47 @@ TEST(BinaryFileWriter, RemovesTemporaryFilesOfWritersThatDied) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
     const std::vector<std::string> left = listFolder(folder);
     ASSERT_EQ(left.size(), 2u) << "the killed writer left no temporary file";
-    EXPECT_EQ(left[0].rfind(".preset.qmp." + std::to_string(child) + "-", 0), 0u) << left[0];
-
+    // ".preset.qmp.<place>-<pid>-<counter>.tmp", the place 16 hex digits.
     const std::string dead = std::to_string(child);
+    const size_t pidAt = left[0].find("-" + dead + "-");
+    ASSERT_EQ(pidAt, std::string(".preset.qmp.").size() + 16) << left[0];
+    ASSERT_EQ(left[0].rfind(".preset.qmp.", 0), 0u) << left[0];
+    const std::string place = left[0].substr(pidAt - 16, 16);
+    const std::string elsewhere = place[0] == '0' ? "1" + place.substr(1) : "0" + place.substr(1);
+
     const std::string alive = std::to_string(getpid());
     const std::vector<std::string> kept = {
-        ".preset.qmp." + alive + "-9.tmp",     // a writer of this process at work
-        ".preset.qmp.1-3.tmp",                 // pid 1 always runs
-        ".preset.qmp." + dead + "-x.tmp",      // not our naming
-        ".preset.qmp." + dead + "-3.tmp.keep", //
-        "preset.qmp." + dead + "-3.tmp",       // not hidden
-        "." + dead + "-3.tmp",                 // no name before the pid
+        ".preset.qmp." + place + "-" + alive + "-9.tmp",    // a writer of this process at work
+        ".preset.qmp." + place + "-1-3.tmp",                // pid 1 always runs
+        ".preset.qmp." + elsewhere + "-" + dead + "-3.tmp", // a writer on another machine
+        ".preset.qmp." + place + "-" + dead + "-x.tmp",     // not our naming
+        ".preset.qmp." + place + "-" + dead + "-3.tmp.keep",
+        "preset.qmp." + place + "-" + dead + "-3.tmp", // not hidden
+        "." + place + "-" + dead + "-3.tmp",           // no name before the place
+        ".preset.qmp." + dead + "-3.tmp",              // the naming without a place
+        ".notes.999999-1.tmp",                         // the user's own
         ".notes",
     };
     for (const std::string& name : kept)
         writeFileBytes(folder + "/" + name, oldContent);
-    writeFileBytes(folder + "/.other.qmm." + dead + "-12.tmp", oldContent);
-    std::filesystem::create_directory(folder + "/.folder." + dead + "-1.tmp");
-    ASSERT_EQ(symlink(target.c_str(), (folder + "/.link." + dead + "-2.tmp").c_str()), 0);
+    writeFileBytes(folder + "/.other.qmm." + place + "-" + dead + "-12.tmp", oldContent);
+    // Not as this code makes its files: a folder, a link, a file with a second name.
+    std::filesystem::create_directory(folder + "/.folder." + place + "-" + dead + "-1.tmp");
+    const std::string link = ".link." + place + "-" + dead + "-2.tmp";
+    ASSERT_EQ(symlink(target.c_str(), (folder + "/" + link).c_str()), 0);
+    const std::string linked = ".linked." + place + "-" + dead + "-4.tmp";
+    writeFileBytes(folder + "/" + linked, oldContent);
+    ASSERT_EQ(::link((folder + "/" + linked).c_str(), (folder + "/second").c_str()), 0);
     {
         BinaryFileWriter writer(folder + "/another.qmp");
         writeNew(writer);
         EXPECT_TRUE(writer.commit());
     }
     std::vector<std::string> expected = kept;
-    expected.push_back(".folder." + dead + "-1.tmp");
-    expected.push_back(".link." + dead + "-2.tmp");
+    expected.push_back(".folder." + place + "-" + dead + "-1.tmp");
+    expected.push_back(link);
+    expected.push_back(linked);
+    expected.push_back("second");
     expected.push_back("another.qmp");
     expected.push_back("preset.qmp");
     std::sort(expected.begin(), expected.end());
