@@ -1,18 +1,13 @@
 // Files a user hands plughost that are not what they seem: a state file with more bytes than its
-// chunk count admits to, scripts with control bytes, and a FIFO named as the script.
+// chunk count admits to, scripts with control bytes, and a FIFO named as an input.
 
 #include "support/TemporaryHome.h"
 #include "tools/support/Plughost.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <thread>
+#include <cstdio>
 
 using namespace tools_test;
 
@@ -53,8 +48,16 @@ TEST_F(PlughostInputs, AStateFileWhoseChunksDoNotEndWhereTheFileEndsIsRefused) {
     lowered[8] = 1; // the count, little-endian, after the tag and version
     Bytes trailing(saved.begin(), saved.end());
     trailing.insert(trailing.end(), {0, 0, 0, 0});
-    for (const auto& [name, bytes] :
-         {std::pair<std::string, Bytes>{"lowered", lowered}, {"trailing", trailing}}) {
+    Bytes oneByte(saved.begin(), saved.end());
+    oneByte.push_back(0);
+    const struct {
+        std::string name;
+        Bytes bytes;
+        std::string says;
+    } cases[] = {{"lowered", lowered, "after its 1 chunk\n"},
+                 {"trailing", trailing, " has 4 bytes after its "},
+                 {"one-byte", oneByte, " has 1 byte after its "}};
+    for (const auto& [name, bytes, says] : cases) {
         SCOPED_TRACE(name);
         writeBytes(path(name), bytes);
         std::vector<std::string> restore = {"render", "--state-in", path(name)};
@@ -64,7 +67,7 @@ TEST_F(PlughostInputs, AStateFileWhoseChunksDoNotEndWhereTheFileEndsIsRefused) {
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.err.find("state file " + path(name) + " has "), std::string::npos)
             << result.err;
-        EXPECT_NE(result.err.find("bytes after its"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(says), std::string::npos) << result.err;
         expectOneCleanLine(result.err);
         EXPECT_FALSE(fileExists(path("b.wav")));
     }
@@ -113,46 +116,41 @@ INSTANTIATE_TEST_SUITE_P(
                                 "wait takes milliseconds"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
 
-// A FIFO named as the script is refused without waiting for a writer. The test holds the FIFO
-// open for writing with a good script in it until plughost has it open, so that a reader that
-// waits for the writer gets the script and its end instead of hanging.
-TEST_F(PlughostInputs, AFifoAsTheScriptIsRefusedAndNeverWaitedFor) {
-    const std::string fifo = path("script");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(write(writer, "wait 1\n", 7), 7);
-    int pid =
-        startPlughost({"editor", "--screenshot", path("shot.png"), "--script", fifo}, home.root());
-    ASSERT_GT(pid, 0);
-    // Until plughost has exited or holds the FIFO open: a reader that waits then finds the
-    // script complete once the test lets go of it.
-    struct stat fifoInfo;
-    ASSERT_EQ(stat(fifo.c_str(), &fifoInfo), 0);
-    for (bool done = false; !done;) {
-        siginfo_t exited{};
-        done = waitid(P_PID, id_t(pid), &exited, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-               exited.si_pid != 0;
-        std::error_code ignored;
-        for (const auto& entry :
-             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
-            // Opened for reading only: the link's own mode says how the file is open.
-            struct stat link, target;
-            if (lstat(entry.path().c_str(), &link) == 0 && !(link.st_mode & S_IWUSR) &&
-                stat(entry.path().c_str(), &target) == 0 && target.st_ino == fifoInfo.st_ino &&
-                target.st_dev == fifoInfo.st_dev)
-                done = true;
-        }
-        std::this_thread::yield();
+// A FIFO named as an input is refused without waiting for a writer: the script, and the audio
+// input of both commands.
+TEST_F(PlughostInputs, AFifoAsAnInputIsRefusedAndNeverWaitedFor) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments; // the FIFO's path follows
+        std::string contents;
+        const char* message; // followed by the FIFO's path
+    } cases[] = {
+        {"script",
+         {"editor", "--screenshot", path("shot.png"), "--script"},
+         "wait 1\n",
+         "cannot open script "},
+        {"render input", {"render", "--tail", "0"}, "RIFF", "cannot read audio file "},
+        {"editor input",
+         {"editor", "--screenshot", path("shot.png")},
+         "RIFF",
+         "cannot read audio file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fifo = path("fifo");
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(fifo);
+        if (arguments[0] == "render")
+            arguments.push_back(path("out.wav"));
+        RunResult result = runReadingFifo(arguments, fifo, c.contents, home.root());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(c.message + fifo + ": not a regular file"), std::string::npos)
+            << result.err;
+        expectOneCleanLine(result.err);
+        EXPECT_FALSE(fileExists(path("shot.png")));
+        EXPECT_FALSE(fileExists(path("out.wav")));
+        std::remove(fifo.c_str());
     }
-    close(writer);
-    RunResult result = finishPlughost(pid, home.root());
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("cannot open script " + fifo + ": not a regular file"),
-              std::string::npos)
-        << result.err;
-    expectOneCleanLine(result.err);
-    EXPECT_FALSE(fileExists(path("shot.png")));
 }
 
 } // namespace

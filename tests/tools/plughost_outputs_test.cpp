@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace tools_test;
 
@@ -105,6 +106,74 @@ TEST_P(PlughostOutputs, ALinkLeadsToTheFileThatIsReplacedKeepingItsPermissions) 
     EXPECT_EQ(folderEntries(path("kept")), std::vector<std::string>{"file"});
 }
 
+// Two outputs that would land in one file are refused before anything is rendered, whichever
+// way their names lead there; the file stays as it was.
+TEST(PlughostSharedOutputs, TwoOutputsInOneFileAreRefusedNamingBothOptions) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments; // "{a}" and "{b}" stand for the two names
+        const char* message;
+    } commands[] = {
+        {"render",
+         {"render", "--length", "0.05", "--tail", "0", "impulse:0.01", "{a}", "--state-out", "{b}"},
+         "OUTPUT and --state-out name the same file"},
+        {"editor",
+         {"editor", "--screenshot", "{a}", "--state-out", "{b}"},
+         "--screenshot and --state-out name the same file"},
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string& folder)> make; // makes "b" lead to "a"
+    } ways[] = {
+        {"symbolic link",
+         [](const std::string& folder) { std::filesystem::create_symlink("a", folder + "/b"); }},
+        {"hard link",
+         [](const std::string& folder) {
+             std::filesystem::create_hard_link(folder + "/a", folder + "/b");
+         }},
+        {"link to a folder",
+         [](const std::string& folder) {
+             std::filesystem::create_directory(folder + "/kept");
+             std::filesystem::rename(folder + "/a", folder + "/kept/a");
+             std::filesystem::create_symlink("kept/a", folder + "/a");
+             std::filesystem::create_directory_symlink("kept", folder + "/view");
+             std::filesystem::create_symlink("view/a", folder + "/b");
+         }},
+    };
+    for (const auto& command : commands) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(command.name) + ", " + way.name);
+            TemporaryHome home;
+            const std::string folder = home.path("out");
+            std::filesystem::create_directory(folder);
+            std::ofstream(folder + "/a") << "old";
+            way.make(folder);
+            std::vector<std::string> arguments;
+            for (std::string argument : command.arguments) {
+                if (argument == "{a}" || argument == "{b}")
+                    argument = folder + "/" + argument[1];
+                arguments.push_back(argument);
+            }
+            const std::vector<std::string> before = folderEntries(folder);
+            RunResult result = runPlughost(arguments, home.root());
+            EXPECT_EQ(result.exitCode, 2);
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+            EXPECT_NE(result.err.find(command.message), std::string::npos) << result.err;
+            EXPECT_EQ(folderEntries(folder), before);
+            EXPECT_TRUE(readText(folder + "/a") == "old") << "the file was replaced";
+        }
+    }
+}
+
+// Both outputs may go to the null device: neither is kept, so neither is lost.
+TEST(PlughostSharedOutputs, TheNullDeviceTakesTwoOutputs) {
+    TemporaryHome home;
+    RunResult result = runPlughost({"render", "--length", "0.05", "--tail", "0", "noise",
+                                    "/dev/null", "--state-out", "/dev/null"},
+                                   home.root());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
 // A user sending an output to the null device wants the run without the file.
 TEST_P(PlughostOutputs, TheNullDeviceTakesTheOutputAndStaysADevice) {
     std::string null = path("null");
@@ -118,6 +187,39 @@ TEST_P(PlughostOutputs, TheNullDeviceTakesTheOutputAndStaysADevice) {
     ASSERT_EQ(stat(null.c_str(), &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
     expectNoTemporaryFiles();
+}
+
+// New contents must not run with the rights a set-user-ID or set-group-ID file had.
+TEST_P(PlughostOutputs, AReplacedFileKeepsItsPermissionsButNoSetIdBits) {
+    for (mode_t mode : {04755, 02750, 06711, 01644}) {
+        SCOPED_TRACE(mode);
+        std::ofstream(path("out")) << "old";
+        ASSERT_EQ(chmod(path("out").c_str(), mode), 0);
+        RunResult result = run(path("out"));
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(readText(path("out")), "old");
+        struct stat info;
+        ASSERT_EQ(stat(path("out").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode & ~mode_t(06000));
+    }
+}
+
+// Only a leftover this code made and whose writer provably died is removed from a folder that
+// is written to: never a user's file that merely looks like one, nor a file of a writer on
+// another machine sharing the folder.
+TEST_P(PlughostOutputs, FilesThatLookLikeLeftoversButAreNotProvablyOursSurvive) {
+    const std::vector<std::string> kept = {
+        ".notes.999999-1.tmp",                            // the user's
+        ".out.999999-1.tmp",                              // an old-style name
+        ".out.0123456789abcdef-999999-1.tmp",             // a writer on another machine
+        ".out." + std::string(16, '0') + "-999999-2.tmp", //
+    };
+    for (const std::string& name : kept)
+        std::ofstream(path(name)) << "notes";
+    RunResult result = run(path("out"));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const std::string& name : kept)
+        EXPECT_EQ(readText(path(name)), "notes") << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, PlughostOutputs, ::testing::ValuesIn(cOutputs),

@@ -88,6 +88,8 @@ void runHeadless(EditorSession& session, const std::vector<ScriptAction>& script
 } // namespace
 
 void runEditor(const EditorOptions& options, const std::string& defaultBundle) {
+    refuseSharedOutputs(
+        {{"--screenshot", options.screenshot}, {"--state-out", options.session.stateOut}});
     // A bad script stops the run before anything is opened or written.
     std::vector<ScriptAction> script;
     if (!options.script.empty())

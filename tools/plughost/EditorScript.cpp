@@ -2,6 +2,7 @@
 
 #include "hostsdk/HostInterface.h"
 #include "tools/plughost/HostError.h"
+#include "tools/plughost/readers/ErrorText.h"
 #include "tools/plughost/readers/FileBytes.h"
 #include "tools/plughost/readers/Limits.h"
 
@@ -25,20 +26,6 @@ bool parseInt(const std::string& word, long minimum, long maximum, int& value) {
     return true;
 }
 
-// A word of the script as an error line shows it: bytes other than printable ASCII as \xNN, so
-// that no escape sequence in a script reaches the terminal.
-std::string shown(const std::string& word) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char c : word) {
-        if (c >= 0x20 && c < 0x7f)
-            text += char(c);
-        else
-            text += {'\\', 'x', digits[c >> 4], digits[c & 15]};
-    }
-    return text;
-}
-
 // The action of one line, or why the line is bad.
 std::string parseLine(const std::vector<std::string>& words, ScriptAction& action) {
     static const std::map<std::string, ScriptAction::Kind> kinds = {
@@ -54,7 +41,7 @@ std::string parseLine(const std::vector<std::string>& words, ScriptAction& actio
                                                              {"double", hostsdk::cModifierDouble}};
     auto kind = kinds.find(words[0]);
     if (kind == kinds.end())
-        return "unknown action \"" + shown(words[0]) + "\" (press, drag, release, move, wait)";
+        return "unknown action \"" + printable(words[0]) + "\" (press, drag, release, move, wait)";
     action.kind = kind->second;
     if (action.kind == ScriptAction::cWait) {
         if (words.size() != 2 ||
@@ -74,7 +61,7 @@ std::string parseLine(const std::vector<std::string>& words, ScriptAction& actio
     for (size_t i = 3; i < words.size(); ++i) {
         auto modifier = modifiers.find(words[i]);
         if (modifier == modifiers.end())
-            return "unknown modifier \"" + shown(words[i]) +
+            return "unknown modifier \"" + printable(words[i]) +
                    "\" (shift, option, command, control, double)";
         action.modifiers |= modifier->second;
     }

@@ -12,17 +12,11 @@ namespace {
 // A built-in signal lasts this long before it starts again.
 constexpr double cBuiltInSeconds = 4.0;
 
-std::unique_ptr<Signal> openInput(const RenderOptions& options) {
-    std::unique_ptr<Signal> signal =
-        makeBuiltInSignal(options.input, options.rate, cBuiltInSeconds, options.tempo);
-    return signal ? std::move(signal) : openAudioFile(options.input);
-}
-
 } // namespace
 
 EditorSession::EditorSession(const EditorOptions& editorOptions, const std::string& bundlePath)
     : options(editorOptions.session) {
-    input = openInput(options);
+    input = openInput(options, cBuiltInSeconds);
     sampleRate = input->rate();
     inputLeft = input->frames();
     session = openSession(options, bundlePath, sampleRate);
@@ -40,8 +34,13 @@ void EditorSession::renderBlock(int frames) {
     float* in[2] = {buffers[0].data(), buffers[1].data()};
     float* out[2] = {buffers[2].data(), buffers[3].data()};
     for (int done = 0; done < frames;) {
+        if (input->frames() == 0) { // an empty input plays as silence
+            std::fill(in[0] + done, in[0] + frames, 0.0f);
+            std::fill(in[1] + done, in[1] + frames, 0.0f);
+            break;
+        }
         if (inputLeft <= 0) { // the input starts again
-            input = openInput(options);
+            input->rewind();
             inputLeft = input->frames();
         }
         size_t count = size_t(std::min<long long>(frames - done, inputLeft));

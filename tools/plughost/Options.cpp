@@ -63,6 +63,20 @@ void parseMeter(const std::string& text, RenderOptions& options) {
         throw UsageError("--meter denominator must be a power of two, not " + std::to_string(d));
 }
 
+// The value of an option that names a file: never empty, which would silently name none.
+const std::string& fileName(const std::string& option, const std::string& value) {
+    if (value.empty())
+        throw UsageError(option + " is an empty name");
+    return value;
+}
+
+// An output named once: a second name would leave the first requested file unwritten.
+void setOutput(std::string& output, const std::string& option, const std::string& value) {
+    if (!output.empty())
+        throw UsageError(option + " is given twice; the run would write only the last");
+    output = fileName(option, value);
+}
+
 } // namespace
 
 double parseNumber(const std::string& text, const std::string& what) {
@@ -79,14 +93,15 @@ namespace {
 bool parseSessionOption(const std::string& option, const std::string& value,
                         RenderOptions& options) {
     if (option == "--bundle")
-        options.bundle = value;
+        options.bundle = fileName(option, value);
     else if (option == "--type") {
         if (value != "QDsk" && value != "QDs1")
             throw UsageError("--type must be QDsk or QDs1, not \"" + value + "\"");
         options.type = value;
-    } else if (option == "--rate")
+    } else if (option == "--rate") {
         options.rate = parseInteger(value, "--rate", cMinRate, cMaxRate);
-    else if (option == "--block")
+        options.rateGiven = true;
+    } else if (option == "--block")
         options.block = parseInteger(value, "--block", 1, cMaxBlock);
     else if (option == "--tempo") {
         options.tempo = parseNumber(value, "--tempo");
@@ -99,9 +114,9 @@ bool parseSessionOption(const std::string& option, const std::string& value,
     else if (option == "--set")
         options.settings.push_back(parseSetting(value, option));
     else if (option == "--state-in")
-        options.stateIn = value;
+        options.stateIn = fileName(option, value);
     else if (option == "--state-out")
-        options.stateOut = value;
+        setOutput(options.stateOut, option, value);
     else
         return false;
     return true;
@@ -136,13 +151,14 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
             else if (option == "--automate")
                 options.automation.push_back(parseAutomation(value));
             else if (option == "--midi")
-                options.midiFile = value;
+                options.midiFile = fileName(option, value);
             else if (option == "--bypass")
                 options.bypass.push_back(parseBypass(value));
             else if (option == "--length") {
                 options.length = parseNumber(value, "--length");
                 if (options.length <= 0.0 || options.length > cMaxRenderSeconds)
                     throw UsageError("--length must be more than 0 and at most 3600 seconds");
+                options.lengthGiven = true;
             } else if (option == "--tail") {
                 options.tail = parseNumber(value, "--tail");
                 if (options.tail < 0.0 || options.tail > cMaxRenderSeconds)
@@ -153,8 +169,8 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
         });
     if (positional.size() != 2)
         throw UsageError("render needs INPUT and OUTPUT");
-    options.input = positional[0];
-    options.output = positional[1];
+    options.input = fileName("INPUT", positional[0]);
+    options.output = fileName("OUTPUT", positional[1]);
     return options;
 }
 
@@ -164,9 +180,9 @@ EditorOptions parseEditorOptions(const std::vector<std::string>& arguments) {
     std::vector<std::string> positional =
         parseArguments(arguments, [&](const std::string& option, const std::string& value) {
             if (option == "--screenshot")
-                options.screenshot = value;
+                setOutput(options.screenshot, option, value);
             else if (option == "--script")
-                options.script = value;
+                options.script = fileName(option, value);
             else
                 return parseSessionOption(option, value, options.session);
             return true;
@@ -174,7 +190,7 @@ EditorOptions parseEditorOptions(const std::vector<std::string>& arguments) {
     if (positional.size() > 1)
         throw UsageError("editor takes at most one INPUT");
     if (!positional.empty())
-        options.session.input = positional[0];
+        options.session.input = fileName("INPUT", positional[0]);
     if (!options.script.empty() && options.screenshot.empty())
         throw UsageError("--script runs only with --screenshot");
     return options;
@@ -185,7 +201,7 @@ std::string parseInfoOptions(const std::vector<std::string>& arguments) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] != "--bundle" || i + 1 >= arguments.size())
             throw UsageError("info takes only --bundle DIR");
-        bundle = arguments[++i];
+        bundle = fileName("--bundle", arguments[++i]);
     }
     return bundle;
 }

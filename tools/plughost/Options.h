@@ -35,6 +35,9 @@ struct RenderOptions {
     double tail = 3.0;
     std::string stateIn;
     std::string stateOut;
+    // Given on the command line: they shape a built-in signal, never a file's.
+    bool rateGiven = false;
+    bool lengthGiven = false;
 };
 
 struct EditorOptions {

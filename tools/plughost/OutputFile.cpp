@@ -28,6 +28,11 @@ std::string refusal(const FileToReplace& found, const std::string& path) {
     return it + " is " + kind + ", not a regular file";
 }
 
+// Why the WAV writer failed: it writes straight to the file, so a failure is the system's.
+std::string wavProblem() {
+    return errno != 0 ? std::strerror(errno) : "the WAV data could not be written";
+}
+
 } // namespace
 
 OutputFile::OutputFile(const std::string& path, const std::string& what) : path(path), what(what) {
@@ -51,7 +56,7 @@ OutputFile::OutputFile(const std::string& path, const std::string& what) : path(
     fd = createTemporaryFileBeside(target, temporary);
     if (fd < 0)
         fail(std::strerror(errno));
-    if (found.kind == FileToReplace::file && fchmod(fd, found.mode & 07777) != 0) {
+    if (found.kind == FileToReplace::file && fchmod(fd, found.keptPermissions()) != 0) {
         int error = errno;
         close(fd);
         unlink(temporary.c_str());
@@ -125,9 +130,10 @@ WavWriter::WavWriter(const std::string& path, int rate) : out(path, "") {
     info.channels = 2;
     // A plain WAV file while it fits in 4 GB, RF64 beyond.
     info.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
+    errno = 0;
     file = sf_open_fd(out.descriptor(), SFM_WRITE, &info, SF_FALSE);
     if (!file)
-        out.fail(sf_strerror(nullptr));
+        out.fail(wavProblem());
     sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
 }
 
@@ -142,15 +148,17 @@ void WavWriter::write(const float* left, const float* right, size_t frames) {
         interleaved[2 * i] = left[i];
         interleaved[2 * i + 1] = right[i];
     }
+    errno = 0;
     if (sf_writef_float(file, interleaved.data(), sf_count_t(frames)) != sf_count_t(frames))
-        out.fail(sf_strerror(file));
+        out.fail(wavProblem());
 }
 
 void WavWriter::finish() {
+    errno = 0;
     int result = sf_close(file);
     file = nullptr;
     if (result != 0)
-        out.fail(sf_error_number(result));
+        out.fail(wavProblem());
     out.finish();
 }
 

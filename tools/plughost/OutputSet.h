@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plughost {
@@ -24,5 +25,11 @@ private:
     std::vector<std::unique_ptr<OutputFile>> owned;
     std::vector<OutputFile*> files;
 };
+
+// Refuses, before anything is rendered, two outputs that would land in one file, where the
+// later would silently replace the earlier: the same name, or names that lead to one file
+// through links or as hard links. Each output is an option and its path (empty: not asked
+// for). The null device takes any number of outputs. Throws UsageError naming both options.
+void refuseSharedOutputs(const std::vector<std::pair<std::string, std::string>>& outputs);
 
 } // namespace plughost

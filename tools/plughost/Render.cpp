@@ -8,6 +8,7 @@
 #include "tools/plughost/Session.h"
 #include "tools/plughost/Signal.h"
 #include "tools/plughost/Transport.h"
+#include "tools/plughost/readers/ErrorText.h"
 #include "tools/plughost/readers/MidiFile.h"
 
 #include <unistd.h>
@@ -102,10 +103,8 @@ std::string programDirectory() {
 } // namespace
 
 void render(const RenderOptions& options, const std::string& defaultBundle) {
-    std::unique_ptr<Signal> signal =
-        makeBuiltInSignal(options.input, options.rate, options.length, options.tempo);
-    if (!signal)
-        signal = openAudioFile(options.input);
+    refuseSharedOutputs({{"OUTPUT", options.output}, {"--state-out", options.stateOut}});
+    std::unique_ptr<Signal> signal = openInput(options, options.length);
     const int rate = signal->rate();
     const long long inputFrames = signal->frames();
     const long long total = inputFrames + std::llround(options.tail * rate);
@@ -208,12 +207,14 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
 
     double seconds = double(total) / rate;
     double busySeconds = std::chrono::duration<double>(busy).count();
-    std::fprintf(stderr, "%s: %.3f s at %d Hz through %s\n", options.output.c_str(), seconds, rate,
-                 options.type.c_str());
+    std::fprintf(stderr, "%s: %.3f s at %d Hz through %s\n", printable(options.output).c_str(),
+                 seconds, rate, options.type.c_str());
+    if (total == 0) // an empty input without a tail: nothing was measured
+        return;
     levels[0].print("left", total);
     levels[1].print("right", total);
-    std::fprintf(stderr, "speed  %.1f x real time\n",
-                 busySeconds > 0.0 ? seconds / busySeconds : INFINITY);
+    if (busySeconds > 0.0)
+        std::fprintf(stderr, "speed  %.1f x real time\n", seconds / busySeconds);
 }
 
 std::string defaultBundlePath() {

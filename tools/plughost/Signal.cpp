@@ -1,5 +1,6 @@
 #include "tools/plughost/Signal.h"
 
+#include "tools/plughost/Controls.h"
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/Options.h"
 
@@ -55,6 +56,12 @@ public:
         }
     }
 
+    void rewind() override {
+        position = 0;
+        random.seed(cNoiseSeed);
+        uniform.reset();
+    }
+
     long long impulseFrame = 0;
     double hz = 0.0;
     double beatFrames = 0.0;
@@ -90,6 +97,7 @@ public:
     int rate() const override { return file.rate(); }
     long long frames() const override { return file.frames(); }
     void read(float* left, float* right, size_t count) override { file.read(left, right, count); }
+    void rewind() override { file.rewind(); }
 
 private:
     AudioFileReader file;
@@ -127,8 +135,21 @@ std::unique_ptr<Signal> makeBuiltInSignal(const std::string& name, int rate, dou
     return signal;
 }
 
-std::unique_ptr<Signal> openAudioFile(const std::string& path) {
-    return std::make_unique<FileSignal>(path);
+std::unique_ptr<Signal> openInput(const RenderOptions& options, double builtInSeconds) {
+    std::unique_ptr<Signal> signal =
+        makeBuiltInSignal(options.input, options.rate, builtInSeconds, options.tempo);
+    if (signal)
+        return signal;
+    signal = std::make_unique<FileSignal>(options.input);
+    // Silently ignored, they would leave the user believing the file was resampled or cut.
+    const std::string file = "shapes built-in signals only: the audio file " + options.input;
+    if (options.rateGiven && options.rate != signal->rate())
+        throw UsageError("--rate " + file + " plays at its own " + std::to_string(signal->rate()) +
+                         " Hz (plughost does not resample)");
+    if (options.lengthGiven)
+        throw UsageError("--length " + file + " plays for its own " +
+                         formatNumber(double(signal->frames()) / signal->rate()) + " s");
+    return signal;
 }
 
 } // namespace plughost

@@ -8,6 +8,8 @@
 
 namespace plughost {
 
+struct RenderOptions;
+
 // A stereo input signal, delivered a block at a time in order.
 class Signal {
 public:
@@ -16,6 +18,8 @@ public:
     virtual long long frames() const = 0;
     // The next `count` frames (at most AudioFileReader::cMaxReadFrames); throws HostError.
     virtual void read(float* left, float* right, size_t count) = 0;
+    // Starts again from the first frame, as it began; throws HostError.
+    virtual void rewind() = 0;
 };
 
 // A built-in signal ("impulse[:SECONDS]", "clicks", "sine:HZ", "noise", "silence") of
@@ -24,7 +28,9 @@ public:
 std::unique_ptr<Signal> makeBuiltInSignal(const std::string& name, int rate, double seconds,
                                           double tempo);
 
-// An audio file, checked as AudioFileReader checks it.
-std::unique_ptr<Signal> openAudioFile(const std::string& path);
+// The options' input: a built-in signal of `builtInSeconds` at the options' rate, or an audio
+// file, checked as AudioFileReader checks it, which --rate and --length cannot change (they are
+// refused with it). Throws HostError.
+std::unique_ptr<Signal> openInput(const RenderOptions& options, double builtInSeconds);
 
 } // namespace plughost

@@ -5,6 +5,7 @@
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/Options.h"
 #include "tools/plughost/Render.h"
+#include "tools/plughost/readers/ErrorText.h"
 
 #include <cstdio>
 #include <exception>
@@ -74,10 +75,11 @@ int main(int argc, char** argv) {
             throw plughost::UsageError("unknown command \"" + command + "\"");
         }
     } catch (const plughost::UsageError& error) {
-        std::fprintf(stderr, "plughost: %s\n", error.what());
+        std::fprintf(stderr, "plughost: %s\n", plughost::printable(error.what()).c_str());
         return 2;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "plughost: %s\n", error.what());
+        // The line echoes values and names from the command line and from files.
+        std::fprintf(stderr, "plughost: %s\n", plughost::printable(error.what()).c_str());
         return 1;
     }
     return 0;

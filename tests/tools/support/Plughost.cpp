@@ -4,16 +4,19 @@
 
 #include <sndfile.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace tools_test {
 std::string builtBundle() {
@@ -54,6 +57,53 @@ RunResult BackgroundRun::finish() {
     RunResult result = finishPlughost(pid, scratch);
     pid = -1;
     return result;
+}
+
+RunResult BackgroundRun::finishWithin(int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        siginfo_t exited{};
+        if (waitid(P_PID, id_t(pid), &exited, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            exited.si_pid != 0)
+            break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid_t(pid), SIGKILL);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return finish();
+}
+
+RunResult runReadingFifo(const std::vector<std::string>& arguments, const std::string& fifo,
+                         const std::string& contents, const std::string& scratch) {
+    RunResult failed;
+    if (mkfifo(fifo.c_str(), 0644) != 0)
+        return failed;
+    int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    struct stat fifoInfo;
+    if (writer < 0 || stat(fifo.c_str(), &fifoInfo) != 0 ||
+        write(writer, contents.data(), contents.size()) != ssize_t(contents.size()))
+        return failed;
+    int pid = startPlughost(arguments, scratch);
+    for (bool done = pid <= 0; !done;) {
+        siginfo_t exited{};
+        done = waitid(P_PID, id_t(pid), &exited, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               exited.si_pid != 0;
+        std::error_code ignored;
+        for (const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+            // Opened for reading only: the link's own mode says how the file is open.
+            struct stat link, target;
+            if (lstat(entry.path().c_str(), &link) == 0 && !(link.st_mode & S_IWUSR) &&
+                stat(entry.path().c_str(), &target) == 0 && target.st_ino == fifoInfo.st_ino &&
+                target.st_dev == fifoInfo.st_dev)
+                done = true;
+        }
+        std::this_thread::yield();
+    }
+    close(writer);
+    return finishPlughost(pid, scratch);
 }
 
 RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch) {

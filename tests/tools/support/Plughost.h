@@ -29,11 +29,21 @@ public:
 
     bool started() const { return pid > 0; }
     RunResult finish();
+    // The same, but a run still going after `seconds` is taken for hung: it is killed and its
+    // exit code is 128 + SIGKILL. A guard against hangs, not a measure of speed.
+    RunResult finishWithin(int seconds);
 
 private:
     int pid;
     std::string scratch;
 };
+
+// Runs plughost with `fifo` (a FIFO made here) holding `contents` and open for writing until
+// plughost has exited or holds the FIFO open for reading: a reader that waits for a writer
+// then finds the contents complete instead of hanging, so a run that should refuse the FIFO
+// fails its test instead of the suite.
+RunResult runReadingFifo(const std::vector<std::string>& arguments, const std::string& fifo,
+                         const std::string& contents, const std::string& scratch);
 
 // The bundle built beside the program.
 std::string builtBundle();

@@ -2,10 +2,42 @@
 
 #include "tools/plughost/HostError.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace plughost {
+namespace {
+
+// What libsndfile found wrong with a file it could not open, in plughost's words.
+std::string openProblem(int error) {
+    switch (error) {
+    case SF_ERR_UNRECOGNISED_FORMAT:
+        return "it is not an audio file of a format plughost reads";
+    case SF_ERR_MALFORMED_FILE:
+        return "its header is damaged";
+    case SF_ERR_UNSUPPORTED_ENCODING:
+        return "its samples are in an encoding plughost does not read";
+    case SF_ERR_SYSTEM:
+        return "it could not be read";
+    default:
+        return "it is damaged or not an audio file plughost reads";
+    }
+}
+
+} // namespace
 
 AudioFileReader::AudioFileReader(const std::string& path) : name(path) {
-    file = sf_open(path.c_str(), SFM_READ, &info);
+    // O_NONBLOCK: a FIFO named by mistake must not hang the open.
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        cannotRead(std::strerror(errno));
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+        cannotRead("not a regular file");
+    file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
     check();
 }
 
@@ -16,13 +48,26 @@ AudioFileReader::AudioFileReader(SF_VIRTUAL_IO* io, void* user, const std::strin
 }
 
 AudioFileReader::~AudioFileReader() {
+    release();
+}
+
+void AudioFileReader::release() {
     if (file)
         sf_close(file);
+    file = nullptr;
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+void AudioFileReader::cannotRead(const std::string& reason) {
+    release();
+    throw HostError("cannot read audio file " + name + ": " + reason);
 }
 
 void AudioFileReader::check() {
     if (!file)
-        throw HostError("cannot read audio file " + name + ": " + sf_strerror(nullptr));
+        cannotRead(openProblem(sf_error(nullptr)));
     std::string problem;
     if (info.samplerate < cMinRate || info.samplerate > cMaxRate)
         problem = "has a sample rate of " + std::to_string(info.samplerate) +
@@ -34,8 +79,7 @@ void AudioFileReader::check() {
     else if (info.frames < 0 || double(info.frames) > cMaxRenderSeconds * info.samplerate)
         problem = "is longer than plughost's limit of one hour";
     if (!problem.empty()) {
-        sf_close(file);
-        file = nullptr;
+        release();
         throw HostError("audio file " + name + " " + problem);
     }
     interleaved.resize(cMaxReadFrames * size_t(info.channels));
@@ -55,6 +99,12 @@ void AudioFileReader::read(float* left, float* right, size_t count) {
         left[i] = interleaved[i * stride];
         right[i] = interleaved[i * stride + stride - 1];
     }
+}
+
+void AudioFileReader::rewind() {
+    if (sf_seek(file, 0, SEEK_SET) != 0)
+        throw HostError("audio file " + name + " cannot be read again from its start");
+    done = 0;
 }
 
 } // namespace plughost

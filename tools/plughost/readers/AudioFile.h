@@ -15,7 +15,7 @@ namespace plughost {
 // at most cMaxRenderSeconds of audio.
 class AudioFileReader {
 public:
-    // Throws HostError naming the file.
+    // Throws HostError naming the file; only a regular file is opened (a FIFO never waited for).
     explicit AudioFileReader(const std::string& path);
     // The same through libsndfile's virtual I/O (`name` only for messages).
     AudioFileReader(SF_VIRTUAL_IO* io, void* user, const std::string& name);
@@ -30,15 +30,20 @@ public:
     // The next `count` frames (at most cMaxReadFrames) into left and right; throws HostError
     // when the file ends or fails before the frames its header promised.
     void read(float* left, float* right, size_t count);
+    // Back to the first frame; throws HostError.
+    void rewind();
 
     static constexpr size_t cMaxReadFrames = 8192;
 
 private:
     void check();
+    void release();
+    [[noreturn]] void cannotRead(const std::string& reason);
 
     std::string name;
     SF_INFO info{};
     SNDFILE* file = nullptr;
+    int fd = -1; // the file opened by path
     std::vector<float> interleaved;
     long long done = 0;
 };

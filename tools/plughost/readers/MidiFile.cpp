@@ -1,6 +1,7 @@
 #include "tools/plughost/readers/MidiFile.h"
 
 #include "tools/plughost/HostError.h"
+#include "tools/plughost/readers/ErrorText.h"
 #include "tools/plughost/readers/FileBytes.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ public:
     // Skips `count` bytes that must lie within the data.
     void skip(uint64_t count, const std::string& what) {
         if (count > left())
-            fail(what + " of " + std::to_string(count) + " bytes runs past the end (" +
+            fail(what + " of " + counted(count, "byte") + " runs past the end (" +
                  std::to_string(left()) + " left)");
         at += size_t(count);
     }
@@ -114,7 +115,7 @@ void readTrack(Cursor track, int number, std::vector<TempoChange>* tempos, OnMes
                 return; // what follows the end of the track is not part of it
             if (type == 0x51) {
                 if (length != 3)
-                    track.fail("a tempo event of " + std::to_string(length) + " bytes, not 3",
+                    track.fail("a tempo event of " + counted(length, "byte") + ", not 3",
                                eventStart);
                 uint32_t tempo =
                     uint32_t(content[0]) << 16 | uint32_t(content[1]) << 8 | uint32_t(content[2]);
@@ -124,7 +125,7 @@ void readTrack(Cursor track, int number, std::vector<TempoChange>* tempos, OnMes
                     tempos->push_back({tick, tempo});
             } else if (type == 0x58) {
                 if (length != 4)
-                    track.fail("a time signature of " + std::to_string(length) + " bytes, not 4",
+                    track.fail("a time signature of " + counted(length, "byte") + ", not 4",
                                eventStart);
                 if (content[0] == 0 || content[1] > 6)
                     track.fail("a time signature of " + std::to_string(content[0]) + "/2^" +
@@ -219,7 +220,7 @@ std::vector<TimedMidiEvent> parseMidiFile(const uint8_t* data, size_t size, int 
     file.skip(4, "the header tag");
     uint32_t headerLength = file.bigEndian(4);
     if (headerLength < 6)
-        file.fail("a header of " + std::to_string(headerLength) + " bytes, not 6", 4);
+        file.fail("a header of " + counted(headerLength, "byte") + ", not 6", 4);
     size_t headerEnd = file.position();
     file.skip(headerLength, "the header");
     Cursor header(data, headerEnd + 6, headerEnd);

@@ -1,6 +1,7 @@
 #include "tools/plughost/readers/StateFile.h"
 
 #include "tools/plughost/HostError.h"
+#include "tools/plughost/readers/ErrorText.h"
 #include "tools/plughost/readers/FileBytes.h"
 
 #include <algorithm>
@@ -55,8 +56,8 @@ std::vector<StateChunk> parseStateFile(const uint8_t* data, size_t size) {
     }
     // Bytes beyond the last chunk are chunks the count does not admit to.
     if (at != size)
-        throw HostError("has " + std::to_string(size - at) + " bytes after its " +
-                        std::to_string(count) + (count == 1 ? " chunk" : " chunks"));
+        throw HostError("has " + counted(size - at, "byte") + " after its " +
+                        counted(count, "chunk"));
     return chunks;
 }
 

@@ -1,0 +1,131 @@
+// Audio files as inputs as a new user hands them to plughost: empty ones, ones libsndfile cannot
+// read, and options that would not apply to them.
+
+#include "support/TemporaryHome.h"
+#include "tools/support/Plughost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tools_test;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// A 16-bit stereo PCM WAV at 44.1 kHz of 44 bytes whose data chunk is empty.
+Bytes emptyWav() {
+    return {'R', 'I', 'F', 'F', 36, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+            ' ', 16,  0,   0,   0,  1, 0,   2,   0,   0x44, 0xAC, 0,   0,   0x10, 0xB1,
+            2,   0,   4,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
+}
+
+class PlughostAudioInputs : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return home.path(name); }
+    RunResult run(const std::vector<std::string>& arguments) {
+        return runPlughost(arguments, home.root());
+    }
+    static int lines(const std::string& text) {
+        return int(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    TemporaryHome home;
+};
+
+// An input of no frames plays as silence: the editor, which repeats its input, neither hangs
+// nor spins; a render of it is as long as its tail.
+TEST_F(PlughostAudioInputs, AnEmptyInputPlaysAsSilence) {
+    writeBytes(path("empty.wav"), emptyWav());
+    writeAudio(path("short.wav"), noise(1, 100, 9)); // repeated many times a block
+    writeBytes(path("wait.txt"), {'w', 'a', 'i', 't', ' ', '5', '0', '\n'});
+    for (const char* input : {"empty.wav", "short.wav"}) {
+        SCOPED_TRACE(input);
+        BackgroundRun editor({"editor", "--block", "64", path(input), "--screenshot",
+                              path("shot.png"), "--state-out", path("state"), "--script",
+                              path("wait.txt")},
+                             home.root());
+        RunResult result = editor.finishWithin(60);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(fileExists(path("shot.png")));
+        EXPECT_TRUE(fileExists(path("state")));
+    }
+
+    RunResult render = run({"render", "--tail", "0.1", path("empty.wav"), path("tail.wav")});
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    Audio tail = readAudio(path("tail.wav"));
+    EXPECT_EQ(tail.frames(), 4410u);
+    for (const std::vector<float>& channel : tail.channels)
+        EXPECT_EQ(*std::max_element(channel.begin(), channel.end()), 0.0f);
+}
+
+// A render of nothing at all writes an empty WAV and a summary without infinite numbers.
+TEST_F(PlughostAudioInputs, ARenderOfNoFramesSaysSoWithoutInfinity) {
+    writeBytes(path("empty.wav"), emptyWav());
+    RunResult result = run({"render", "--tail", "0", path("empty.wav"), path("out.wav")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readAudio(path("out.wav")).frames(), 0u);
+    EXPECT_EQ(result.err.find("inf"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("out.wav: 0.000 s at 44100 Hz"), std::string::npos) << result.err;
+}
+
+// What libsndfile finds wrong reaches the user in plughost's words, naming the file.
+TEST_F(PlughostAudioInputs, AnUnreadableFileIsDescribedInPlughostsWords) {
+    writeBytes(path("text.wav"), Bytes{'n', 'o', ' ', 'a', 'u', 'd', 'i', 'o', '\n'});
+    writeBytes(path("nothing.wav"), {});
+    Bytes cut = emptyWav();
+    cut.resize(30);
+    writeBytes(path("cut.wav"), cut);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"missing.wav", "No such file or directory"},
+        {"text.wav", "it is not an audio file of a format plughost reads"},
+        {"nothing.wav", "it is not an audio file of a format plughost reads"},
+        {"cut.wav", "it is damaged or not an audio file plughost reads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult result = run({"render", path(c.name), path("out.wav")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err,
+                  "plughost: cannot read audio file " + path(c.name) + ": " + c.reason + "\n");
+        EXPECT_FALSE(fileExists(path("out.wav")));
+    }
+}
+
+// --rate and --length shape the built-in signals; a file plays at its own rate for its own
+// length, so asking for another is refused rather than silently ignored.
+TEST_F(PlughostAudioInputs, RateAndLengthThatAFileCannotHonourAreRefused) {
+    writeAudio(path("in.wav"), noise(2, 22050, 4)); // 0.5 s at 44.1 kHz
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message; // empty: the run succeeds
+    } cases[] = {
+        {{"render", "--rate", "48000", path("in.wav"), path("out.wav")},
+         "--rate shapes built-in signals only: the audio file " /* name */},
+        {{"render", "--length", "2", path("in.wav"), path("out.wav")},
+         "--length shapes built-in signals only: the audio file "},
+        {{"editor", "--rate", "96000", path("in.wav"), "--screenshot", path("out.wav")},
+         "--rate shapes built-in signals only: the audio file "},
+        {{"render", "--rate", "44100", "--tail", "0", path("in.wav"), path("out.wav")}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1] + " " + c.arguments[2] + " " + c.arguments[0]);
+        RunResult result = run(c.arguments);
+        if (*c.message == '\0') {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(readAudio(path("out.wav")).frames(), 22050u);
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(lines(result.err), 1) << result.err;
+        EXPECT_NE(result.err.find(c.message + path("in.wav") + " plays "), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(fileExists(path("out.wav")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// Command lines that cannot run as asked: an output without a name, given twice or sharing its
+// file with another output, and values that would write escape sequences to the terminal.
+// Each is refused in one line of printable text before anything is written.
+
+#include "support/TemporaryHome.h"
+#include "tools/support/Plughost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tools_test;
+
+namespace {
+
+struct CommandLine {
+    const char* name;
+    std::vector<std::string> arguments; // "{tmp}" stands for the temporary folder
+    const char* message;                // a part of the line, as shown
+};
+
+void PrintTo(const CommandLine& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PlughostCommandLine : public ::testing::TestWithParam<CommandLine> {};
+
+TEST_P(PlughostCommandLine, IsRefusedInOneLineOfPrintableTextWritingNothing) {
+    TemporaryHome home;
+    // A script whose name holds a terminal's title sequence, with a bad line in it.
+    const std::string script = home.path("bad\x1b]0;owned\x07.txt");
+    writeBytes(script, {'j', 'u', 'm', 'p', ' ', '1', ' ', '1', '\n'});
+    const std::vector<std::string> before = folderEntries(home.root());
+    std::vector<std::string> arguments;
+    for (std::string argument : GetParam().arguments) {
+        if (size_t at = argument.find("{tmp}"); at != std::string::npos)
+            argument.replace(at, 5, home.root());
+        arguments.push_back(argument);
+    }
+    RunResult result = runPlughost(arguments, home.root());
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_TRUE(std::all_of(result.err.begin(), result.err.end(), [](char c) {
+        return c == '\n' || (c >= 0x20 && c < 0x7f);
+    })) << result.err;
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+    std::vector<std::string> after = folderEntries(home.root());
+    after.erase(
+        std::remove_if(after.begin(), after.end(),
+                       [](const std::string& name) { return name.rfind("plughost.", 0) == 0; }),
+        after.end());
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, PlughostCommandLine,
+    ::testing::Values(
+        CommandLine{"EmptyStateOut",
+                    {"render", "--state-out", "", "silence", "{tmp}/out.wav"},
+                    "--state-out is an empty name"},
+        CommandLine{"EmptyOutput", {"render", "silence", ""}, "OUTPUT is an empty name"},
+        CommandLine{
+            "EmptyScreenshot", {"editor", "--screenshot", ""}, "--screenshot is an empty name"},
+        CommandLine{"EmptyEditorStateOut",
+                    {"editor", "--screenshot", "{tmp}/shot.png", "--state-out", ""},
+                    "--state-out is an empty name"},
+        CommandLine{"StateOutTwice",
+                    {"render", "--state-out", "{tmp}/a.bin", "--state-out", "{tmp}/b.bin",
+                     "silence", "{tmp}/out.wav"},
+                    "--state-out is given twice"},
+        CommandLine{"ScreenshotTwice",
+                    {"editor", "--screenshot", "{tmp}/a.png", "--screenshot", "{tmp}/b.png"},
+                    "--screenshot is given twice"},
+        CommandLine{"RenderOutputsOfOneName",
+                    {"render", "--length", "0.05", "--tail", "0", "impulse:0.01", "{tmp}/same",
+                     "--state-out", "{tmp}/same"},
+                    "OUTPUT and --state-out name the same file"},
+        CommandLine{"EditorOutputsOfOneName",
+                    {"editor", "--screenshot", "{tmp}/x", "--state-out", "{tmp}/./x"},
+                    "--screenshot and --state-out name the same file"},
+        CommandLine{"EscapeAsANumber",
+                    {"render", "--tempo", "\x1b[31m", "silence", "{tmp}/out.wav"},
+                    "--tempo must be a number, not \"\\x1b[31m\""},
+        CommandLine{"EscapeInAnOption",
+                    {"render", "--warp\x07", "1", "silence", "{tmp}/out.wav"},
+                    "unknown option --warp\\x07"},
+        CommandLine{"EscapeInACommand", {"\x1b[2J"}, "unknown command \"\\x1b[2J\""},
+        CommandLine{"EscapeInTheScriptsName",
+                    {"editor", "--screenshot", "{tmp}/shot.png", "--script",
+                     "{tmp}/bad\x1b]0;owned\x07.txt"},
+                    "/bad\\x1b]0;owned\\x07.txt:1: unknown action \"jump\""}),
+    [](const ::testing::TestParamInfo<CommandLine>& info) { return std::string(info.param.name); });
+
+// A file name is no option: its escape bytes are shown too when the file cannot be read.
+TEST(PlughostCommandLine, AnInputsNameIsShownEscaped) {
+    TemporaryHome home;
+    const std::string name = home.path("\x1b[2Jmissing.wav");
+    RunResult result = runPlughost({"render", name, home.path("out.wav")}, home.root());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("/\\x1b[2Jmissing.wav: "), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+}
+
+} // namespace

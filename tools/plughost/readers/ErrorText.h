@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plughost {
+
+// Text from a user (a command-line value, a file name, a script's word) as an error line shows
+// it: bytes other than printable ASCII as \xNN, so that no escape sequence reaches the terminal.
+std::string printable(const std::string& text);
+
+// "1 byte", "2 bytes": a count with its noun.
+std::string counted(uint64_t count, const std::string& noun);
+
+} // namespace plughost
