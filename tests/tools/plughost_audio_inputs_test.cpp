@@ -2,11 +2,16 @@
 // read, and options that would not apply to them.
 
 #include "support/TemporaryHome.h"
+#include "support/XDisplayLock.h"
+#include "tools/support/EditorWindowX.h"
 #include "tools/support/Plughost.h"
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 using namespace tools_test;
 
@@ -58,6 +63,29 @@ TEST_F(PlughostAudioInputs, AnEmptyInputPlaysAsSilence) {
     EXPECT_EQ(tail.frames(), 4410u);
     for (const std::vector<float>& channel : tail.channels)
         EXPECT_EQ(*std::max_element(channel.begin(), channel.end()), 0.0f);
+}
+
+// In the window the audio thread plays an empty input as silence too, so the session ends as
+// soon as the window closes, with its state written.
+TEST_F(PlughostAudioInputs, AnEmptyInputInTheWindowEndsWhenTheWindowCloses) {
+    const char* displayName = std::getenv("DISPLAY");
+    if (!displayName || !*displayName)
+        GTEST_SKIP() << "no X display (run the tests through scripts/with-xvfb)";
+    const int lock = lockXDisplay(displayName);
+    ASSERT_GE(lock, 0);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, display);
+    writeBytes(path("empty.wav"), emptyWav());
+    BackgroundRun editor({"editor", path("empty.wav"), "--state-out", path("state")}, home.root());
+    ShownWindow shown;
+    EXPECT_TRUE(waitForEditorWindow(display, "Quellmark Duskvale", shown));
+    if (shown.window)
+        closeWindow(display, shown.window);
+    RunResult result = editor.finishWithin(60);
+    XCloseDisplay(display);
+    close(lock);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fileExists(path("state")));
 }
 
 // A render of nothing at all writes an empty WAV and a summary without infinite numbers.

@@ -11,8 +11,9 @@ namespace plughost {
 // temporary file created beside the target (exclusively, never through a link) and renamed
 // over the target by commit. Until then, and when the run fails, the target is untouched and
 // the temporary file is removed with the object. Links at the name are followed and the regular
-// file they lead to is replaced, keeping its permissions; a folder, FIFO, device or link loop is
-// never replaced. The null device is written to as it is, so its output is discarded.
+// file they lead to is replaced, keeping its permissions but not set-user-ID or set-group-ID; a
+// folder, FIFO, device or link loop is never replaced. The null device is written to as it is, so
+// its output is discarded.
 class OutputFile {
 public:
     // Throws HostError naming `what` and the path.
