@@ -388,8 +388,8 @@ TEST_F(ProductEditorUpdates, AFilterDotDragFramesFreqPeakResponseAndSlopeThrough
         for (const char* v : values)
             ids.push_back(control(indexOf(f.name + v)));
         // Four touches, the four values at each move, four releases.
-        ASSERT_GE(events.size(), 12u);
-        ASSERT_EQ(0u, events.size() % 4);
+        ASSERT_GE(events.size(), 12u) << testing::PrintToString(events);
+        ASSERT_EQ(0u, events.size() % 4) << testing::PrintToString(events);
         for (size_t i = 0; i < events.size(); ++i) {
             const char kind = i < 4 ? 'T' : i >= events.size() - 4 ? 'R' : 'C';
             EXPECT_EQ(kind + ids[i % 4], events[i]);
@@ -413,7 +413,7 @@ TEST_F(ProductEditorUpdates, AFilterDotDragFramesFreqPeakResponseAndSlopeThrough
         recorder.take();
         click(moved, gui::cCommandKey);
         events = recorder.take();
-        ASSERT_EQ(12u, events.size());
+        ASSERT_EQ(12u, events.size()) << testing::PrintToString(events);
         for (size_t i = 0; i < events.size(); ++i)
             EXPECT_EQ((i < 4 ? 'T' : i < 8 ? 'C' : 'R') + ids[i % 4], events[i]);
         EXPECT_EQ(float((f.response + 1) % 3), parameter(f.name + " Response").getValue());
