@@ -126,7 +126,7 @@ void DuskvalePlugin::DuskvaleChannel::syncDelay(float tempo) {
 }
 
 DuskvalePlugin::DuskvaleChannel::FilterCombo::FilterCombo(DuskvalePlugin* plugin, int channel)
-    : routing(this, FilterRouting::Serial), channel(channel), plugin(plugin) {
+    : routing(this, FilterRouting::Serial), channel(channel) {
     wave::Environment* env = plugin->getEnvironment();
     parallelMixer = std::make_unique<StaticMixer>(env, 2);
     filter1 = std::make_unique<MultiDesignFilter>(plugin->getFilterUnit(0));

@@ -45,7 +45,6 @@ public:
     private:
         int channel;
         wave::Producer* input = nullptr;
-        DuskvalePlugin* plugin;
         // Deleted from the last declared up: the parallel mixer, filter 1, filter 2.
         std::unique_ptr<MultiDesignFilter> filter2;
         std::unique_ptr<MultiDesignFilter> filter1;

@@ -9,6 +9,7 @@
 #include "gui/Image.h"
 #include "gui/Knob.h"
 #include "gui/Light.h"
+#include "gui/ShiftStateMapping.h"
 #include "gui/Text.h"
 #include "gui/ValueEditor.h"
 #include "hostsdk/MidiPacket.h"
@@ -338,46 +339,87 @@ TEST_F(ProductEditorUpdates, AHotspotSendsTheOffsetShowingItsFactorWithoutATouch
     EXPECT_EQ(14, i);
 }
 
+// Each filter's dot, dragged and Ctrl-clicked, edits that filter's four parameters alone, framed
+// by their touches and releases; the other filter's values stay.
 TEST_F(ProductEditorUpdates, AFilterDotDragFramesFreqPeakResponseAndSlopeThroughTheHost) {
-    ui->render();
     DuskvaleFilterController* display = editor->getFilterDisplay();
-    automate("Filter 1 Freq", 0.3f);
-    automate("Filter 1 Peak", 0.5f);
-    deliver();
-    ui->render();
-    const gui::Rect dot = display->getHitRect1();
-    const gui::Point centre(309 + (dot.left + dot.right) / 2, 175 + (dot.top + dot.bottom) / 2);
-    recorder.take();
-    GenericPlugin* plugin = engine;
-    plugin->getPresetContext()->modified = false;
-    ui->injectMouseDown(centre);
-    ui->injectMouseDrag(gui::Point(centre.x + 20, centre.y - 10));
-    ui->injectMouseUp(gui::Point(centre.x + 20, centre.y - 10));
-    std::vector<std::string> events = recorder.take();
-    const std::string f = control(indexOf("Filter 1 Freq"));
-    const std::string p = control(indexOf("Filter 1 Peak"));
-    const std::string r = control(indexOf("Filter 1 Response"));
-    const std::string s = control(indexOf("Filter 1 Slope"));
-    // Four touches, the four values at each move, four releases.
-    ASSERT_GE(events.size(), 12u);
-    ASSERT_EQ(0u, events.size() % 4);
-    const std::vector<std::string> ids = {f, p, r, s};
-    for (size_t i = 0; i < events.size(); ++i) {
-        const char kind = i < 4 ? 'T' : i >= events.size() - 4 ? 'R' : 'C';
-        EXPECT_EQ(kind + ids[i % 4], events[i]);
+    struct Filter {
+        std::string name;
+        float frequency, peak;
+        int response, slope;
+        std::function<gui::Rect()> dot;
+    };
+    // Values that differ between the filters, so that one filter's value sent for the other shows.
+    const Filter filters[] = {
+        {"Filter 1", 0.3f, 0.5f, 0, 1, [display] { return display->getHitRect1(); }},
+        {"Filter 2", 0.6f, 0.25f, 2, 3, [display] { return display->getHitRect2(); }},
+    };
+    const char* const values[] = {" Freq", " Peak", " Response", " Slope"};
+    const gui::Point origin = windowRect(display).getTopLeft();
+    const auto dotCentre = [&](const Filter& f) {
+        const gui::Rect dot = f.dot();
+        return origin + gui::Point((dot.left + dot.right) / 2, (dot.top + dot.bottom) / 2);
+    };
+    for (int dragged = 0; dragged < 2; ++dragged) {
+        const Filter& f = filters[dragged];
+        const Filter& other = filters[1 - dragged];
+        SCOPED_TRACE(f.name);
+        for (const Filter& g : filters) {
+            automate(g.name + " Freq", g.frequency);
+            automate(g.name + " Peak", g.peak);
+            automate(g.name + " Response", float(g.response));
+            automate(g.name + " Slope", float(g.slope));
+        }
+        deliver();
+        ui->render();
+        const gui::Point centre = dotCentre(f);
+        std::vector<float> before;
+        for (const Filter& g : filters)
+            for (const char* v : values)
+                before.push_back(parameter(g.name + v).getValue());
+        recorder.take();
+        GenericPlugin* plugin = engine;
+        plugin->getPresetContext()->modified = false;
+        ui->injectMouseDown(centre);
+        ui->injectMouseDrag(gui::Point(centre.x + 20, centre.y - 10));
+        ui->injectMouseUp(gui::Point(centre.x + 20, centre.y - 10));
+        std::vector<std::string> events = recorder.take();
+        std::vector<std::string> ids;
+        for (const char* v : values)
+            ids.push_back(control(indexOf(f.name + v)));
+        // Four touches, the four values at each move, four releases.
+        ASSERT_GE(events.size(), 12u) << testing::PrintToString(events);
+        ASSERT_EQ(0u, events.size() % 4) << testing::PrintToString(events);
+        for (size_t i = 0; i < events.size(); ++i) {
+            const char kind = i < 4 ? 'T' : i >= events.size() - 4 ? 'R' : 'C';
+            EXPECT_EQ(kind + ids[i % 4], events[i]);
+        }
+        // The dot went 20 pixels right and 10 up (of 229 and 64); the rest stayed.
+        EXPECT_NEAR(f.frequency + 20.0f / 229, parameter(f.name + " Freq").getValue(), 0.006f);
+        EXPECT_NEAR(f.peak + 10.0f / 64, parameter(f.name + " Peak").getValue(), 0.017f);
+        EXPECT_EQ(float(f.response), parameter(f.name + " Response").getValue());
+        EXPECT_EQ(float(f.slope), parameter(f.name + " Slope").getValue());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(before[size_t(4 * (1 - dragged) + i)],
+                      parameter(other.name + values[i]).getValue())
+                << other.name << values[i];
+        EXPECT_TRUE(plugin->getPresetContext()->modified.get());
+        deliver();
+        ui->render();
+        const gui::Point moved = dotCentre(f);
+        EXPECT_NEAR(centre.x + 20, moved.x, 1);
+        EXPECT_NEAR(centre.y - 10, moved.y, 1);
+        // A Ctrl-click steps the response: one start, one change, one end of the four.
+        recorder.take();
+        click(moved, gui::cCommandKey);
+        events = recorder.take();
+        ASSERT_EQ(12u, events.size()) << testing::PrintToString(events);
+        for (size_t i = 0; i < events.size(); ++i)
+            EXPECT_EQ((i < 4 ? 'T' : i < 8 ? 'C' : 'R') + ids[i % 4], events[i]);
+        EXPECT_EQ(float((f.response + 1) % 3), parameter(f.name + " Response").getValue());
+        EXPECT_EQ(float(f.slope), parameter(f.name + " Slope").getValue());
+        EXPECT_EQ(before[size_t(4 * (1 - dragged))], parameter(other.name + " Freq").getValue());
     }
-    EXPECT_GT(parameter("Filter 1 Freq").getValue(), 0.3f + 0.05f);
-    EXPECT_GT(parameter("Filter 1 Peak").getValue(), 0.5f + 0.05f);
-    EXPECT_TRUE(plugin->getPresetContext()->modified.get());
-    // A Ctrl-click steps the response: one start, one change, one end of the four.
-    recorder.take();
-    deliver();
-    ui->render();
-    const gui::Rect moved = display->getHitRect1();
-    click(gui::Point(309 + (moved.left + moved.right) / 2, 175 + (moved.top + moved.bottom) / 2),
-          gui::cCommandKey);
-    EXPECT_EQ(12u, recorder.take().size());
-    EXPECT_EQ(1.0f, parameter("Filter 1 Response").getValue());
 }
 
 // The engine tells the editor through its listener; the lights change only when the event
@@ -516,6 +558,51 @@ TEST_F(ProductEditorUpdates, EachLinkPairMovesTogetherUnderShift) {
         EXPECT_EQ(1, count(events, "T" + p));
         EXPECT_EQ(1, count(events, "R" + p));
         EXPECT_GT(count(events, "C" + p), 0);
+    }
+}
+
+// The reset click sends a knob to its parameter's default, whatever the parameter's range.
+TEST_F(ProductEditorUpdates, AResetClickSendsEachKnobToItsDefaultThroughTheHost) {
+    gui::ShiftState reset = 0;
+    for (const gui::ShiftStateMapping::Entry& e : gui::shiftStateMapping.getEntries())
+        if (e.purpose == gui::cResetPurpose)
+            reset = e.state;
+    ASSERT_NE(0, reset);
+    struct Case {
+        const char* parameter;
+        float away; // a value other than the default
+    };
+    const Case cases[] = {
+        {"Filter 1 Pan", 2.5f},        {"Filter 2 Pan", -1.0f},
+        {"Input Level", 12.0f},        {"Dry Pan", -0.5f},
+        {"Wet Level", 0.25f},          {"Delay Left Delay Time", 0.9f},
+        {"Delay Right Panning", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        AbstractPluginParameter& p = parameter(c.parameter);
+        automate(c.parameter, c.away);
+        deliver();
+        ASSERT_NE(p.getDefault(), p.getValue());
+        auto* knob = dynamic_cast<gui::Knob*>(controlOf(c.parameter));
+        ASSERT_NE(nullptr, knob);
+        // The point of the knob nearest its centre that takes the press (knobs overlap).
+        const gui::Rect r = windowRect(knob);
+        const gui::Point centre = centreOf(knob);
+        gui::Point at(-1, -1);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (editor->getParameterIndexAtPos(gui::Point(x, y)) == p.getIndex() &&
+                    (at.x < 0 || std::abs(x - centre.x) + std::abs(y - centre.y) <
+                                     std::abs(at.x - centre.x) + std::abs(at.y - centre.y)))
+                    at = gui::Point(x, y);
+        ASSERT_GE(at.x, 0);
+        recorder.take();
+        click(at, reset);
+        const std::string id = control(p.getIndex());
+        EXPECT_EQ((std::vector<std::string>{"T" + id, "C" + id, "R" + id}), recorder.take());
+        // The knob's positions are 65536 steps of the range.
+        EXPECT_NEAR(p.getDefault(), p.getValue(), (p.getMax() - p.getMin()) / 65536);
     }
 }
 

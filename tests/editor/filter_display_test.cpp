@@ -264,30 +264,70 @@ INSTANTIATE_TEST_SUITE_P(Dots, FilterDisplayClickTest,
                                            ClickCase{Area::cAreaMiddle,
                                                      {"start1", "start2", "end1", "end2"}}));
 
-TEST_F(FilterDisplayTest, DraggingDotOneSetsItsFrequencyAndPeakAndStopsAtTheEdges) {
-    place(0.5f, 0.5f, 0.7f, 0.5f);
-    const gui::Point grab = centre1() + gui::Point(2, 1); // off-centre: the offset is kept
+// A dot of either filter: its number, the other filter's frequency and the values of each.
+struct DotCase {
+    Area area;
+    std::string n;
+    float otherStart;
+    Property<float> DuskvaleFilterController::*frequency;
+    Property<float> DuskvaleFilterController::*peak;
+    Property<float> DuskvaleFilterController::*otherFrequency;
+    Property<float> DuskvaleFilterController::*otherPeak;
+};
+
+void PrintTo(const DotCase& c, std::ostream* out) {
+    *out << "dot " << c.n;
+}
+
+class FilterDisplayDotTest : public FilterDisplayTest,
+                             public ::testing::WithParamInterface<DotCase> {
+protected:
+    float value(Property<float> DuskvaleFilterController::*property) const {
+        return (display->*property).get();
+    }
+};
+
+TEST_P(FilterDisplayDotTest, DraggingADotSetsItsFrequencyAndPeakAndStopsAtTheEdges) {
+    const DotCase& c = GetParam();
+    const std::string n = c.n;
+    // The dragged dot at (114, 32), the other away from it and lower.
+    if (c.area == Area::cAreaFilter1)
+        place(0.5f, 0.5f, c.otherStart, 0.25f);
+    else
+        place(c.otherStart, 0.25f, 0.5f, 0.5f);
+    const float otherFrequency = value(c.otherFrequency);
+    const float otherPeak = value(c.otherPeak);
+    const gui::Point grab = centreOf(c.area) + gui::Point(2, 1); // off-centre: the offset is kept
+    ASSERT_EQ(c.area, display->selectArea(grab));
     ui.injectMouseDown(at(grab));
-    EXPECT_EQ(Log{"start1"}, display->log);
+    EXPECT_EQ(Log{"start" + n}, display->log);
     ui.injectMouseDrag(at(grab + gui::Point(20, -10)));
-    EXPECT_EQ((Log{"start1", "frequency1", "peak1", "change1"}), display->log);
-    EXPECT_FLOAT_EQ(134.0f / 229.0f, display->frequency1);
-    EXPECT_FLOAT_EQ(42.0f / 64.0f, display->peak1);
-    EXPECT_EQ(gui::Point(134, 22), centre1());
+    EXPECT_EQ((Log{"start" + n, "frequency" + n, "peak" + n, "change" + n}), display->log);
+    EXPECT_FLOAT_EQ(134.0f / 229.0f, value(c.frequency));
+    EXPECT_FLOAT_EQ(42.0f / 64.0f, value(c.peak));
+    EXPECT_EQ(gui::Point(134, 22), centreOf(c.area));
     ui.injectMouseDrag(at(gui::Point(-100, -100)));
-    EXPECT_FLOAT_EQ(0.0f, display->frequency1);
-    EXPECT_FLOAT_EQ(1.0f, display->peak1);
+    EXPECT_FLOAT_EQ(0.0f, value(c.frequency));
+    EXPECT_FLOAT_EQ(1.0f, value(c.peak));
     ui.injectMouseDrag(at(gui::Point(500, 300)));
-    EXPECT_FLOAT_EQ(1.0f, display->frequency1);
-    EXPECT_FLOAT_EQ(0.0f, display->peak1);
+    EXPECT_FLOAT_EQ(1.0f, value(c.frequency));
+    EXPECT_FLOAT_EQ(0.0f, value(c.peak));
     display->log.clear();
     ui.injectMouseDrag(at(gui::Point(600, 300))); // clamped alike: the event still fires
-    EXPECT_EQ((Log{"change1"}), display->log);
+    EXPECT_EQ((Log{"change" + n}), display->log);
     ui.injectMouseUp(at(gui::Point(600, 300)));
-    EXPECT_EQ("end1", display->log.back());
-    EXPECT_FLOAT_EQ(0.7f, display->frequency2);
+    EXPECT_EQ("end" + n, display->log.back());
+    EXPECT_EQ(otherFrequency, value(c.otherFrequency));
+    EXPECT_EQ(otherPeak, value(c.otherPeak));
     EXPECT_EQ(Area::cAreaNone, display->getPressedArea());
 }
+
+using D = DuskvaleFilterController;
+INSTANTIATE_TEST_SUITE_P(Dots, FilterDisplayDotTest,
+                         ::testing::Values(DotCase{Area::cAreaFilter1, "1", 0.7f, &D::frequency1,
+                                                   &D::peak1, &D::frequency2, &D::peak2},
+                                           DotCase{Area::cAreaFilter2, "2", 0.2f, &D::frequency2,
+                                                   &D::peak2, &D::frequency1, &D::peak1}));
 
 // Option and Command, which link or mirror a filter's dot, change nothing for the middle dot.
 TEST_F(FilterDisplayTest, DraggingTheMiddleDotMovesBothFilters) {

@@ -29,14 +29,18 @@ using Calls = std::vector<std::string>;
 
 TEST_F(EditorTest, BindingSetsRangesDefaultsAndItems) {
     openEditor();
+    gui::Knob* spare = editor->createKnob(400, 10, editor->knobStyle);
+    editor->setControl(engine->spare, spare);
     struct Case {
         gui::ValueEditor* control;
         int minimum, maximum, defaultPosition, tag;
     };
+    // A knob's positions are normalised, whatever its parameter's range (Spare: 5 of 0..10).
     const Case cases[] = {
         {editor->dryKnob, 0, 65536, 32768, 0},
         {editor->wetKnob, 0, 65536, 65536, 1},
         {editor->modeButton, 0, 5, 0, 3},
+        {spare, 0, 65536, 32768, 4},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.minimum, c.control->minimum.get());

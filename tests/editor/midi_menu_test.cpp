@@ -84,6 +84,22 @@ TEST_F(MidiMenu, ConnectionsInParameterOrderThenTheFixedItems) {
     EXPECT_FALSE(menu->getItem(0)->enabled.get());
 }
 
+// Controller 0 is a controller like any other: a stored map may connect it.
+TEST_F(MidiMenu, AConnectionOnControllerZeroIsListedAndCleared) {
+    ControllerMapping stored;
+    stored.setConnection(0, 2);
+    std::filesystem::create_directories(std::filesystem::path(mapPath()).parent_path());
+    ASSERT_TRUE(stored.saveToFile(mapPath()));
+    pick({"Revert"});
+    ASSERT_EQ(0, map().getControllerNumber(2));
+    EXPECT_EQ((std::vector<std::string>{"0: Feedback", "-", "Clear All"}), clearItems());
+    EXPECT_TRUE(editor->getMidiMenu()->getItem(0)->enabled.get());
+    pick({"Clear", "0: Feedback"});
+    EXPECT_EQ(-1, map().getControllerNumber(2));
+    EXPECT_EQ(std::vector<std::string>{}, clearItems());
+    EXPECT_FALSE(editor->getMidiMenu()->getItem(0)->enabled.get());
+}
+
 TEST_F(MidiMenu, LearnConnectsTheLastEditedControl) {
     editor->midiLearnActive = true;
     edit(editor->dryKnob);

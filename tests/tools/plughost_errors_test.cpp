@@ -214,6 +214,7 @@ TEST(PlughostLimits, AForgedSampleRateIsRefusedWithLittleMemory) {
         runPlughost({"render", home.path("forged.wav"), home.path("out.wav")}, home.root());
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_NE(result.err.find("sample rate of 2147483647 Hz"), std::string::npos) << result.err;
+    EXPECT_GT(result.peakKilobytes, 0);
     EXPECT_LT(result.peakKilobytes, 64 * 1024);
 }
 

@@ -3,7 +3,6 @@
 #include "support/OwnXServer.h"
 
 #include <sndfile.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -33,10 +34,8 @@ RunResult finishPlughost(int pid, const std::string& scratch) {
     RunResult result;
     if (pid > 0) {
         int status = 0;
-        struct rusage usage {};
-        wait4(pid_t(pid), &status, 0, &usage);
+        waitpid(pid_t(pid), &status, 0);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        result.peakKilobytes = usage.ru_maxrss;
     }
     result.out = readText(scratch + "/plughost.out");
     result.err = readText(scratch + "/plughost.err");
@@ -106,8 +105,18 @@ RunResult runReadingFifo(const std::vector<std::string>& arguments, const std::s
     return finishPlughost(pid, scratch);
 }
 
+// Started through peak_run, which measures plughost's process alone: the pages of this process,
+// which may be large by now, would count as plughost's own had it been started from here.
 RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch) {
-    return finishPlughost(startPlughost(arguments, scratch), scratch);
+    const std::string peakFile = scratch + "/plughost.peak";
+    std::vector<std::string> all{DUSKVALE_PEAK_RUN, peakFile, DUSKVALE_PLUGHOST};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    RunResult result = finishPlughost(
+        spawnProgram(all, scratch + "/plughost.out", scratch + "/plughost.err"), scratch);
+    const std::string peak = readText(peakFile);
+    result.peakKilobytes = peak.empty() ? -1 : std::atol(peak.c_str());
+    std::remove(peakFile.c_str());
+    return result;
 }
 
 Audio readAudio(const std::string& path) {

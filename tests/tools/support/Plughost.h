@@ -9,12 +9,13 @@ struct RunResult {
     int exitCode = -1;
     std::string out;        // standard output
     std::string err;        // standard error
-    long peakKilobytes = 0; // the program's peak resident size
+    long peakKilobytes = 0; // plughost's peak resident size, -1 unknown (runPlughost only)
 };
 
 // Runs the built plughost with these arguments; its output goes to files in `scratch`.
 RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch);
-// The same in two steps: started (its process id, or -1), then waited for.
+// The same in two steps, without the peak size: started (plughost's process id, or -1), then
+// waited for.
 int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch);
 RunResult finishPlughost(int pid, const std::string& scratch);
 
