@@ -31,7 +31,7 @@ struct Note {
 const std::vector<Note> cTwoNotes = {{0.1, 0.5, 60}, {0.2, 0.8, 62}};
 
 // Notes overlapping in threes, one pressed again while others are held.
-const std::vector<Note> cManyNotes = {{0.08, 0.3, 60}, {0.15, 0.38, 64}, {0.22, 0.55, 67},
+const std::vector<Note> cManyNotes = {{0.08, 0.3, 60},  {0.15, 0.38, 64}, {0.22, 0.55, 67},
                                       {0.45, 0.62, 60}, {0.7, 0.82, 62},  {0.74, 0.9, 65}};
 
 constexpr float cChainSeconds = 1.2f;
@@ -207,8 +207,8 @@ OutputHashCase chainCase(const Chain& chain, int block) {
     return c;
 }
 
-// A session of seed: a rate, a block size, a handful of slots on sources' rates, envelope stages,
-// other slots' levels and audible targets (those closing a loop the matrix leaves out),
+// A session of seed: a rate, a block size, a handful of slots in a row on sources' rates, envelope
+// stages, other slots' levels and audible targets (those closing a loop the matrix leaves out),
 // overlapping notes, and changes of levels, bypasses and the triggering in time.
 OutputHashCase randomChainSession(int seed) {
     std::mt19937 random(uint32_t(seed) * 104729u + 17u);
@@ -221,47 +221,57 @@ OutputHashCase randomChainSession(int seed) {
                                P::cTargetWetLevel,      P::cTargetPanningLeft};
     const int sources[5] = {P::cSourceLFO1, P::cSourceLFO2, P::cSourceEG, P::cSourceVelocity,
                             P::cSourceModWheel};
-    const int slots = 3 + pick(6);
     struct Slot {
         int source, target;
         float level;
     };
-    // The first slot is a link the matrix always takes: an LFO on the other's rate or on a stage.
-    const int lfo = pick(2);
-    const int firstTargets[5] = {lfo == 0 ? P::cTargetLFO2Freq : P::cTargetLFO1Freq,
-                                 P::cTargetAttack, P::cTargetDecay, P::cTargetSustain,
-                                 P::cTargetRelease};
-    std::vector<Slot> assigned{{lfo == 0 ? P::cSourceLFO1 : P::cSourceLFO2, firstTargets[pick(5)],
-                                amount()}};
-    for (int slot = 1; slot < slots; ++slot) {
+    // Every session holds a chain: one LFO on the other's rate (LFO 2 on LFO 1's more often),
+    // that LFO on an envelope stage (the sustain and the attack more often), the envelope on a
+    // target; up to four more slots read or feed its links.
+    const int lfo = pick(3) == 0 ? 1 : 0;
+    const int stageTargets[6] = {P::cTargetSustain, P::cTargetAttack, P::cTargetSustain,
+                                 P::cTargetAttack,  P::cTargetDecay,  P::cTargetRelease};
+    std::vector<Slot> assigned{
+        {lfo == 0 ? P::cSourceLFO2 : P::cSourceLFO1,
+         lfo == 0 ? P::cTargetLFO1Freq : P::cTargetLFO2Freq, 0.5f + 0.5f * amount()},
+        {lfo == 0 ? P::cSourceLFO1 : P::cSourceLFO2, stageTargets[pick(6)], amount()},
+        {P::cSourceEG, endTargets[pick(6)], amount()}};
+    const int slots = 3 + pick(5);
+    const int first = pick(uint32_t(P::cNumSlots - slots + 1));
+    for (int slot = 3; slot < slots; ++slot) {
         const int kind = pick(3);
-        const int target = kind == 0   ? chainTargets[pick(6)]
-                           : kind == 1 ? endTargets[pick(6)]
-                                       : slotLevelTarget((slot + 1 + pick(uint32_t(slots - 1))) % slots);
+        const int target =
+            kind == 0   ? chainTargets[pick(6)]
+            : kind == 1 ? endTargets[pick(6)]
+                        : slotLevelTarget(first + (slot + 1 + pick(uint32_t(slots - 1))) % slots);
         assigned.push_back({sources[pick(5)], target, amount()});
     }
     const int shapes[2] = {pick(5), pick(5)};
-    const float rates[2] = {amount(), amount()};
+    // Rates of a fraction of a hertz to some tens, stages of a few milliseconds to about a second.
+    const float rates[2] = {0.2f + 0.5f * amount(), 0.2f + 0.5f * amount()};
     const bool lfoReset[2] = {pick(3) == 0, pick(3) == 0};
-    const float stages[4] = {amount(), amount(), amount(), amount()};
-    const bool byNotes = pick(2) == 1;
+    const float stages[4] = {0.5f * amount(), 0.5f * amount(), amount(), 0.5f * amount()};
+    const bool byNotes = pick(3) != 0;
 
     const float sampleRates[3] = {44100.0f, 48000.0f, 96000.0f};
-    const int blocks[6] = {1, 7, 64, 256, 1000, 0};
+    // Mostly blocks shorter than the envelope's parameter interval, where it reads its inputs
+    // in some slices only.
+    const int blocks[7] = {1, 7, 20, 33, 64, 256, 0};
     OutputHashCase c;
     c.name = "chain_session_" + std::to_string(seed);
     c.sampleRate = sampleRates[pick(3)];
-    c.blockSize = blocks[pick(6)];
+    c.blockSize = blocks[pick(7)];
     c.seconds = c.blockSize == 1 ? 0.5f : 1.0f;
-    c.midi = pick(2) == 1;
     c.setup = [=](P& p) {
         for (size_t s = 0; s < assigned.size(); ++s)
-            assignSlot(p, int(s), assigned[s].source, assigned[s].target, assigned[s].level);
+            assignSlot(p, first + int(s), assigned[s].source, assigned[s].target,
+                       assigned[s].level);
         LFOParameterSet* lfos[2] = {&p.lfo1Parameters, &p.lfo2Parameters};
         for (int i = 0; i < 2; ++i) {
             set(lfos[i]->waveForm, float(shapes[i]));
             set(lfos[i]->frequency, rates[i]);
-            set(lfos[i]->midiTrigger, float(lfoReset[i] ? MidiTriggering::On : MidiTriggering::Off));
+            set(lfos[i]->midiTrigger,
+                float(lfoReset[i] ? MidiTriggering::On : MidiTriggering::Off));
         }
         set(p.egParameters.attack, stages[0]);
         set(p.egParameters.decay, stages[1]);
@@ -284,7 +294,7 @@ OutputHashCase randomChainSession(int seed) {
     double when = 0.0;
     for (int k = 0; k < 4; ++k) {
         when += double(1 + pick(220)) / 1000.0;
-        const int slot = pick(uint32_t(slots));
+        const int slot = first + pick(uint32_t(slots));
         const float value = amount();
         switch (pick(3)) {
         case 0:
@@ -314,7 +324,7 @@ void addChainCases(std::vector<OutputHashCase>& cases) {
     for (const Chain& chain : chains())
         for (int block : blocks)
             cases.push_back(chainCase(chain, block));
-    for (int seed = 0; seed < 12; ++seed)
+    for (int seed = 0; seed < 30; ++seed)
         cases.push_back(randomChainSession(seed));
 }
 
