@@ -36,13 +36,25 @@ const std::vector<Note> cManyNotes = {{0.08, 0.3, 60},  {0.15, 0.38, 64}, {0.22,
 
 constexpr float cChainSeconds = 1.2f;
 
+// A slot of the matrix: source on target at level.
+struct Route {
+    int slot, source, target;
+    float level;
+};
+
+void assignRoutes(DuskvalePlugin& p, const std::vector<Route>& routes) {
+    for (const Route& r : routes)
+        assignSlot(p, r.slot, r.source, r.target, r.level);
+}
+
 struct Chain {
     std::string name;
     float sampleRate = 44100.0f;
     float tempo = 0.0f;
     bool midi = false; // the standard MIDI stream as well
     std::vector<Note> notes;
-    std::function<void(DuskvalePlugin&)> setup;
+    std::function<void(DuskvalePlugin&)> setup; // before the routes
+    std::vector<Route> routes;
     std::vector<TimedChange> changes; // at seconds
 };
 
@@ -52,96 +64,96 @@ void egByNotes(DuskvalePlugin& p) {
 
 // The minimal chain: LFO 2 on LFO 1's rate, LFO 1 on the sustain, the envelope on the
 // left delay time.
-void minimalChain(DuskvalePlugin& p) {
-    assignSlot(p, 9, P::cSourceEG, P::cTargetDelayTimeLeft, 0.226057f);
-    assignSlot(p, 15, P::cSourceLFO1, P::cTargetSustain, 0.593664f);
-    assignSlot(p, 11, P::cSourceLFO2, P::cTargetLFO1Freq, 1.0f);
-}
+const std::vector<Route> cMinimalChain = {{9, P::cSourceEG, P::cTargetDelayTimeLeft, 0.226057f},
+                                          {15, P::cSourceLFO1, P::cTargetSustain, 0.593664f},
+                                          {11, P::cSourceLFO2, P::cTargetLFO1Freq, 1.0f}};
 
 Chain chain(std::string name, float sampleRate, const std::vector<Note>& notes,
-            std::function<void(DuskvalePlugin&)> setup) {
+            std::vector<Route> routes, std::function<void(DuskvalePlugin&)> setup = {}) {
     Chain c;
     c.name = std::move(name);
     c.sampleRate = sampleRate;
     c.notes = notes;
+    c.routes = std::move(routes);
     c.setup = std::move(setup);
     return c;
 }
 
 std::vector<Chain> chains() {
     std::vector<Chain> out;
-    out.push_back(chain("chain_minimal_eg_by_input", 44100.0f, cTwoNotes, minimalChain));
-    out.push_back(chain("chain_minimal_eg_by_notes", 44100.0f, cTwoNotes, [](P& p) {
-        minimalChain(p);
-        egByNotes(p);
-    }));
-    out.push_back(chain("chain_lfo_on_attack", 48000.0f, cManyNotes, [](P& p) {
-        egByNotes(p);
-        set(p.egParameters.attack, 0.4f);
-        set(p.lfo1Parameters.waveForm, float(ModulationGenerator::Sine));
-        set(p.lfo2Parameters.frequency, 0.55f);
-        assignSlot(p, 0, P::cSourceLFO2, P::cTargetLFO1Freq, 0.8f);
-        assignSlot(p, 1, P::cSourceLFO1, P::cTargetAttack, 0.7f);
-        assignSlot(p, 2, P::cSourceEG, P::cTargetFilter1Freq, 0.8f);
-        assignSlot(p, 3, P::cSourceEG, P::cTargetDelayTimeRight, 0.3f);
-    }));
-    out.push_back(chain("chain_lfo_on_decay_release", 48000.0f, cManyNotes, [](P& p) {
-        set(p.egParameters.threshold, 0.2f);
-        set(p.egParameters.sustain, 0.4f);
-        set(p.lfo2Parameters.waveForm, float(ModulationGenerator::Sine));
-        assignSlot(p, 0, P::cSourceLFO1, P::cTargetLFO2Freq, 0.9f);
-        assignSlot(p, 1, P::cSourceLFO2, P::cTargetDecay, 0.6f);
-        assignSlot(p, 2, P::cSourceLFO2, P::cTargetRelease, 0.8f);
-        assignSlot(p, 3, P::cSourceEG, P::cTargetFeedbackLeft, 0.7f);
-        assignSlot(p, 4, P::cSourceEG, P::cTargetWetLevel, 0.6f);
-    }));
+    out.push_back(chain("chain_minimal_eg_by_input", 44100.0f, cTwoNotes, cMinimalChain));
+    out.push_back(
+        chain("chain_minimal_eg_by_notes", 44100.0f, cTwoNotes, cMinimalChain, egByNotes));
+    out.push_back(chain("chain_lfo_on_attack", 48000.0f, cManyNotes,
+                        {{0, P::cSourceLFO2, P::cTargetLFO1Freq, 0.8f},
+                         {1, P::cSourceLFO1, P::cTargetAttack, 0.7f},
+                         {2, P::cSourceEG, P::cTargetFilter1Freq, 0.8f},
+                         {3, P::cSourceEG, P::cTargetDelayTimeRight, 0.3f}},
+                        [](P& p) {
+                            egByNotes(p);
+                            set(p.egParameters.attack, 0.4f);
+                            set(p.lfo1Parameters.waveForm, float(ModulationGenerator::Sine));
+                            set(p.lfo2Parameters.frequency, 0.55f);
+                        }));
+    out.push_back(chain("chain_lfo_on_decay_release", 48000.0f, cManyNotes,
+                        {{0, P::cSourceLFO1, P::cTargetLFO2Freq, 0.9f},
+                         {1, P::cSourceLFO2, P::cTargetDecay, 0.6f},
+                         {2, P::cSourceLFO2, P::cTargetRelease, 0.8f},
+                         {3, P::cSourceEG, P::cTargetFeedbackLeft, 0.7f},
+                         {4, P::cSourceEG, P::cTargetWetLevel, 0.6f}},
+                        [](P& p) {
+                            set(p.egParameters.threshold, 0.2f);
+                            set(p.egParameters.sustain, 0.4f);
+                            set(p.lfo2Parameters.waveForm, float(ModulationGenerator::Sine));
+                        }));
     // The envelope drives both LFOs' rates, and they drive a delay time, a slot level, a filter
     // and a pan; the last slot would close a loop back into the envelope, so the matrix leaves it
     // out.
-    out.push_back(chain("chain_eg_on_lfo_rate", 44100.0f, cManyNotes, [](P& p) {
-        egByNotes(p);
-        set(p.egParameters.attack, 0.2f);
-        assignSlot(p, 0, P::cSourceEG, P::cTargetLFO1Freq, 0.9f);
-        assignSlot(p, 1, P::cSourceLFO1, P::cTargetDelayTimeLeft, 0.4f);
-        assignSlot(p, 2, P::cSourceLFO1, slotLevelTarget(4), 0.6f);
-        assignSlot(p, 3, P::cSourceEG, P::cTargetLFO2Freq, 0.7f);
-        assignSlot(p, 4, P::cSourceLFO2, P::cTargetFilter2Freq, 0.8f);
-        assignSlot(p, 5, P::cSourceLFO2, P::cTargetPanningLeft, 0.5f);
-        assignSlot(p, 6, P::cSourceLFO1, P::cTargetSustain, 0.6f);
-    }));
-    Chain levels = chain("chain_slot_levels", 48000.0f, cTwoNotes, [](P& p) {
-        egByNotes(p);
-        assignSlot(p, 0, P::cSourceEG, P::cTargetDelayTimeLeft, 0.5f);
-        assignSlot(p, 1, P::cSourceLFO1, slotLevelTarget(0), 0.8f);
-        assignSlot(p, 2, P::cSourceLFO2, P::cTargetLFO1Freq, 0.9f);
-        assignSlot(p, 3, P::cSourceEG, slotLevelTarget(4), 0.7f);
-        assignSlot(p, 4, P::cSourceLFO2, P::cTargetPanningRight, 0.6f);
-        assignSlot(p, 5, P::cSourceModWheel, slotLevelTarget(6), 0.9f);
-        assignSlot(p, 6, P::cSourceLFO1, P::cTargetSustain, 0.7f);
-        assignSlot(p, 7, P::cSourceAftertouch, slotLevelTarget(2), 0.5f);
-    });
+    out.push_back(chain("chain_eg_on_lfo_rate", 44100.0f, cManyNotes,
+                        {{0, P::cSourceEG, P::cTargetLFO1Freq, 0.9f},
+                         {1, P::cSourceLFO1, P::cTargetDelayTimeLeft, 0.4f},
+                         {2, P::cSourceLFO1, slotLevelTarget(4), 0.6f},
+                         {3, P::cSourceEG, P::cTargetLFO2Freq, 0.7f},
+                         {4, P::cSourceLFO2, P::cTargetFilter2Freq, 0.8f},
+                         {5, P::cSourceLFO2, P::cTargetPanningLeft, 0.5f},
+                         {6, P::cSourceLFO1, P::cTargetSustain, 0.6f}},
+                        [](P& p) {
+                            egByNotes(p);
+                            set(p.egParameters.attack, 0.2f);
+                        }));
+    Chain levels = chain("chain_slot_levels", 48000.0f, cTwoNotes,
+                         {{0, P::cSourceEG, P::cTargetDelayTimeLeft, 0.5f},
+                          {1, P::cSourceLFO1, slotLevelTarget(0), 0.8f},
+                          {2, P::cSourceLFO2, P::cTargetLFO1Freq, 0.9f},
+                          {3, P::cSourceEG, slotLevelTarget(4), 0.7f},
+                          {4, P::cSourceLFO2, P::cTargetPanningRight, 0.6f},
+                          {5, P::cSourceModWheel, slotLevelTarget(6), 0.9f},
+                          {6, P::cSourceLFO1, P::cTargetSustain, 0.7f},
+                          {7, P::cSourceAftertouch, slotLevelTarget(2), 0.5f}},
+                         egByNotes);
     levels.midi = true;
     out.push_back(levels);
     // The longest chain the matrix allows: the mod wheel on LFO 2's rate, LFO 2 on LFO 1's (at a
     // level the velocity moves), LFO 1 on a slot level that carries LFO 2 to the sustain, the
     // envelope on a slot level that carries LFO 1 to the level of the envelope's slot on the
     // right delay time; the triggering, a bypass and an invert switch mid-run.
-    Chain deep = chain("chain_deep", 48000.0f, cManyNotes, [](P& p) {
-        egByNotes(p);
-        set(p.lfo2Parameters.waveForm, float(ModulationGenerator::Sine));
-        assignSlot(p, 0, P::cSourceLFO2, P::cTargetLFO1Freq, 0.8f);
-        assignSlot(p, 1, P::cSourceLFO1, P::cTargetAttack, 0.5f);
-        assignSlot(p, 2, P::cSourceLFO1, slotLevelTarget(3), 0.7f);
-        assignSlot(p, 3, P::cSourceLFO2, P::cTargetSustain, 0.8f);
-        assignSlot(p, 4, P::cSourceEG, slotLevelTarget(5), 0.9f);
-        assignSlot(p, 5, P::cSourceLFO1, slotLevelTarget(6), 0.6f);
-        assignSlot(p, 6, P::cSourceEG, P::cTargetDelayTimeRight, 0.4f);
-        assignSlot(p, 7, P::cSourceEG, P::cTargetFilter1Freq, 0.7f);
-        assignSlot(p, 8, P::cSourceVelocity, slotLevelTarget(0), 0.7f);
-        assignSlot(p, 9, P::cSourceModWheel, P::cTargetLFO2Freq, 0.6f);
-        assignSlot(p, 10, P::cSourceLFO2, P::cTargetDecay, 0.6f);
-        assignSlot(p, 11, P::cSourceKeyboardTrack, P::cTargetRelease, 0.5f);
-    });
+    Chain deep = chain("chain_deep", 48000.0f, cManyNotes,
+                       {{0, P::cSourceLFO2, P::cTargetLFO1Freq, 0.8f},
+                        {1, P::cSourceLFO1, P::cTargetAttack, 0.5f},
+                        {2, P::cSourceLFO1, slotLevelTarget(3), 0.7f},
+                        {3, P::cSourceLFO2, P::cTargetSustain, 0.8f},
+                        {4, P::cSourceEG, slotLevelTarget(5), 0.9f},
+                        {5, P::cSourceLFO1, slotLevelTarget(6), 0.6f},
+                        {6, P::cSourceEG, P::cTargetDelayTimeRight, 0.4f},
+                        {7, P::cSourceEG, P::cTargetFilter1Freq, 0.7f},
+                        {8, P::cSourceVelocity, slotLevelTarget(0), 0.7f},
+                        {9, P::cSourceModWheel, P::cTargetLFO2Freq, 0.6f},
+                        {10, P::cSourceLFO2, P::cTargetDecay, 0.6f},
+                        {11, P::cSourceKeyboardTrack, P::cTargetRelease, 0.5f}},
+                       [](P& p) {
+                           egByNotes(p);
+                           set(p.lfo2Parameters.waveForm, float(ModulationGenerator::Sine));
+                       });
     deep.midi = true;
     deep.changes = {{0.35, [](P& p) { set(p.egParameters.midiTriggering, 0.0f); }},
                     {0.45, [](P& p) { set(p.slotParameters.at(2)->bypassed, 1.0f); }},
@@ -149,33 +161,37 @@ std::vector<Chain> chains() {
                     {0.65, egByNotes},
                     {0.75, [](P& p) { set(p.slotParameters.at(2)->bypassed, 0.0f); }}};
     out.push_back(deep);
-    out.push_back(chain("chain_random_shapes", 44100.0f, cManyNotes, [](P& p) {
-        set(p.lfo1Parameters.waveForm, float(ModulationGenerator::TriangleRandom));
-        set(p.lfo2Parameters.waveForm, float(ModulationGenerator::SampleHold));
-        set(p.lfo2Parameters.frequency, 0.7f);
-        assignSlot(p, 0, P::cSourceLFO2, P::cTargetLFO1Freq, 0.9f);
-        assignSlot(p, 1, P::cSourceLFO1, P::cTargetSustain, 0.7f);
-        assignSlot(p, 2, P::cSourceEG, P::cTargetDelayTimeLeft, 0.3f);
-        assignSlot(p, 3, P::cSourceLFO2, slotLevelTarget(2), 0.8f);
-    }));
+    out.push_back(chain("chain_random_shapes", 44100.0f, cManyNotes,
+                        {{0, P::cSourceLFO2, P::cTargetLFO1Freq, 0.9f},
+                         {1, P::cSourceLFO1, P::cTargetSustain, 0.7f},
+                         {2, P::cSourceEG, P::cTargetDelayTimeLeft, 0.3f},
+                         {3, P::cSourceLFO2, slotLevelTarget(2), 0.8f}},
+                        [](P& p) {
+                            set(p.lfo1Parameters.waveForm,
+                                float(ModulationGenerator::TriangleRandom));
+                            set(p.lfo2Parameters.waveForm, float(ModulationGenerator::SampleHold));
+                            set(p.lfo2Parameters.frequency, 0.7f);
+                        }));
     // Notes restart both LFOs as well as the envelope.
-    out.push_back(chain("chain_notes_reset_lfos", 48000.0f, cManyNotes, [](P& p) {
-        egByNotes(p);
-        set(p.lfo1Parameters.midiTrigger, float(MidiTriggering::On));
-        set(p.lfo2Parameters.midiTrigger, float(MidiTriggering::On));
-        assignSlot(p, 0, P::cSourceLFO2, P::cTargetLFO1Freq, 1.0f);
-        assignSlot(p, 1, P::cSourceLFO1, P::cTargetSustain, 0.6f);
-        assignSlot(p, 2, P::cSourceLFO1, P::cTargetAttack, 0.4f);
-        assignSlot(p, 3, P::cSourceEG, P::cTargetFilter1Freq, 0.8f);
-    }));
-    Chain synced = chain("chain_synced_lfo", 44100.0f, cTwoNotes, [](P& p) {
-        set(p.lfo2Parameters.syncMode, float(SyncMode::Synchronized));
-        set(p.lfo2Parameters.syncFreq, float(SyncFreq::Bar1_64));
-        assignSlot(p, 0, P::cSourceLFO2, P::cTargetLFO1Freq, 0.9f);
-        assignSlot(p, 1, P::cSourceLFO1, P::cTargetAttack, 0.6f);
-        assignSlot(p, 2, P::cSourceLFO1, P::cTargetSustain, 0.5f);
-        assignSlot(p, 3, P::cSourceEG, P::cTargetDelayTimeLeft, 0.4f);
-    });
+    out.push_back(chain("chain_notes_reset_lfos", 48000.0f, cManyNotes,
+                        {{0, P::cSourceLFO2, P::cTargetLFO1Freq, 1.0f},
+                         {1, P::cSourceLFO1, P::cTargetSustain, 0.6f},
+                         {2, P::cSourceLFO1, P::cTargetAttack, 0.4f},
+                         {3, P::cSourceEG, P::cTargetFilter1Freq, 0.8f}},
+                        [](P& p) {
+                            egByNotes(p);
+                            set(p.lfo1Parameters.midiTrigger, float(MidiTriggering::On));
+                            set(p.lfo2Parameters.midiTrigger, float(MidiTriggering::On));
+                        }));
+    Chain synced = chain("chain_synced_lfo", 44100.0f, cTwoNotes,
+                         {{0, P::cSourceLFO2, P::cTargetLFO1Freq, 0.9f},
+                          {1, P::cSourceLFO1, P::cTargetAttack, 0.6f},
+                          {2, P::cSourceLFO1, P::cTargetSustain, 0.5f},
+                          {3, P::cSourceEG, P::cTargetDelayTimeLeft, 0.4f}},
+                         [](P& p) {
+                             set(p.lfo2Parameters.syncMode, float(SyncMode::Synchronized));
+                             set(p.lfo2Parameters.syncFreq, float(SyncFreq::Bar1_64));
+                         });
     synced.tempo = 120.0f;
     out.push_back(synced);
     return out;
@@ -200,7 +216,11 @@ OutputHashCase chainCase(const Chain& chain, int block) {
     c.seconds = cChainSeconds;
     c.tempo = chain.tempo;
     c.midi = chain.midi;
-    c.setup = chain.setup;
+    c.setup = [setup = chain.setup, routes = chain.routes](P& p) {
+        if (setup)
+            setup(p);
+        assignRoutes(p, routes);
+    };
     for (const TimedChange& change : chain.changes)
         c.changes.push_back({change.at / double(cChainSeconds), change.apply});
     c.messages = noteMessages(chain.notes, cChainSeconds);
@@ -221,21 +241,17 @@ OutputHashCase randomChainSession(int seed) {
                                P::cTargetWetLevel,      P::cTargetPanningLeft};
     const int sources[5] = {P::cSourceLFO1, P::cSourceLFO2, P::cSourceEG, P::cSourceVelocity,
                             P::cSourceModWheel};
-    struct Slot {
-        int source, target;
-        float level;
-    };
     // Every session holds a chain: one LFO on the other's rate (LFO 2 on LFO 1's more often),
     // that LFO on an envelope stage (the sustain and the attack more often), the envelope on a
     // target; up to four more slots read or feed its links.
     const int lfo = pick(3) == 0 ? 1 : 0;
     const int stageTargets[6] = {P::cTargetSustain, P::cTargetAttack, P::cTargetSustain,
                                  P::cTargetAttack,  P::cTargetDecay,  P::cTargetRelease};
-    std::vector<Slot> assigned{
-        {lfo == 0 ? P::cSourceLFO2 : P::cSourceLFO1,
+    std::vector<Route> routes{
+        {0, lfo == 0 ? P::cSourceLFO2 : P::cSourceLFO1,
          lfo == 0 ? P::cTargetLFO1Freq : P::cTargetLFO2Freq, 0.5f + 0.5f * amount()},
-        {lfo == 0 ? P::cSourceLFO1 : P::cSourceLFO2, stageTargets[pick(6)], amount()},
-        {P::cSourceEG, endTargets[pick(6)], amount()}};
+        {1, lfo == 0 ? P::cSourceLFO1 : P::cSourceLFO2, stageTargets[pick(6)], amount()},
+        {2, P::cSourceEG, endTargets[pick(6)], amount()}};
     const int slots = 3 + pick(5);
     const int first = pick(uint32_t(P::cNumSlots - slots + 1));
     for (int slot = 3; slot < slots; ++slot) {
@@ -244,10 +260,12 @@ OutputHashCase randomChainSession(int seed) {
             kind == 0   ? chainTargets[pick(6)]
             : kind == 1 ? endTargets[pick(6)]
                         : slotLevelTarget(first + (slot + 1 + pick(uint32_t(slots - 1))) % slots);
-        assigned.push_back({sources[pick(5)], target, amount()});
+        routes.push_back({slot, sources[pick(5)], target, amount()});
     }
+    for (Route& r : routes)
+        r.slot += first;
     const int shapes[2] = {pick(5), pick(5)};
-    // Rates of a fraction of a hertz to some tens, stages of a few milliseconds to about a second.
+    // Slow to middling LFO rates, short to middling envelope stages.
     const float rates[2] = {0.2f + 0.5f * amount(), 0.2f + 0.5f * amount()};
     const bool lfoReset[2] = {pick(3) == 0, pick(3) == 0};
     const float stages[4] = {0.5f * amount(), 0.5f * amount(), amount(), 0.5f * amount()};
@@ -263,9 +281,7 @@ OutputHashCase randomChainSession(int seed) {
     c.blockSize = blocks[pick(7)];
     c.seconds = c.blockSize == 1 ? 0.5f : 1.0f;
     c.setup = [=](P& p) {
-        for (size_t s = 0; s < assigned.size(); ++s)
-            assignSlot(p, first + int(s), assigned[s].source, assigned[s].target,
-                       assigned[s].level);
+        assignRoutes(p, routes);
         LFOParameterSet* lfos[2] = {&p.lfo1Parameters, &p.lfo2Parameters};
         for (int i = 0; i < 2; ++i) {
             set(lfos[i]->waveForm, float(shapes[i]));
