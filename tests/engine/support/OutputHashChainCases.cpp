@@ -34,7 +34,7 @@ const std::vector<Note> cTwoNotes = {{0.1, 0.5, 60}, {0.2, 0.8, 62}};
 const std::vector<Note> cManyNotes = {{0.08, 0.3, 60},  {0.15, 0.38, 64}, {0.22, 0.55, 67},
                                       {0.45, 0.62, 60}, {0.7, 0.82, 62},  {0.74, 0.9, 65}};
 
-constexpr float cChainSeconds = 1.2f;
+constexpr float cChainSeconds = 1.0f;
 
 // A slot of the matrix: source on target at level.
 struct Route {
