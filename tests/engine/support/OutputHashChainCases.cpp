@@ -62,8 +62,8 @@ void egByNotes(DuskvalePlugin& p) {
     set(p.egParameters.midiTriggering, float(MidiTriggering::On));
 }
 
-// The minimal chain: LFO 2 on LFO 1's rate, LFO 1 on the sustain, the envelope on the
-// left delay time.
+// The smallest chain once found to sound different: LFO 2 on LFO 1's rate, LFO 1 on the
+// sustain, the envelope on the left delay time, under two overlapping notes.
 const std::vector<Route> cMinimalChain = {{9, P::cSourceEG, P::cTargetDelayTimeLeft, 0.226057f},
                                           {15, P::cSourceLFO1, P::cTargetSustain, 0.593664f},
                                           {11, P::cSourceLFO2, P::cTargetLFO1Freq, 1.0f}};
