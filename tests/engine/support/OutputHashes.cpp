@@ -483,6 +483,7 @@ std::vector<OutputHashCase> outputHashCases(const std::string& presetSources) {
     addGridCases(cases);
     addPresetCases(cases, presetSources);
     addWakeCases(cases);
+    addChainCases(cases);
     return cases;
 }
 

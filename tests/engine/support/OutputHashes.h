@@ -47,6 +47,11 @@ struct OutputHashCase {
 // and rest again during the run, at several block sizes, and seeded random sessions of them.
 void addWakeCases(std::vector<OutputHashCase>& cases);
 
+// The configurations where modulation feeds modulation (sources on other sources' rates, on the
+// envelope's stages and on slot levels) while overlapping notes start and end the envelope, at
+// several block sizes, and seeded random sessions of such chains.
+void addChainCases(std::vector<OutputHashCase>& cases);
+
 // Every configuration; presetSources is the folder of the factory preset sources.
 std::vector<OutputHashCase> outputHashCases(const std::string& presetSources);
 
