@@ -1,15 +1,21 @@
-// plughost editor when the X server goes away with the window open: the session ends as when
-// the window closes, with one line saying so.
+// plughost editor when the X server goes away, with the window open or at any step of its
+// opening: the session ends as when the window closes, with one line saying so.
 
+#include "support/CuttingXProxy.h"
 #include "support/OwnXServer.h"
 #include "tools/support/EditorFixture.h"
 #include "tools/support/EditorWindowX.h"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 using namespace tools_test;
 
@@ -73,6 +79,108 @@ TEST_F(PlughostEditor, AKilledXServerEndsTheSessionAsClosingTheWindowDoes) {
     const size_t index = size_t(knob.control - 1);
     EXPECT_NE(BundleView().controlValues().at(index),
               BundleView(path("state.bin")).controlValues().at(index));
+}
+
+// A run that does not end within the bound is killed: a hang fails the test instead of holding
+// it (the bound is far above a run's time under the sanitizers).
+RunResult finishWithin(int pid, const std::string& scratch, bool& hung) {
+    constexpr int cLongestRunMilliseconds = 60000;
+    siginfo_t info{};
+    hung = true;
+    for (int waited = 0; waited < cLongestRunMilliseconds; waited += 5) {
+        info.si_pid = 0;
+        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) {
+            hung = false;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (hung)
+        kill(pid_t(pid), SIGKILL);
+    return finishPlughost(pid, scratch);
+}
+
+// plughost editor on a display cut before its request number cutAt: what went wrong, or "".
+// The session ends as when the window closes, with the one line and the state written; only
+// where plughost's own connection (the first) never opened does it fail as without a display,
+// writing nothing.
+std::string runCutBefore(long cutAt, const std::string& server, const std::string& scratch,
+                         const std::string& state) {
+    CuttingXProxy proxy(server);
+    const std::string why = proxy.start(cutAt);
+    if (!why.empty())
+        return why;
+    std::remove(state.c_str());
+    int pid = -1;
+    {
+        DisplayVariable own(proxy.name());
+        pid = startPlughost({"editor", "--state-out", state}, scratch);
+    }
+    if (pid <= 0)
+        return "plughost did not start";
+    bool hung = false;
+    const RunResult result = finishWithin(pid, scratch, hung);
+    const std::string closed = "plughost: the X display " + proxy.name() +
+                               " closed; the session ended as when the window closes\n";
+    const std::string notOpened = "plughost: cannot open the X display " + proxy.name() + "\n";
+    std::string wrong;
+    if (hung)
+        wrong += " hung;";
+    if (!proxy.isCut())
+        wrong += " never reached the cut;";
+    if (result.exitCode != 1)
+        wrong += " exit status " + std::to_string(result.exitCode) + ";";
+    if (result.err == closed && readText(state).empty())
+        wrong += " no state written;";
+    if (result.err == notOpened && (fileExists(state) || proxy.connections() > 1))
+        wrong += " failed as without a display once it had one;";
+    if (result.err != closed && result.err != notOpened)
+        wrong += " said \"" + result.err.substr(0, 600) + "\";";
+    if (!result.out.empty())
+        wrong += " printed \"" + result.out + "\";";
+    return wrong;
+}
+
+TEST_F(PlughostEditor, ADisplayLostAtEachStepOfTheOpeningEndsTheSessionAsClosingTheWindowDoes) {
+    OwnXServer server;
+    const std::string why = server.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    // The steps of the whole opening: the bursts of requests sent until the window shows the
+    // editor. Up to the editor's first picture they come in the same order every time.
+    std::vector<long> steps;
+    {
+        CuttingXProxy proxy(server.name());
+        ASSERT_EQ("", proxy.start(CuttingXProxy::cNever));
+        Display* display = XOpenDisplay(server.name().c_str());
+        ASSERT_NE(nullptr, display);
+        std::unique_ptr<BackgroundRun> editor;
+        {
+            DisplayVariable own(proxy.name());
+            editor =
+                std::make_unique<BackgroundRun>(std::vector<std::string>{"editor"}, home.root());
+        }
+        ShownWindow shown;
+        const bool open = waitForEditorWindow(display, "Quellmark Duskvale", shown);
+        steps = proxy.burstStarts();
+        if (open)
+            closeWindow(display, shown.window);
+        XCloseDisplay(display);
+        ASSERT_TRUE(open);
+        EXPECT_EQ(0, editor->finish().exitCode);
+    }
+    ASSERT_GT(steps.size(), 10u);
+    const auto began = std::chrono::steady_clock::now();
+    std::string failures;
+    for (long cutAt : steps) {
+        const std::string wrong =
+            runCutBefore(cutAt, server.name(), home.root(), path("state.bin"));
+        if (!wrong.empty())
+            failures += "cut before request " + std::to_string(cutAt) + ":" + wrong + "\n";
+    }
+    EXPECT_EQ("", failures);
+    std::printf("%zu cuts, the last before request %ld, in %.1f s\n", steps.size(), steps.back(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 }
 
 } // namespace
