@@ -143,8 +143,16 @@ std::string CuttingXProxy::start(long cut) {
 }
 
 std::vector<long> CuttingXProxy::burstStarts() const {
-    std::lock_guard<std::mutex> lock(burstMutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return bursts;
+}
+
+long CuttingXProxy::firstRequestOf(int opcode) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (size_t i = 0; i < opcodes.size(); ++i)
+        if (opcodes[i] == opcode)
+            return long(i);
+    return -1;
 }
 
 void CuttingXProxy::run() {
@@ -213,9 +221,11 @@ bool CuttingXProxy::fromClient(Link& link) {
             cutAll();
             return false;
         }
-        if (first) {
-            std::lock_guard<std::mutex> lock(burstMutex);
-            bursts.push_back(passed.load());
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (first)
+                bursts.push_back(passed.load());
+            opcodes.push_back(link.setupPassed ? static_cast<unsigned char>(link.pending[0]) : 0);
         }
         if (!sendAll(link.server, link.pending.data(), length))
             return false;

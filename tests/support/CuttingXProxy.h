@@ -36,6 +36,8 @@ public:
     long passedOn() const { return passed.load(); }
     // The number of the first request of each burst passed on so far.
     std::vector<long> burstStarts() const;
+    // The number of the first request with that major opcode passed on so far, or -1.
+    long firstRequestOf(int opcode) const;
     // The connections clients made.
     int connections() const { return accepted.load(); }
     bool isCut() const { return cut.load(); }
@@ -57,8 +59,9 @@ private:
     long cutAt = cNever;
     std::vector<std::unique_ptr<Link>> links;
     std::atomic<long> passed{0};
-    mutable std::mutex burstMutex;
+    mutable std::mutex mutex; // over what the tests read while requests pass
     std::vector<long> bursts;
+    std::vector<unsigned char> opcodes; // of the requests passed on, the setups' as 0
     std::atomic<bool> cut{false};
     std::atomic<int> accepted{0};
     std::thread thread;

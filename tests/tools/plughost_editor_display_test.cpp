@@ -7,6 +7,7 @@
 #include "tools/support/EditorWindowX.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -146,8 +147,8 @@ TEST_F(PlughostEditor, ADisplayLostAtEachStepOfTheOpeningEndsTheSessionAsClosing
     const std::string why = server.start();
     if (!why.empty())
         GTEST_SKIP() << why;
-    // The steps of the whole opening: the bursts of requests sent until the window shows the
-    // editor. Up to the editor's first picture they come in the same order every time.
+    // The steps of the whole opening: the bursts of requests sent until the editor's first
+    // picture goes to its window. They come in the same order every time.
     std::vector<long> steps;
     {
         CuttingXProxy proxy(server.name());
@@ -162,12 +163,18 @@ TEST_F(PlughostEditor, ADisplayLostAtEachStepOfTheOpeningEndsTheSessionAsClosing
         }
         ShownWindow shown;
         const bool open = waitForEditorWindow(display, "Quellmark Duskvale", shown);
-        steps = proxy.burstStarts();
+        long picture = -1;
+        for (int i = 0; i < 6000 && (picture = proxy.firstRequestOf(X_PutImage)) < 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (long step : proxy.burstStarts())
+            if (step <= picture)
+                steps.push_back(step);
         if (open)
             closeWindow(display, shown.window);
         XCloseDisplay(display);
         ASSERT_TRUE(open);
         EXPECT_EQ(0, editor->finish().exitCode);
+        ASSERT_GE(picture, 0) << "the editor drew nothing";
     }
     ASSERT_GT(steps.size(), 10u);
     const auto began = std::chrono::steady_clock::now();
