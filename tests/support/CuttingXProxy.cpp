@@ -116,13 +116,16 @@ CuttingXProxy::~CuttingXProxy() {
             close(fd);
 }
 
-// An abstract socket of the name Xlib tries first for ":N", so no file is left behind; the
-// first free number is taken.
+// An abstract socket of the name Xlib tries first for ":N", so no file is left behind. A number
+// is never taken twice in a process: a client of a proxy that has cut may still try its display,
+// and must not reach another proxy there.
 std::string CuttingXProxy::start(long cut) {
+    static std::atomic<int> nextNumber{cFirstDisplay};
     cutAt = cut;
     if (pipe2(wake, O_CLOEXEC) != 0)
         return "cannot make a pipe for the proxy";
-    for (int number = cFirstDisplay; number < cFirstDisplay + cDisplaysTried; ++number) {
+    for (int number = nextNumber++; number < cFirstDisplay + cDisplaysTried;
+         number = nextNumber++) {
         const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;

@@ -11,11 +11,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace tools_test;
@@ -107,6 +110,7 @@ RunResult finishWithin(int pid, const std::string& scratch, bool& hung) {
 // writing nothing.
 std::string runCutBefore(long cutAt, const std::string& server, const std::string& scratch,
                          const std::string& state) {
+    static std::mutex environment; // $DISPLAY is the process's
     CuttingXProxy proxy(server);
     const std::string why = proxy.start(cutAt);
     if (!why.empty())
@@ -114,6 +118,7 @@ std::string runCutBefore(long cutAt, const std::string& server, const std::strin
     std::remove(state.c_str());
     int pid = -1;
     {
+        std::lock_guard<std::mutex> lock(environment);
         DisplayVariable own(proxy.name());
         pid = startPlughost({"editor", "--state-out", state}, scratch);
     }
@@ -177,14 +182,26 @@ TEST_F(PlughostEditor, ADisplayLostAtEachStepOfTheOpeningEndsTheSessionAsClosing
         ASSERT_GE(picture, 0) << "the editor drew nothing";
     }
     ASSERT_GT(steps.size(), 10u);
+    // A few runs at a time, each in a folder of its own.
+    constexpr size_t cRunsAtOnce = 3;
     const auto began = std::chrono::steady_clock::now();
-    std::string failures;
-    for (long cutAt : steps) {
-        const std::string wrong =
-            runCutBefore(cutAt, server.name(), home.root(), path("state.bin"));
-        if (!wrong.empty())
-            failures += "cut before request " + std::to_string(cutAt) + ":" + wrong + "\n";
+    std::vector<std::string> wrong(steps.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> runners;
+    for (size_t r = 0; r < cRunsAtOnce; ++r) {
+        const std::string folder = path("run" + std::to_string(r));
+        std::filesystem::create_directory(folder);
+        runners.emplace_back([&, folder] {
+            for (size_t i = next++; i < steps.size(); i = next++)
+                wrong[i] = runCutBefore(steps[i], server.name(), folder, folder + "/state.bin");
+        });
     }
+    for (std::thread& runner : runners)
+        runner.join();
+    std::string failures;
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (!wrong[i].empty())
+            failures += "cut before request " + std::to_string(steps[i]) + ":" + wrong[i] + "\n";
     EXPECT_EQ("", failures);
     std::printf("%zu cuts, the last before request %ld, in %.1f s\n", steps.size(), steps.back(),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
