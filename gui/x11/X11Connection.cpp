@@ -2,11 +2,16 @@
 
 #include <X11/keysym.h>
 
+#include <csetjmp>
 #include <ctime>
 #include <stdexcept>
 #include <vector>
 
 #include "gui/x11/X11Bitmap.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace gui {
 
@@ -45,8 +50,37 @@ unsigned long channelBits(unsigned char value, unsigned long mask) {
     return (scaled << shiftOf(mask)) & mask;
 }
 
+// What Xlib allocates for a display it may have to abandon half-made is not ours to free: a
+// sanitizer build's leak checker is told not to count it.
+void ignoreXlibLeaks(bool ignore) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (ignore)
+        __lsan_disable();
+    else
+        __lsan_enable();
+#else
+    (void)ignore;
+#endif
+}
+
+// A server that goes away while XOpenDisplay waits for its answers makes Xlib call the process's
+// I/O error handler and then end the process, before the display is ours to give an exit
+// handler of our own. While opening, a handler of ours jumps back out of Xlib instead, leaving
+// the half-made display as it is: closing it would talk to the server again.
+std::jmp_buf openingLost;
+
+[[noreturn]] int leaveOpening(Display*) {
+    std::longjmp(openingLost, 1);
+}
+
 Display* openDisplay(const std::string& name) {
-    Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+    const XIOErrorHandler hosts = XSetIOErrorHandler(&leaveOpening);
+    Display* volatile display = nullptr;
+    ignoreXlibLeaks(true);
+    if (setjmp(openingLost) == 0)
+        display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+    ignoreXlibLeaks(false);
+    XSetIOErrorHandler(hosts);
     if (!display)
         throw std::runtime_error("cannot open the X display \"" +
                                  (name.empty() ? std::string(XDisplayName(nullptr)) : name) + "\"");
@@ -60,12 +94,18 @@ X11Connection::X11Connection(const std::string& displayName)
       rootWindow(RootWindow(display, screen)) {
     // Instead of Xlib's exit: the host's loop hears of it through the interface.
     XSetIOErrorExitHandler(display, &X11Connection::connectionLost, this);
-    wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    wmWindowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    wmWindowTypeDialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    wmWindowTypePopupMenu = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
-    findModifierMasks();
+    // One round trip for all the atoms.
+    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_POPUP_MENU"};
+    Atom atoms[5] = {};
+    XInternAtoms(display, const_cast<char**>(names), 5, False, atoms);
+    wmProtocols = atoms[0];
+    wmDeleteWindow = atoms[1];
+    wmWindowType = atoms[2];
+    wmWindowTypeDialog = atoms[3];
+    wmWindowTypePopupMenu = atoms[4];
+    if (!lost)
+        findModifierMasks();
 }
 
 void X11Connection::connectionLost(Display*, void* connection) {
@@ -81,8 +121,9 @@ void X11Connection::findModifierMasks() {
     XModifierKeymap* map = XGetModifierMapping(display);
     if (!map)
         return;
-    const KeyCode alt = XKeysymToKeycode(display, XK_Alt_L);
-    const KeyCode super = XKeysymToKeycode(display, XK_Super_L);
+    // The first look-up asks the server for the keyboard map.
+    const KeyCode alt = lost ? 0 : XKeysymToKeycode(display, XK_Alt_L);
+    const KeyCode super = lost ? 0 : XKeysymToKeycode(display, XK_Super_L);
     for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier)
         for (int k = 0; k < map->max_keypermod; ++k) {
             const KeyCode code = map->modifiermap[modifier * map->max_keypermod + k];
@@ -103,7 +144,7 @@ Rect X11Connection::getScreenRect() const {
 X11Visual X11Connection::describeVisual(Window window) const {
     X11Visual v;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes))
+    if (lost || !XGetWindowAttributes(display, window, &attributes))
         return v;
     v.visual = attributes.visual;
     v.depth = attributes.depth;
@@ -126,7 +167,7 @@ X11Visual X11Connection::describeVisual(Window window) const {
 void X11Connection::putImage(Window window, GC gc, const X11Visual& visual, const X11Bitmap& bitmap,
                              const Rect& area, const Point& at) const {
     const Rect r = intersection(area, bitmap.getRect());
-    if (r.isEmpty() || !visual.visual)
+    if (r.isEmpty() || !visual.visual || lost)
         return;
     if (visual.direct) {
         // The bitmap's own memory: its pixels are already b, g, r, x in a 32-bit little-endian
@@ -170,21 +211,26 @@ void X11Connection::putImage(Window window, GC gc, const X11Visual& visual, cons
     XDestroyImage(image);
 }
 
-X11ErrorTrap::X11ErrorTrap(Display* display)
-    : display(display), previous(nullptr), errorsBefore(0) {
-    XSync(display, False);
+X11ErrorTrap::X11ErrorTrap(const X11Connection& connection)
+    : connection(connection), previous(nullptr), errorsBefore(0) {
+    sync();
     errorsBefore = trappedErrors;
     previous = XSetErrorHandler(&countError);
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
-    XSync(display, False);
+    sync();
     XSetErrorHandler(previous);
 }
 
 bool X11ErrorTrap::failed() {
-    XSync(display, False);
+    sync();
     return trappedErrors != errorsBefore;
+}
+
+void X11ErrorTrap::sync() {
+    if (!connection.isLost())
+        XSync(connection.display, False);
 }
 
 int64_t monotonicMilliseconds() {

@@ -27,7 +27,9 @@ struct X11Visual {
 // backend needs: the visual facts, the atoms, the modifier bits of Alt and Super, and the blit.
 class X11Connection {
 public:
-    // Throws std::runtime_error when the display cannot be opened. "" opens $DISPLAY.
+    // Throws std::runtime_error when the display cannot be opened, also when the server goes
+    // away while the connection is being set up. "" opens $DISPLAY. A server that goes away
+    // later leaves the connection lost, nothing more asked of it.
     explicit X11Connection(const std::string& displayName);
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
@@ -45,9 +47,11 @@ public:
     unsigned int superMask = Mod4Mask;
 
     int getFileDescriptor() const { return ConnectionNumber(display); }
-    // The server went away (killed, or the link to it broke): every request is dropped from
-    // then on. Only seen when the process's Xlib I/O error handler returns, as a host that
-    // wants to outlive its display sets it; Xlib's own handler ends the process.
+    // The server went away (killed, or the link to it broke). Only seen when the process's Xlib
+    // I/O error handler returns, as a host that wants to outlive its display sets it; Xlib's own
+    // handler ends the process. From then on nothing is sent: Xlib keeps what it is given
+    // without flushing it, and a request that no longer fits its buffer crashes. Only what frees
+    // memory (XFreeGC, XCloseDisplay) is still called.
     bool isLost() const { return lost; }
     Rect getScreenRect() const;
     X11Visual describeVisual(Window window) const;
@@ -65,17 +69,20 @@ private:
 };
 
 // Catches the X errors of the requests made while it lives (a window the host destroyed
-// already, say) instead of letting Xlib's default handler end the process.
+// already, say) instead of letting Xlib's default handler end the process. On a lost connection
+// it waits for nothing.
 class X11ErrorTrap {
 public:
-    explicit X11ErrorTrap(Display* display);
+    explicit X11ErrorTrap(const X11Connection& connection);
     ~X11ErrorTrap();
     X11ErrorTrap(const X11ErrorTrap&) = delete;
     X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;
     bool failed(); // waits for the server's answers first
 
 private:
-    Display* display;
+    void sync();
+
+    const X11Connection& connection;
     int (*previous)(Display*, XErrorEvent*);
     int errorsBefore;
 };

@@ -55,12 +55,13 @@ bool isDrawingEvent(const XEvent& event) {
     }
 }
 
-Window findTopLevel(Display* display, Window window) {
+Window findTopLevel(const X11Connection& connection, Window window) {
     for (;;) {
         Window root = 0, parent = 0;
         Window* children = nullptr;
         unsigned int count = 0;
-        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        if (connection.isLost() ||
+            !XQueryTree(connection.display, window, &root, &parent, &children, &count))
             return window;
         if (children)
             XFree(children);
@@ -77,8 +78,8 @@ X11Interface::X11Interface(unsigned long parentWindow, const Rect& bounds,
     : connection(std::make_unique<X11Connection>(displayName)),
       schedule(std::make_unique<Schedule>()), freeMonitor(new FreeMonitor()) {
     {
-        X11ErrorTrap trap(connection->display);
-        topLevelWindow = findTopLevel(connection->display, parentWindow);
+        X11ErrorTrap trap(*connection);
+        topLevelWindow = findTopLevel(*connection, parentWindow);
     }
     rootControl = new X11Root(this, parentWindow, bounds);
     registerMessageBoxHost();
@@ -173,9 +174,12 @@ void X11Interface::rootControlDeleted(X11Root* root) {
 // paints cannot hold the loop here. A handler may take events from the queue itself (a burst
 // of drags, a modal loop), so the queue is asked again before each event.
 void X11Interface::dispatchEvents() {
+    if (connection->isLost())
+        return;
     AliveCheck alive(freeMonitor);
     Display* display = connection->display;
-    for (int pending = XPending(display); pending > 0 && XEventsQueued(display, QueuedAlready) > 0;
+    for (int pending = XPending(display);
+         pending > 0 && !connection->isLost() && XEventsQueued(display, QueuedAlready) > 0;
          --pending) {
         XEvent event;
         XNextEvent(display, &event);
@@ -183,7 +187,7 @@ void X11Interface::dispatchEvents() {
         if (!alive())
             return;
     }
-    if (!schedule->runDue() || !alive())
+    if (!schedule->runDue() || !alive() || connection->isLost())
         return;
     XFlush(display);
 }
@@ -211,6 +215,8 @@ void X11Interface::processEvents(int maxWaitMilliseconds) {
 bool X11Interface::waitAndDispatch(int maxWaitMilliseconds, ModalHandler* modal) {
     AliveCheck alive(freeMonitor);
     Display* display = connection->display;
+    if (connection->isLost())
+        return alive();
     XFlush(display);
     if (XEventsQueued(display, QueuedAlready) == 0) {
         int timeout = getTimeout();
@@ -235,7 +241,8 @@ bool X11Interface::runModal(ModalHandler& handler) {
         if (!waitAndDispatch(-1, modalStack[depth]))
             return false;
     modalStack.erase(modalStack.begin() + std::ptrdiff_t(depth));
-    XFlush(connection->display);
+    if (!connection->isLost())
+        XFlush(connection->display);
     return alive();
 }
 

@@ -59,6 +59,8 @@ Rect X11MessageBox::getOkButtonScreenRect() const {
 
 bool X11MessageBox::run() {
     X11Connection& connection = userInterface->getConnection();
+    if (connection.isLost())
+        return true; // nobody would see it
     Display* display = connection.display;
     const int width = std::max(text->getWidth(), cMinimumTextWidth) + 2 * cMargin;
     const int height = cMargin + text->getHeight() + cMargin + cButtonHeight + cMargin;
@@ -69,7 +71,7 @@ bool X11MessageBox::run() {
     const Window owner = Window(userInterface->getTopLevelWindow());
     Rect over = connection.getScreenRect();
     {
-        X11ErrorTrap trap(display);
+        X11ErrorTrap trap(connection);
         XWindowAttributes attributes;
         Window child;
         int x = 0, y = 0;

@@ -31,8 +31,10 @@ void X11OwnWindow::destroy() {
     if (!window)
         return;
     XFreeGC(connection.display, gc);
-    XDestroyWindow(connection.display, window);
-    XFlush(connection.display);
+    if (!connection.isLost()) {
+        XDestroyWindow(connection.display, window);
+        XFlush(connection.display);
+    }
     window = 0;
     gc = nullptr;
     shown = false;
@@ -41,7 +43,7 @@ void X11OwnWindow::destroy() {
 bool X11OwnWindow::handleWindowEvent(const XEvent& event) {
     if (!window || event.xany.window != window)
         return false;
-    if (event.type == Expose) {
+    if (event.type == Expose && !connection.isLost()) {
         shown = true;
         connection.putImage(window, gc, visual, bitmap,
                             Rect(Point(event.xexpose.x, event.xexpose.y), event.xexpose.width,

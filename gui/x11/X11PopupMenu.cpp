@@ -84,8 +84,10 @@ X11PopupMenu::~X11PopupMenu() {
         *deletedFlag = true;
         userInterface->abandonModal(this);
         userInterface->getSchedule().cancel(this);
-        XUngrabPointer(userInterface->getConnection().display, CurrentTime);
-        XUngrabKeyboard(userInterface->getConnection().display, CurrentTime);
+        if (!userInterface->isDisplayLost()) {
+            XUngrabPointer(userInterface->getConnection().display, CurrentTime);
+            XUngrabKeyboard(userInterface->getConnection().display, CurrentTime);
+        }
     }
 }
 
@@ -114,7 +116,7 @@ Rect X11PopupMenu::getItemScreenRect(int level, int shownIndex) const {
 void X11PopupMenu::popup(const Rect& area) {
     PopupMenu::popup(area); // the owner rebuilds the items here
     X11Root* root = userInterface->getRootControl();
-    if (!root)
+    if (!root || userInterface->isDisplayLost())
         return;
     root->prepareForMenu();
 
@@ -157,10 +159,14 @@ void X11PopupMenu::popup(const Rect& area) {
         return;
     }
     userInterface->getSchedule().cancel(this);
-    XUngrabPointer(display, CurrentTime);
-    XUngrabKeyboard(display, CurrentTime);
+    const bool lost = userInterface->isDisplayLost();
+    if (!lost) {
+        XUngrabPointer(display, CurrentTime);
+        XUngrabKeyboard(display, CurrentTime);
+    }
     closeLevelsFrom(0);
-    XFlush(display);
+    if (!lost)
+        XFlush(display);
 
     // The pick runs after the menu has closed.
     MenuItem* item = picked;

@@ -34,40 +34,54 @@ Bool findRelease(Display*, XEvent* event, XPointer argument) {
 X11Root::X11Root(X11Interface* userInterface, unsigned long parentWindow, const Rect& area)
     : PlatformRoot(userInterface, new X11Bitmap(), userInterface->onMouseUp,
                    userInterface->getSchedule(), area),
-      x11Interface(userInterface), connection(userInterface->getConnection()) {
+      x11Interface(userInterface), connection(userInterface->getConnection()),
+      visual(std::make_unique<X11Visual>()) {
+    // On a lost connection the root has no window: the interface says the display is lost.
     Display* display = connection.display;
     const Rect& r = bounds;
     XSetWindowAttributes attributes;
     attributes.background_pixmap = None; // the bitmap covers every pixel: no flashing
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask |
                             StructureNotifyMask;
-    X11ErrorTrap trap(display);
+    X11ErrorTrap trap(connection);
+    if (connection.isLost())
+        return;
     window = XCreateWindow(display, parentWindow, r.left, r.top, atLeastOne(r.getWidth()),
                            atLeastOne(r.getHeight()), 0, CopyFromParent, InputOutput,
                            CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
-    if (trap.failed())
+    const bool failed = trap.failed();
+    if (connection.isLost())
+        return;
+    if (failed)
         throw std::runtime_error("cannot make the editor window in the host's window");
     windowExists = true;
-    visual = std::make_unique<X11Visual>(connection.describeVisual(window));
+    *visual = connection.describeVisual(window);
+    if (connection.isLost())
+        return;
     gc = XCreateGC(display, window, 0, nullptr);
     XMapWindow(display, window);
     XFlush(display);
 }
 
 X11Root::~X11Root() {
-    if (windowExists) {
+    if (isShowing()) {
         // The host may have destroyed its window, and ours with it, already.
-        X11ErrorTrap trap(connection.display);
-        XDestroyWindow(connection.display, window);
+        X11ErrorTrap trap(connection);
+        if (!connection.isLost())
+            XDestroyWindow(connection.display, window);
     }
     if (gc)
         XFreeGC(connection.display, gc);
     x11Interface->rootControlDeleted(this);
 }
 
+bool X11Root::isShowing() const {
+    return windowExists && !connection.isLost();
+}
+
 void X11Root::resized() {
     PlatformRoot::resized();
-    if (windowExists) {
+    if (isShowing()) {
         const Rect& r = bounds;
         XMoveResizeWindow(connection.display, window, r.left, r.top, atLeastOne(r.getWidth()),
                           atLeastOne(r.getHeight()));
@@ -127,7 +141,7 @@ bool X11Root::handleEvent(XEvent& event) {
 }
 
 bool X11Root::isButtonStillDown() {
-    if (!windowExists)
+    if (!isShowing())
         return false;
     Window rootReturn, childReturn;
     int rootX, rootY, x, y;
@@ -135,6 +149,8 @@ bool X11Root::isButtonStillDown() {
     // A round trip: a release that happened before the answer is in the queue afterwards.
     XQueryPointer(connection.display, window, &rootReturn, &childReturn, &rootX, &rootY, &x, &y,
                   &mask);
+    if (connection.isLost())
+        return false;
     if (mask & Button1Mask)
         return true;
     ReleaseSearch search{window, false};
@@ -144,7 +160,7 @@ bool X11Root::isButtonStillDown() {
 }
 
 bool X11Root::getPointer(Point& windowPoint) {
-    if (!windowExists)
+    if (!isShowing())
         return false;
     Window rootReturn, childReturn;
     int rootX, rootY, x, y;
@@ -159,14 +175,14 @@ bool X11Root::getPointer(Point& windowPoint) {
 // The server answers with an Expose of the area; the window keeps its pixels meanwhile.
 void X11Root::requestRedraw(const Rect& r) {
     const Rect visible = intersection(r, getClientRect());
-    if (!windowExists || visible.isEmpty())
+    if (!isShowing() || visible.isEmpty())
         return;
     XClearArea(connection.display, window, visible.left, visible.top, unsigned(visible.getWidth()),
                unsigned(visible.getHeight()), True);
 }
 
 void X11Root::blit(const Rect& area) {
-    if (!windowExists)
+    if (!isShowing())
         return;
     connection.putImage(window, gc, *visual, static_cast<const X11Bitmap&>(*getBitmap()), area,
                         Point(0, 0));

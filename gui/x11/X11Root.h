@@ -34,6 +34,8 @@ protected:
     void blit(const Rect& area) override;
 
 private:
+    // The window exists and the connection to it is not lost.
+    bool isShowing() const;
     bool isButtonStillDown();
 
     X11Interface* x11Interface;

@@ -7,9 +7,14 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csetjmp>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -82,6 +87,40 @@ int ignoreIOError(Display*) {
     return 0;
 }
 
+// What Xlib allocates for a display it may have to abandon half-made is not ours to free: a
+// sanitizer build's leak checker is told not to count it.
+void ignoreXlibLeaks(bool ignore) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (ignore)
+        __lsan_disable();
+    else
+        __lsan_enable();
+#else
+    (void)ignore;
+#endif
+}
+
+// A server that goes away while XOpenDisplay waits for its answers would end the process
+// through the display's default exit handler before we could give it ours: while opening, the
+// handler jumps back out of Xlib instead, leaving the half-made display as it is: closing it
+// would talk to the server again.
+std::jmp_buf openingLost;
+
+[[noreturn]] int leaveOpening(Display*) {
+    std::longjmp(openingLost, 1);
+}
+
+Display* openDisplay() {
+    XSetIOErrorHandler(&leaveOpening);
+    Display* volatile display = nullptr;
+    ignoreXlibLeaks(true);
+    if (setjmp(openingLost) == 0)
+        display = XOpenDisplay(nullptr);
+    ignoreXlibLeaks(false);
+    XSetIOErrorHandler(&ignoreIOError);
+    return display;
+}
+
 } // namespace
 
 EditorWindow::EditorWindow(Display* display) : display(display) {
@@ -103,8 +142,7 @@ std::string EditorWindow::displayName() const {
 }
 
 std::unique_ptr<EditorWindow> EditorWindow::open() {
-    XSetIOErrorHandler(&ignoreIOError);
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openDisplay();
     if (!display) {
         const char* name = std::getenv("DISPLAY");
         throw HostError(name && *name ? std::string("cannot open the X display ") + name
@@ -119,16 +157,17 @@ EditorWindow::~EditorWindow() {
     XCloseDisplay(display);
 }
 
-EditorWindow::Ending EditorWindow::run(EditorSession& session) {
-    hostsdk::HostProcess* process = session.process();
-    int32_t width = 0, height = 0;
-    check(process, process->GetViewSize(&width, &height), "the plug-in has no view");
-    if (width <= 0 || height <= 0)
-        throw HostError("the plug-in's view has no size");
+// Nothing is sent once the server is found gone: Xlib keeps the requests of a lost connection
+// without flushing them, and one that no longer fits its buffer crashes.
+bool EditorWindow::show(const std::string& title, int width, int height) {
+    // The one round trip first, so that the requests after it go out together or not at all.
+    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    if (lost)
+        return false;
     window =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, unsigned(width),
                             unsigned(height), 0, 0, BlackPixel(display, DefaultScreen(display)));
-    XStoreName(display, window, session.plugInName().c_str());
+    XStoreName(display, window, title.c_str());
     if (XSizeHints* hints = XAllocSizeHints()) {
         hints->flags = PMinSize | PMaxSize;
         hints->min_width = hints->max_width = width;
@@ -136,34 +175,50 @@ EditorWindow::Ending EditorWindow::run(EditorSession& session) {
         XSetWMNormalHints(display, window, hints);
         XFree(hints);
     }
-    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteWindow, 1);
     XSelectInput(display, window, StructureNotifyMask);
     XMapWindow(display, window);
     XSync(display, False);
+    closeAtom = deleteWindow;
+    return !lost;
+}
+
+EditorWindow::Ending EditorWindow::run(EditorSession& session) {
+    hostsdk::HostProcess* process = session.process();
+    int32_t width = 0, height = 0;
+    check(process, process->GetViewSize(&width, &height), "the plug-in has no view");
+    if (width <= 0 || height <= 0)
+        throw HostError("the plug-in's view has no size");
+    session.noteOpeningValues();
+    if (!show(session.plugInName(), width, height))
+        return cDisplayClosed;
 
     OpaqueWindowPtr record;
     record.nativeWindow = window;
     record.displayName = DisplayString(display);
     OpaqueGrafPtr port{&record};
-    session.noteOpeningValues();
-    check(process, process->OpenView(&port), "the editor cannot open");
+    if (const int32_t result = process->OpenView(&port); result != 0) {
+        // The editor's own connection may be the first to see the server go.
+        if (displayLost())
+            return cDisplayClosed;
+        check(process, result, "the editor cannot open");
+    }
     AudioThread audio(session);
     bool closed = false;
     std::string failure;
     while (!closed && !lost && failure.empty()) {
         hostsdk::ViewEvents* events = record.events;
-        if (XPending(display) == 0) {
+        if (XPending(display) == 0 && !lost) {
             pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0},
                              {events ? events->GetDescriptor() : -1, POLLIN, 0}};
             int timeout = events ? events->GetTimeout() : -1;
             timeout = timeout < 0 ? cLongestWait : std::min(timeout, cLongestWait);
             poll(fds, 2, timeout);
         }
-        while (XPending(display) > 0) {
+        while (!lost && XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if ((event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) ||
+            if ((event.type == ClientMessage && Atom(event.xclient.data.l[0]) == closeAtom) ||
                 (event.type == DestroyNotify && event.xdestroywindow.window == window))
                 closed = true;
         }
@@ -176,7 +231,7 @@ EditorWindow::Ending EditorWindow::run(EditorSession& session) {
     const bool displayClosed = displayLost();
     process->CloseView();
     audio.stop();
-    if (!displayClosed) {
+    if (!displayLost()) {
         XDestroyWindow(display, window);
         XSync(display, False);
     }

@@ -29,11 +29,14 @@ public:
 private:
     explicit EditorWindow(Display* display);
     static void connectionLost(Display*, void* window);
+    // Makes and maps the window; false when the display was lost meanwhile.
+    bool show(const std::string& title, int width, int height);
     // Asks the server, so that a connection that broke is noticed now.
     bool displayLost();
 
     Display* display;
     unsigned long window = 0;
+    unsigned long closeAtom = 0; // WM_DELETE_WINDOW
     bool lost = false;
 };
 

@@ -1,0 +1,68 @@
+#pragma once
+
+// A display of a test's own that passes its clients' connections on to a real X server and cuts
+// them all at once, as a server that dies would, before the client's Nth request: a loss of the
+// display at a chosen step instead of at a moment found by chance. Requests are counted across
+// every connection in the order they arrive, each connection's setup counting as one.
+//
+// A client sends its requests in bursts (what it had when it flushed, or had to wait for an
+// answer). A cut anywhere in a burst looks the same to the client, which finds the connection
+// gone at its next read or write; so the steps worth cutting before are the bursts' first
+// requests, which the proxy notes.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CuttingXProxy {
+public:
+    static constexpr long cNever = -1;
+
+    // serverDisplay: the display ":N" of a local server to pass the connections on to.
+    explicit CuttingXProxy(const std::string& serverDisplay);
+    ~CuttingXProxy();
+    CuttingXProxy(const CuttingXProxy&) = delete;
+    CuttingXProxy& operator=(const CuttingXProxy&) = delete;
+
+    // Listens, cutting before request number cutAt (0: the first connection's setup); "" once
+    // clients may connect, else why not.
+    std::string start(long cutAt);
+    // Its display name, ":N".
+    const std::string& name() const { return displayName; }
+    // The requests passed on so far.
+    long passedOn() const { return passed.load(); }
+    // The number of the first request of each burst passed on so far.
+    std::vector<long> burstStarts() const;
+    // The number of the first request with that major opcode passed on so far, or -1.
+    long firstRequestOf(int opcode) const;
+    // The connections clients made.
+    int connections() const { return accepted.load(); }
+    bool isCut() const { return cut.load(); }
+
+private:
+    struct Link;
+
+    void run();
+    void accept();
+    // False when the cut came.
+    bool fromClient(Link& link);
+    bool fromServer(Link& link);
+    void cutAll();
+
+    std::string serverDisplay;
+    std::string displayName;
+    int listener = -1;
+    int wake[2] = {-1, -1};
+    long cutAt = cNever;
+    std::vector<std::unique_ptr<Link>> links;
+    std::atomic<long> passed{0};
+    mutable std::mutex mutex; // over what the tests read while requests pass
+    std::vector<long> bursts;
+    std::vector<unsigned char> opcodes; // of the requests passed on, the setups' as 0
+    std::atomic<bool> cut{false};
+    std::atomic<int> accepted{0};
+    std::thread thread;
+};
