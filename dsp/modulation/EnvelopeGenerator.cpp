@@ -132,30 +132,18 @@ void EnvelopeGenerator::produce(wave::Block* block, int n, int flags) {
     if (!block || n <= 0)
         return;
     n = std::min(n, block->getSize());
-    // The trigger first: its events tell whether this slice reads the parameter inputs.
-    const bool triggered = trigger && trigger->enabled.get();
-    if (triggered)
-        trigger->evaluate(n, wave::cNormalPull);
     ParameterBuffers buffers{};
     const ParameterBuffers* parameters = nullptr;
     if (!(flags & wave::cMuteCall) || parameterHandling != cParametersIdleWhenMuted) {
-        // The inputs are read only at a start, at the end of the countdown and after a gate
-        // event; in the other slices they are not pulled, which changes none of their values
-        // (every input is a function of the sample clock, or is advanced by mute calls).
-        const bool reads =
-            startRequest || parameterCountdown < n || (triggered && !trigger->getEvents().empty());
-        if (reads) {
-            buffers.hold = samplesOf(hold, environment, n);
-            buffers.delay = samplesOf(delay, environment, n);
-            buffers.attack = samplesOf(attack, environment, n);
-            buffers.decay = samplesOf(decay, environment, n);
-            buffers.sustain = samplesOf(sustain, environment, n);
-            buffers.release = samplesOf(release, environment, n);
-        } else {
-            // Never read: the countdown outlasts the slice.
-            const float* unread = environment->getSilentBlock()->getData();
-            buffers = {unread, unread, unread, unread, unread, unread};
-        }
+        // Every slice, read or not: an input may be a node whose state moves only when it is
+        // pulled (an LFO whose rate is another source), and one left to its mute call would read
+        // a block its source never rendered.
+        buffers.hold = samplesOf(hold, environment, n);
+        buffers.delay = samplesOf(delay, environment, n);
+        buffers.attack = samplesOf(attack, environment, n);
+        buffers.decay = samplesOf(decay, environment, n);
+        buffers.sustain = samplesOf(sustain, environment, n);
+        buffers.release = samplesOf(release, environment, n);
         parameters = &buffers;
     }
     if (startRequest) {
@@ -168,12 +156,13 @@ void EnvelopeGenerator::produce(wave::Block* block, int n, int flags) {
         runState = cIdle;
 
     float* out = block->getData();
-    if (!triggered) {
+    if (!trigger || !trigger->enabled.get()) {
         produceBlock(out, parameters, n, flags);
         return;
     }
 
     const bool gateBefore = gate;
+    trigger->evaluate(n, wave::cNormalPull);
     int position = 0;
     auto renderTo = [&](int end) {
         if (end <= position)
