@@ -30,8 +30,15 @@ inline int timeToSamples(float seconds, float sampleRate) {
     return samples < float(INT_MAX / 2) ? int(samples) : INT_MAX / 2;
 }
 
-inline const float* samplesOf(FloatParameterBus& bus, wave::Environment* environment, int n) {
-    const wave::Block* block = bus.getOutput()->pull(n, wave::cNormalPull);
+// The input's samples. In a slice that does not read them, an input that follows the sample
+// clock is not pulled (silence stands in, never read); any other is, since it may move only when
+// pulled: an LFO whose rate is another source left to its mute call would read a block its source
+// never rendered in this slice.
+inline const float* samplesOf(FloatParameterBus& bus, wave::Environment* environment, int n,
+                              bool reads) {
+    wave::Producer* input = bus.getOutput();
+    const wave::Block* block =
+        reads || !input->followsSampleClock() ? input->pull(n, wave::cNormalPull) : nullptr;
     return (block ? block : environment->getSilentBlock())->getData();
 }
 
@@ -132,18 +139,22 @@ void EnvelopeGenerator::produce(wave::Block* block, int n, int flags) {
     if (!block || n <= 0)
         return;
     n = std::min(n, block->getSize());
+    // The trigger first: its events tell whether this slice reads the parameter inputs.
+    const bool triggered = trigger && trigger->enabled.get();
+    if (triggered)
+        trigger->evaluate(n, wave::cNormalPull);
     ParameterBuffers buffers{};
     const ParameterBuffers* parameters = nullptr;
     if (!(flags & wave::cMuteCall) || parameterHandling != cParametersIdleWhenMuted) {
-        // Every slice, read or not: an input may be a node whose state moves only when it is
-        // pulled (an LFO whose rate is another source), and one left to its mute call would read
-        // a block its source never rendered.
-        buffers.hold = samplesOf(hold, environment, n);
-        buffers.delay = samplesOf(delay, environment, n);
-        buffers.attack = samplesOf(attack, environment, n);
-        buffers.decay = samplesOf(decay, environment, n);
-        buffers.sustain = samplesOf(sustain, environment, n);
-        buffers.release = samplesOf(release, environment, n);
+        // Read at a start, at the end of the countdown and after a gate event.
+        const bool reads =
+            startRequest || parameterCountdown < n || (triggered && !trigger->getEvents().empty());
+        buffers.hold = samplesOf(hold, environment, n, reads);
+        buffers.delay = samplesOf(delay, environment, n, reads);
+        buffers.attack = samplesOf(attack, environment, n, reads);
+        buffers.decay = samplesOf(decay, environment, n, reads);
+        buffers.sustain = samplesOf(sustain, environment, n, reads);
+        buffers.release = samplesOf(release, environment, n, reads);
         parameters = &buffers;
     }
     if (startRequest) {
@@ -156,13 +167,12 @@ void EnvelopeGenerator::produce(wave::Block* block, int n, int flags) {
         runState = cIdle;
 
     float* out = block->getData();
-    if (!trigger || !trigger->enabled.get()) {
+    if (!triggered) {
         produceBlock(out, parameters, n, flags);
         return;
     }
 
     const bool gateBefore = gate;
-    trigger->evaluate(n, wave::cNormalPull);
     int position = 0;
     auto renderTo = [&](int end) {
         if (end <= position)

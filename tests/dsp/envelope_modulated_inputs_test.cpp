@@ -118,6 +118,11 @@ std::vector<float> play(Chain& chain, const std::vector<int>& lengths, bool byTr
             for (const Call& call : cCalls)
                 if (call.sample == done)
                     call.start ? chain.eg.start() : chain.eg.finish();
+        // Inputs that follow the sample clock alone glide meanwhile.
+        if (done == cCalls[1].sample) {
+            chain.eg.decay.getParameter().setInterpolated(0.08f, 30.0f);
+            chain.eg.hold.getParameter().setInterpolated(0.05f, 40.0f);
+        }
         chain.env.beginBlock();
         if (pullEveryInput)
             chain.pullInputs(n);
