@@ -10,6 +10,8 @@ public:
     FloatParameterSource(wave::Environment* environment, float value)
         : Source(environment, 1), parameter(environment, value) {}
     void produce(wave::Block* block, int n, int flags) override;
+    // A ramp is rendered from the sample position, whatever slices went unrendered.
+    bool followsSampleClock() const override { return true; }
 
     FloatParameter parameter;
 };
@@ -19,6 +21,7 @@ class FloatParameterForwarder : public wave::Source {
 public:
     FloatParameterForwarder(wave::Environment* environment, FloatParameter* parameter);
     void produce(wave::Block* block, int n, int flags) override;
+    bool followsSampleClock() const override { return true; }
 
 private:
     FloatParameter* parameter;

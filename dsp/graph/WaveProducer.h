@@ -41,6 +41,9 @@ public:
     // or points the current block elsewhere.
     virtual void produce(Block* block, int n, int flags) = 0;
     virtual void resetState() {}
+    // True when the output is a function of the sample clock and of settings alone, so that a
+    // slice in which nobody pulls it changes none of its later outputs.
+    virtual bool followsSampleClock() const { return false; }
 
     // The pull rule: outside a mute call, produce once per slice; returns the current block.
     const Block* pull(int n, int flags) {

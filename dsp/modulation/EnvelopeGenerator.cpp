@@ -30,8 +30,15 @@ inline int timeToSamples(float seconds, float sampleRate) {
     return samples < float(INT_MAX / 2) ? int(samples) : INT_MAX / 2;
 }
 
-inline const float* samplesOf(FloatParameterBus& bus, wave::Environment* environment, int n) {
-    const wave::Block* block = bus.getOutput()->pull(n, wave::cNormalPull);
+// The input's samples. In a slice that does not read them, an input that follows the sample
+// clock is not pulled (silence stands in, never read); any other is, since it may move only when
+// pulled: an LFO whose rate is another source left to its mute call would read a block its source
+// never rendered in this slice.
+inline const float* samplesOf(FloatParameterBus& bus, wave::Environment* environment, int n,
+                              bool reads) {
+    wave::Producer* input = bus.getOutput();
+    const wave::Block* block =
+        reads || !input->followsSampleClock() ? input->pull(n, wave::cNormalPull) : nullptr;
     return (block ? block : environment->getSilentBlock())->getData();
 }
 
@@ -139,23 +146,15 @@ void EnvelopeGenerator::produce(wave::Block* block, int n, int flags) {
     ParameterBuffers buffers{};
     const ParameterBuffers* parameters = nullptr;
     if (!(flags & wave::cMuteCall) || parameterHandling != cParametersIdleWhenMuted) {
-        // The inputs are read only at a start, at the end of the countdown and after a gate
-        // event; in the other slices they are not pulled, which changes none of their values
-        // (every input is a function of the sample clock, or is advanced by mute calls).
+        // Read at a start, at the end of the countdown and after a gate event.
         const bool reads =
             startRequest || parameterCountdown < n || (triggered && !trigger->getEvents().empty());
-        if (reads) {
-            buffers.hold = samplesOf(hold, environment, n);
-            buffers.delay = samplesOf(delay, environment, n);
-            buffers.attack = samplesOf(attack, environment, n);
-            buffers.decay = samplesOf(decay, environment, n);
-            buffers.sustain = samplesOf(sustain, environment, n);
-            buffers.release = samplesOf(release, environment, n);
-        } else {
-            // Never read: the countdown outlasts the slice.
-            const float* unread = environment->getSilentBlock()->getData();
-            buffers = {unread, unread, unread, unread, unread, unread};
-        }
+        buffers.hold = samplesOf(hold, environment, n, reads);
+        buffers.delay = samplesOf(delay, environment, n, reads);
+        buffers.attack = samplesOf(attack, environment, n, reads);
+        buffers.decay = samplesOf(decay, environment, n, reads);
+        buffers.sustain = samplesOf(sustain, environment, n, reads);
+        buffers.release = samplesOf(release, environment, n, reads);
         parameters = &buffers;
     }
     if (startRequest) {

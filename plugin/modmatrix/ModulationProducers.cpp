@@ -119,9 +119,12 @@ void ModulationMatrix::GlobalTargetController::producerReplaced() {
                             (*modulationProducers)[static_cast<size_t>(targetIndex)]) != nullptr;
 }
 
+bool ModulationMatrix::GlobalTargetController::followsSampleClock() const {
+    return staticOnly();
+}
+
 void ModulationMatrix::GlobalTargetController::produce(wave::Block* block, int n, int flags) {
-    if (!(flags & wave::cMuteCall) && staticPassThrough && target->getNumAssignedSlots() == 0 &&
-        (target->isGlobalOnly() || voices->empty())) {
+    if (!(flags & wave::cMuteCall) && staticOnly()) {
         // What the chain through the modulation producer and the static value would hand out,
         // without running it: most targets have no slot and rest most of the time.
         if (const wave::Block* resting = target->getStaticValue().getRestingBlock(n)) {

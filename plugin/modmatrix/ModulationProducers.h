@@ -56,10 +56,17 @@ public:
                            int targetIndex);
     // A mute call changes nothing: the current block stays that of the last slice.
     void produce(wave::Block* block, int n, int flags) override;
+    // Without a slot or a voice the value is the target's static value alone.
+    bool followsSampleClock() const override;
     // The producer was replaced: the last slice's block went with it and is not shown again.
     void producerReplaced();
 
 private:
+    // No slot and no voice: the chain hands out the target's static value.
+    bool staticOnly() const {
+        return staticPassThrough && target->getNumAssignedSlots() == 0 &&
+               (target->isGlobalOnly() || voices->empty());
+    }
     // The slice through the modulation producer, or the voices' values.
     void produceChain(wave::Block* block, int n, int flags);
     // The loudest voice's value; apart, so that the common path sets up no frame for it.
