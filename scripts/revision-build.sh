@@ -34,3 +34,29 @@ revision_worktree() { # REV FOLDER
   fi
   git -C "$2" checkout -q -f --detach "$sha"
 }
+
+# Gives the revision checked out at FOLDER this tree's random seed function where it seeds rand()
+# from the clock, so that DUSKVALE_RANDOM_SEED fixes its random LFO shapes too; a revision that
+# reads the variable itself is left alone. Fails, saying why, unless the clock seeds rand() in
+# exactly one place, the one this replaces.
+port_random_seed() { # FOLDER
+  local folder=$1 file=plugin/GenericPlugin.cpp found line
+  local clock='std::srand(static_cast<unsigned>(std::time(nullptr)));'
+  git -C "$folder" grep -q DUSKVALE_RANDOM_SEED HEAD -- plugin dsp foundation && return 0
+  found=$(git -C "$folder" grep -n 'srand *(' HEAD -- . ':!tests' ':!bench' | cut -d: -f2- || true)
+  line=$(awk -F: -v file="$file" -v clock="$clock" '{
+    text = substr($0, length($1) + length($2) + 3); sub(/^[ \t]+/, "", text)
+    if ($1 == file && text == clock) print $2 }' <<< "$found")
+  if [ -z "$line" ] || [ "$(wc -l <<< "$found")" != 1 ]; then
+    echo "cannot give $(git -C "$folder" rev-parse --short HEAD) the random seed function: it" \
+         "must seed rand() once, by $clock in $file; it does:" >&2
+    echo "${found:-no srand call}" | sed 's/^/  /' >&2
+    return 1
+  fi
+  cp plugin/RandomSeed.h "$folder/plugin/RandomSeed.h"
+  { echo '#include "plugin/RandomSeed.h"'
+    sed "${line}s/[^ ].*/std::srand(pluginRandomSeed());/" "$folder/$file"
+    grep -v '^#include "plugin/RandomSeed.h"' plugin/RandomSeed.cpp
+  } > "$folder/$file.ported"
+  mv "$folder/$file.ported" "$folder/$file"
+}
