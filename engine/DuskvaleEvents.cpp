@@ -91,6 +91,7 @@ void DuskvalePlugin::propertyChange(const AbstractProperty* property) {
     } else if (property == &filterRoutingProperty) {
         channels[0]->initializeFilterRouting();
         channels[1]->initializeFilterRouting();
+        pairFilterUnits();
     } else if (property == &receiveMidiProperty) {
         setMidiState(receiveMidiProperty.get());
         if (receiveMidiProperty.get() != 0 && heldNoteCount > 0)

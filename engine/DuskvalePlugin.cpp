@@ -75,6 +75,18 @@ DuskvalePlugin::DuskvalePlugin()
     loadPresetWithName(cDefaultPresetName);
 }
 
+// In serial routing the second unit pulls the first, in parallel routing one mixer pulls both.
+// Per channel, each channel pulls one unit only: a unit computed early there would run (and
+// pull its controls) in slices where nothing pulls it, while the other unit's lanes still hold
+// the inputs of the routing before.
+void DuskvalePlugin::pairFilterUnits() {
+    const bool paired = filterRoutingProperty.get() != FilterRouting::PerChannel;
+    DesignFilter* units[2] = {getFilterUnit(0)->getDesignFilter(),
+                              getFilterUnit(1)->getDesignFilter()};
+    units[0]->setPartner(paired ? units[1] : nullptr);
+    units[1]->setPartner(paired ? units[0] : nullptr);
+}
+
 void DuskvalePlugin::buildGraph() {
     wave::Environment* env = getEnvironment();
     feedbackSlotCopies.reserve(cNumSlots);
@@ -176,11 +188,7 @@ void DuskvalePlugin::buildGraph() {
 
     for (std::unique_ptr<FilterPosition>& position : filterPositions)
         position->unit = std::make_unique<MultiDesignFilter::ParallelUnit>(env, sFilterStyle);
-    // In parallel routing the two filter units read the same inputs: one loop serves both.
-    DesignFilter* units[2] = {getFilterUnit(0)->getDesignFilter(),
-                              getFilterUnit(1)->getDesignFilter()};
-    units[0]->setPartner(units[1]);
-    units[1]->setPartner(units[0]);
+    pairFilterUnits();
 
     channels[0] = std::make_unique<DuskvaleChannel>(this, DuskvaleChannel::cLeft);
     channels[1] = std::make_unique<DuskvaleChannel>(this, DuskvaleChannel::cRight);

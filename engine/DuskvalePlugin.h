@@ -249,6 +249,9 @@ private:
     };
 
     void buildGraph();
+    // Lets one filter unit compute the other early where the routing pulls both whenever it
+    // pulls either.
+    void pairFilterUnits();
     LevelPan makeLevelPan(int levelTarget, int panTarget, LevelPanTarget::Mode mode);
     void initializeParameters();
     void bindProperties();
