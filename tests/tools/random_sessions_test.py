@@ -207,6 +207,9 @@ def main():
                 failures.append("--only made another " + name)
         if not any("--midi" in line for line in lines) or not any(".wav" in l for l in lines):
             failures.append("no session has a MIDI file or a WAV input")
+        for span in re.findall(r"--bypass '?([^ ']*)", "\n".join(lines)):
+            if not re.fullmatch(r"[0-9]+(\.[0-9]+)?-[0-9]+(\.[0-9]+)?", span):
+                failures.append("a bypass range plughost cannot read: " + span)
         if not any(re.search(r"WaveForm=[34]'", line) for line in lines):
             failures.append("no random LFO shape with --random-lfo")
         fixed, _ = run(generator, info, folders[3], ["--count", str(COUNT)], 4, shapes=())
