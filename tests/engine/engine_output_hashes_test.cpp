@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,63 @@ std::string hex(uint64_t hash) {
     return text;
 }
 
+// Configurations allowed to sound as another, each with why. Any other that sounds as another
+// (or as the defaults) never lets what it is named for reach the output, so its hash could not
+// fail for that.
+struct SoundsAlike {
+    const char* name;
+    const char* as;
+    const char* why;
+};
+const SoundsAlike cSoundsAlike[] = {
+    {"midi_received_disabled", "feedback", "the same settings, and the MIDI it adds is shut out"},
+    // Deaf as they stand, kept as recorded.
+    {"wake_cross_feedback_1", "wake_feedback_1",
+     "the half-second run ends before a second echo, where a feedback it wakes is first heard"},
+    {"wake_learned_controllers_1", "wake_feedback_1",
+     "the half-second run ends before a second echo, where a feedback it wakes is first heard"},
+    {"wake_session_23", "wake_session_16", "both play the dry input alone"},
+};
+
+// The configuration a case is allowed to sound as, or its own name.
+std::string soundsAs(const std::string& name) {
+    for (const SoundsAlike& alike : cSoundsAlike)
+        if (name == alike.name)
+            return alike.as;
+    return name;
+}
+
+// Each case sounds unlike every case of another configuration, but those allowed above; every
+// allowance still holds.
+void expectEachSoundsItsOwn(const std::vector<engine_test::OutputHashCase>& cases,
+                            const engine_test::OutputHashes& rendered) {
+    std::map<uint64_t, std::vector<const engine_test::OutputHashCase*>> byHash;
+    for (const engine_test::OutputHashCase& c : cases)
+        byHash[rendered.at(c.name)].push_back(&c);
+    auto configuration = [](const engine_test::OutputHashCase& c) {
+        return c.configuration.empty() ? c.name : c.configuration;
+    };
+    for (const auto& [hash, alike] : byHash)
+        for (size_t i = 1; i < alike.size(); ++i)
+            for (size_t j = 0; j < i; ++j) {
+                const std::string& a = alike[j]->name;
+                const std::string& b = alike[i]->name;
+                if (configuration(*alike[i]) == configuration(*alike[j]) ||
+                    soundsAs(a) == soundsAs(b))
+                    continue;
+                ADD_FAILURE() << b << " sounds as " << a << " (" << hex(hash) << ")"
+                              << (a == "defaults" ? ": nothing it sets reaches the output" : "");
+                break;
+            }
+    for (const SoundsAlike& alike : cSoundsAlike) {
+        const auto a = rendered.find(alike.name);
+        const auto b = rendered.find(alike.as);
+        EXPECT_TRUE(a != rendered.end() && b != rendered.end() && a->second == b->second)
+            << alike.name << " no longer sounds as " << alike.as << " (" << alike.why
+            << "): drop its allowance";
+    }
+}
+
 TEST(EngineOutputHashes, EveryConfigurationSoundsAsRecorded) {
     const std::string file = sourceDir() + "/tests/engine/support/output_hashes.txt";
     const auto cases = engine_test::outputHashCases(sourceDir() + "/resources/presets");
@@ -36,6 +95,7 @@ TEST(EngineOutputHashes, EveryConfigurationSoundsAsRecorded) {
         ASSERT_EQ(rendered.count(c.name), 0u) << "two configurations named " << c.name;
         rendered[c.name] = engine_test::renderOutputHash(c);
     }
+    expectEachSoundsItsOwn(cases, rendered);
 
     const char* record = std::getenv("DUSKVALE_RECORD_OUTPUT_HASHES");
     if (record && *record && std::string(record) != "0") {

@@ -42,9 +42,16 @@ struct Route {
     float level;
 };
 
+// Filter 1's frequency and the wet level rest at their maximum, where what a slot adds is
+// clamped away: routes that end on one start it mid-range.
 void assignRoutes(DuskvalePlugin& p, const std::vector<Route>& routes) {
-    for (const Route& r : routes)
+    for (const Route& r : routes) {
         assignSlot(p, r.slot, r.source, r.target, r.level);
+        if (r.target == P::cTargetFilter1Freq)
+            set(p.filter1.freq, 0.5f);
+        if (r.target == P::cTargetWetLevel)
+            set(p.wetLevel, 0.6f);
+    }
 }
 
 struct Chain {
@@ -211,6 +218,7 @@ std::vector<TimedMidi> noteMessages(const std::vector<Note>& notes, double secon
 OutputHashCase chainCase(const Chain& chain, int block) {
     OutputHashCase c;
     c.name = chain.name + "_" + (block ? std::to_string(block) : std::string("random"));
+    c.configuration = chain.name;
     c.sampleRate = chain.sampleRate;
     c.blockSize = block;
     c.seconds = cChainSeconds;
@@ -281,6 +289,11 @@ OutputHashCase randomChainSession(int seed) {
     c.blockSize = blocks[pick(7)];
     c.seconds = c.blockSize == 1 ? 0.5f : 1.0f;
     c.setup = [=](P& p) {
+        // Short delays: the echoes, and so the wet level and the feedback, sound from early in
+        // the run (before a change may bypass the slot on them), the left line's second echo
+        // within the shortest run.
+        set(p.delayLeft.delayTime, 0.2f);
+        set(p.delayRight.delayTime, 0.25f);
         assignRoutes(p, routes);
         LFOParameterSet* lfos[2] = {&p.lfo1Parameters, &p.lfo2Parameters};
         for (int i = 0; i < 2; ++i) {

@@ -260,6 +260,7 @@ void addWakeCases(std::vector<OutputHashCase>& cases) {
     for (const OutputHashCase& s : scenarios())
         for (int block : blocks) {
             OutputHashCase c = s;
+            c.configuration = s.name;
             c.name += "_" + (block ? std::to_string(block) : std::string("random"));
             c.blockSize = block;
             c.seconds = block == 1 ? 0.5f : 1.0f;

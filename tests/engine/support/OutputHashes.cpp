@@ -372,10 +372,12 @@ void addGridCases(std::vector<OutputHashCase>& cases) {
     for (char setting : {'b', 'c', 'd'})
         for (float rate : rates)
             for (int block : blocks) {
+                const std::string configuration =
+                    std::string("grid_") + setting + "_" + std::to_string(int(rate));
                 OutputHashCase c =
-                    make(std::string("grid_") + setting + "_" + std::to_string(int(rate)) + "_" +
-                             (block ? std::to_string(block) : "random"),
+                    make(configuration + "_" + (block ? std::to_string(block) : "random"),
                          [setting](DuskvalePlugin& p) { engine_bench::applySetting(p, setting); });
+                c.configuration = configuration;
                 c.sampleRate = rate;
                 c.blockSize = block;
                 c.seconds = block == 1 ? 0.5f : 1.0f;

@@ -27,6 +27,9 @@ struct TimedMidi {
 
 struct OutputHashCase {
     std::string name;
+    // What the case plays at one of several host block sizes (the name without the size): cases
+    // of one configuration may sound alike. Empty: the case's own name.
+    std::string configuration;
     float sampleRate = 48000.0f;
     int blockSize = 64; // host block; 0: random sizes from a fixed seed
     float seconds = 1.0f;
