@@ -113,50 +113,54 @@ const char* const cProgram3 = "Dub/Filtered Dub Delay.qmp";
 INSTANTIATE_TEST_SUITE_P(
     Programs, PlughostUnloadablePrograms,
     ::testing::Values(
-        UnloadableCase{"DamagedPreset", 3,
+        UnloadableCase{"DamagedPreset",
+                       3,
                        [](const PlughostPrograms&, const std::string& root) {
                            std::ofstream(root + "/" + cProgram3) << "no preset at all";
                        },
                        {"--program 3 (0/3) Dub/Filtered Dub Delay: ",
                         "/Duskvale/Dub/Filtered Dub Delay.qmp: the plug-in could not load it",
                         "the plug-in refused its contents"}},
-        UnloadableCase{"PresetCutShort", 3,
+        UnloadableCase{"PresetCutShort",
+                       3,
                        [](const PlughostPrograms&, const std::string& root) {
                            std::string file = root + "/" + cProgram3;
                            fs::resize_file(file, fs::file_size(file) - 4);
                        },
                        {"--program 3 (0/3) Dub/Filtered Dub Delay: ", "could not load it"}},
-        UnloadableCase{"UnreadablePreset", 3,
+        UnloadableCase{"UnreadablePreset",
+                       3,
                        [](const PlughostPrograms&, const std::string& root) {
                            fs::permissions(root + "/" + cProgram3, fs::perms::none);
                        },
                        {"--program 3 (0/3) Dub/Filtered Dub Delay: ", "Permission denied"},
                        true},
-        UnloadableCase{"LastPresetMissing", 17,
+        UnloadableCase{"LastPresetMissing",
+                       17,
                        [](const PlughostPrograms&, const std::string& root) {
                            fs::remove(root + "/Default Setting.qmp");
                        },
                        {"--program 17 (0/17): the plug-in has 17 programs, 0 to 16 in ",
                         "a fresh home's program 17 is ", "/Duskvale/Default Setting.qmp"}},
-        UnloadableCase{"PresetFolderGone", 3,
-                       [](const PlughostPrograms&, const std::string& root) {
-                           fs::remove_all(root);
-                       },
-                       {"--program 3 (0/3): the plug-in has 0 programs",
-                        "/Quellmark/Duskvale does not exist",
-                        "/Duskvale/Dub/Filtered Dub Delay.qmp, which is not there"}},
-        UnloadableCase{"PresetFolderAFile", 3,
-                       [](const PlughostPrograms&, const std::string& root) {
-                           replaceByFile(root);
-                       },
-                       {"--program 3 (0/3): the plug-in has 0 programs",
-                        "/Quellmark/Duskvale is not a folder"}},
-        UnloadableCase{"DocumentsAFile", 0,
-                       [](const PlughostPrograms& test, const std::string&) {
-                           replaceByFile(test.path(cDocuments));
-                       },
-                       {"--program 0 (0/0): the plug-in has 0 programs",
-                        "home/Documents is not a folder"}}));
+        UnloadableCase{
+            "PresetFolderGone",
+            3,
+            [](const PlughostPrograms&, const std::string& root) { fs::remove_all(root); },
+            {"--program 3 (0/3): the plug-in has 0 programs", "/Quellmark/Duskvale does not exist",
+             "/Duskvale/Dub/Filtered Dub Delay.qmp, which is not there"}},
+        UnloadableCase{
+            "PresetFolderAFile",
+            3,
+            [](const PlughostPrograms&, const std::string& root) { replaceByFile(root); },
+            {"--program 3 (0/3): the plug-in has 0 programs",
+             "/Quellmark/Duskvale is not a folder"}},
+        UnloadableCase{
+            "DocumentsAFile",
+            0,
+            [](const PlughostPrograms& test, const std::string&) {
+                replaceByFile(test.path(cDocuments));
+            },
+            {"--program 0 (0/0): the plug-in has 0 programs", "home/Documents is not a folder"}}));
 
 // A folder of the user's own that sorts first shifts every number: info lists the store as
 // --program counts it, and --program 0 plays what info lists as 0.
@@ -172,9 +176,9 @@ TEST_F(PlughostPrograms, InfoListsTheHomesProgramsAsProgramNumbersThem) {
     ASSERT_EQ(info.exitCode, 0) << info.err;
     EXPECT_NE(info.out.find("programs in " + path(cPresetRoot) + "/"), std::string::npos)
         << info.out;
-    for (const char* line : {"\n   0  (0/0)      _ Mine/Mine\n",
-                             "\n   4  (0/4)      Dub/Filtered Dub Delay\n",
-                             "\n  18  (0/18)     Default Setting\n"})
+    for (const char* line :
+         {"\n   0  (0/0)      _ Mine/Mine\n", "\n   4  (0/4)      Dub/Filtered Dub Delay\n",
+          "\n  18  (0/18)     Default Setting\n"})
         EXPECT_NE(info.out.find(line), std::string::npos) << line << info.out;
     EXPECT_EQ(renderProgram(0, "mine.wav").channels, filtered.channels);
     EXPECT_EQ(renderProgram(4, "shifted.wav").channels, filtered.channels);
@@ -235,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         InstallCase{"DocumentsReadOnly",
                     [](const PlughostPrograms& t) {
                         fs::create_directories(t.path(cDocuments));
-                        fs::permissions(t.path(cDocuments), fs::perms::owner_read |
-                                                                fs::perms::owner_exec);
+                        fs::permissions(t.path(cDocuments),
+                                        fs::perms::owner_read | fs::perms::owner_exec);
                     },
                     [](const PlughostPrograms& t) {
                         fs::permissions(t.path(cDocuments), fs::perms::owner_all);

@@ -67,11 +67,11 @@ namespace {
 // yields none where it cannot be read, and what a fresh home has under that number.
 std::string missingProgram(int number, const std::vector<Program>& programs,
                            const std::string& root, const std::string& bundlePath) {
-    std::string line = "--program " + std::to_string(number) + " " + bankAndProgram(number) +
-                       ": the plug-in has " + std::to_string(programs.size()) + " programs" +
-                       (programs.empty() ? std::string()
-                                         : ", 0 to " + std::to_string(programs.size() - 1)) +
-                       " in " + printable(root) + " (plughost info lists them)";
+    std::string line =
+        "--program " + std::to_string(number) + " " + bankAndProgram(number) +
+        ": the plug-in has " + std::to_string(programs.size()) + " programs" +
+        (programs.empty() ? std::string() : ", 0 to " + std::to_string(programs.size() - 1)) +
+        " in " + printable(root) + " (plughost info lists them)";
     std::string why = unusableFolder(root);
     if (!why.empty())
         line += "; " + printable(why);
@@ -103,17 +103,16 @@ void selectProgram(Session& session, int number, const std::string& bundlePath,
     float* channels[2] = {silence, silence};
     hostsdk::TransportState transport =
         transportAt(0, rate, options.tempo, options.meterNumerator, options.meterDenominator);
-    check(process,
-          process->Render(channels, channels, 0, packets.data(), int32_t(packets.size()),
-                          &transport),
-          "the program change failed");
+    check(
+        process,
+        process->Render(channels, channels, 0, packets.data(), int32_t(packets.size()), &transport),
+        "the program change failed");
 
     std::string loaded;
     if (!readPresetName(process, loaded) || isPresetName(loaded, program.name))
         return;
-    std::string line = "--program " + std::to_string(number) + " " + bankAndProgram(number) +
-                       " " + printable(program.folder + program.name) + ": " + printable(file) +
-                       ": ";
+    std::string line = "--program " + std::to_string(number) + " " + bankAndProgram(number) + " " +
+                       printable(program.folder + program.name) + ": " + printable(file) + ": ";
     if (loaded.empty())
         throw HostError(line + "the plug-in could not load it: " + unloadableFile(file));
     throw HostError(line + "the plug-in loaded \"" + printable(loaded) +
