@@ -174,7 +174,9 @@ TEST_F(PlughostPrograms, InfoListsTheHomesProgramsAsProgramNumbersThem) {
 
     RunResult info = run({"info"});
     ASSERT_EQ(info.exitCode, 0) << info.err;
-    EXPECT_NE(info.out.find("programs in " + path(cPresetRoot) + "/"), std::string::npos)
+    EXPECT_NE(info.out.find("programs of the home in use (number, bank/program, folder/name) in " +
+                            path(cPresetRoot) + "/:\n"),
+              std::string::npos)
         << info.out;
     for (const char* line :
          {"\n   0  (0/0)      _ Mine/Mine\n", "\n   4  (0/4)      Dub/Filtered Dub Delay\n",

@@ -53,7 +53,9 @@ void printControls(hostsdk::HostProcess* process) {
 // after a process of the plug-in has started there (a first start installs the factory presets).
 void printPrograms(const std::string& root) {
     std::vector<Program> programs = programsIn(root);
-    std::printf("programs in %s (number, bank/program, folder/name):\n", printable(root).c_str());
+    // Scripts find the list by its first words, "programs of".
+    std::printf("programs of the home in use (number, bank/program, folder/name) in %s:\n",
+                printable(root).c_str());
     for (size_t i = 0; i < programs.size(); ++i)
         std::printf("%4zu  %-9s  %s%s\n", i, bankAndProgram(int(i)).c_str(),
                     printable(programs[i].folder).c_str(), printable(programs[i].name).c_str());
