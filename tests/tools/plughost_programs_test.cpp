@@ -74,6 +74,17 @@ protected:
     TemporaryHome home;
 };
 
+// A table's cases; those that rest on permissions cannot happen to root.
+template <class Case>
+class PlughostProgramCases : public PlughostPrograms, public ::testing::WithParamInterface<Case> {
+public:
+    void SetUp() override {
+        PlughostPrograms::SetUp();
+        if (this->GetParam().permissions && geteuid() == 0)
+            GTEST_SKIP() << "root reads and writes whatever the permissions say";
+    }
+};
+
 // A program the home's store cannot load is an error, however it came to be missing or broken:
 // one line with the number, the preset and its file and why, and nothing written.
 struct UnloadableCase {
@@ -88,13 +99,10 @@ void PrintTo(const UnloadableCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class PlughostUnloadablePrograms : public PlughostPrograms,
-                                   public ::testing::WithParamInterface<UnloadableCase> {};
+using PlughostUnloadablePrograms = PlughostProgramCases<UnloadableCase>;
 
 TEST_P(PlughostUnloadablePrograms, FailWithOneLineAndWriteNothing) {
     const UnloadableCase& c = GetParam();
-    if (c.permissions && geteuid() == 0)
-        GTEST_SKIP() << "root reads and writes whatever the permissions say";
     start();
     c.damage(*this, path(cPresetRoot));
     fs::create_directory(path("out"));
@@ -199,13 +207,10 @@ void PrintTo(const InstallCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class PlughostFactoryInstall : public PlughostPrograms,
-                               public ::testing::WithParamInterface<InstallCase> {};
+using PlughostFactoryInstall = PlughostProgramCases<InstallCase>;
 
 TEST_P(PlughostFactoryInstall, IsRetriedAtTheNextStartKeepingTheUsersFiles) {
     const InstallCase& c = GetParam();
-    if (c.permissions && geteuid() == 0)
-        GTEST_SKIP() << "root writes whatever the permissions say";
     c.breakHome(*this);
     RunResult first = run({"info"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
