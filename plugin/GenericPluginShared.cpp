@@ -15,7 +15,6 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <utility>
 
 // The objects that all instances of one process share: created by the first instance, saved
 // and deleted by the last.
@@ -125,13 +124,15 @@ void GenericPlugin::initSharedObjects() {
         if (!installFolderFromResource("ApplicationData", data))
             failed += (failed.empty() ? "" : " and ") + data;
         sharedState().installFailed = !failed.empty();
-        // Once per process: a host may start and stop the shared objects several times.
-        static bool reported = false;
-        if (sharedState().installFailed && !std::exchange(reported, true))
+        // A host starts the shared objects more than once (a short-lived instance first): the
+        // same failure is told once per process.
+        static std::string reported;
+        if (failed != reported && !failed.empty())
             std::fprintf(stderr,
                          "%s: the factory files could not all be installed in %s (files already "
                          "there are kept); the install is tried again at the next start\n",
                          sVersionInfo->getProductName().c_str(), failed.c_str());
+        reported = failed;
         sPresetManager->initialize(root);
     }
     sharedState().filled = true;
