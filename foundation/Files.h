@@ -80,5 +80,7 @@ std::string getProductDefaultPresetFolder(const std::string& shortProductName);
 bool copyFolderContents(const std::string& source, const std::string& destination);
 
 // Copies the bundle resource folder of that name into the destination, if the bundle has one.
-void installFolderFromResource(const std::string& resourceFolderName,
+// False when something missing could not be copied; a bundle without that folder has nothing to
+// copy.
+bool installFolderFromResource(const std::string& resourceFolderName,
                                const std::string& destination);

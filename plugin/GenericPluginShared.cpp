@@ -22,7 +22,9 @@
 // This run is the first run of a new version when the preference "InstalledVersion" does not
 // hold the version text of the running product. Reading the preferences decides it once per
 // set of shared objects; the factory install asks the same flag; the preferences written at the
-// last release then hold the new version.
+// last release then hold the new version, but only when every factory file landed: an install
+// that failed (a folder that is a file, a full disk) keeps the version read, so the next start
+// tries again, copying only what is still missing.
 //
 // What the last release writes is only what changed since the start: the preferences keys whose
 // values differ from those read, and the MIDI map only when it differs from the one loaded or
@@ -39,6 +41,8 @@ struct SharedState {
     SettingsSnapshot preferences;
     std::array<int, ControllerMapping::cNumControllers> storedMap{};
     bool newVersionRun = false;
+    std::string installedVersion; // as read
+    bool installFailed = false;
     // Set once initSharedObjects has run through; a set that never got there is not saved.
     bool filled = false;
 };
@@ -113,8 +117,22 @@ void GenericPlugin::initSharedObjects() {
     initializeGenericPlugin(this);
     if (sharedState().newVersionRun) {
         std::string root = sPresetManager->getPath();
-        installFolderFromResource("FactoryPresets", root);
-        installFolderFromResource("ApplicationData", sVersionInfo->getDataFolder());
+        std::string failed;
+        if (!installFolderFromResource("FactoryPresets", root))
+            failed = root;
+        std::string data = sVersionInfo->getDataFolder();
+        if (!installFolderFromResource("ApplicationData", data))
+            failed += (failed.empty() ? "" : " and ") + data;
+        sharedState().installFailed = !failed.empty();
+        // A host starts the shared objects more than once (a short-lived instance first): the
+        // same failure is told once per process.
+        static std::string reported;
+        if (failed != reported && !failed.empty())
+            std::fprintf(stderr,
+                         "%s: the factory files could not all be installed in %s (files already "
+                         "there are kept); the install is tried again at the next start\n",
+                         sVersionInfo->getProductName().c_str(), failed.c_str());
+        reported = failed;
         sPresetManager->initialize(root);
     }
     sharedState().filled = true;
@@ -150,8 +168,11 @@ void GenericPlugin::serialize(SettingSerializer* s) {
     if (!s->isWriting() || includeTrailingPathDelimiter(folder) != root)
         sPresetManager->initialize(folder);
     std::string version = sVersionInfo->getVersion().getText();
+    if (s->isWriting() && sharedState().installFailed)
+        version = sharedState().installedVersion;
     std::string installed = s->serializeString(cInstalledVersionKey, version, std::string());
     if (!s->isWriting()) {
+        sharedState().installedVersion = installed;
         sharedState().newVersionRun = installed != version;
         if (sharedState().newVersionRun)
             sSettings->showWelcomeHint = true;

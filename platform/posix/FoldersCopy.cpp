@@ -58,12 +58,11 @@ bool copyFolderContents(const std::string& source, const std::string& destinatio
     return copyTree(source, destination, identify(destination));
 }
 
-void installFolderFromResource(const std::string& resourceFolderName,
+bool installFolderFromResource(const std::string& resourceFolderName,
                                const std::string& destination) {
     // Resource folders are looked up like resource files: by a plain name inside Resources/.
     if (!isPlainFileName(resourceFolderName))
-        return;
+        return true;
     std::string path = getBundleResourcesPath(getBundlePath()) + "/" + resourceFolderName;
-    if (folderExists(path))
-        copyFolderContents(path, destination);
+    return !folderExists(path) || copyFolderContents(path, destination);
 }

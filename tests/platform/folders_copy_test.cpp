@@ -7,6 +7,7 @@
 #include "support/TemporaryHome.h"
 
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -138,6 +139,22 @@ TEST_F(ResourceInstall, CopiesTheBundlesFolderWithoutOverwriting) {
     installFolderFromResource("FactoryPresets", destination);
     EXPECT_EQ(readTextFile(destination + "/Default.qmp"), "changed by the user");
     EXPECT_EQ(readTextFile(destination + "/Bank/b.qmp"), "bank b");
+}
+
+// The plug-in records its install as done only on true, so a file in the way of a folder is
+// false, and the rest is still copied; a bundle without the folder has nothing left to copy.
+TEST_F(ResourceInstall, SaysWhetherEveryFileLanded) {
+    writeTextFile(destination, "a file where the folder belongs");
+    EXPECT_FALSE(installFolderFromResource("FactoryPresets", destination));
+    std::remove(destination.c_str());
+    createFolder(destination);
+    writeTextFile(destination + "/Bank", "a file where a subfolder belongs");
+    EXPECT_FALSE(installFolderFromResource("FactoryPresets", destination));
+    EXPECT_EQ(readTextFile(destination + "/Default.qmp"), "default");
+    std::remove((destination + "/Bank").c_str());
+    EXPECT_TRUE(installFolderFromResource("FactoryPresets", destination));
+    EXPECT_EQ(readTextFile(destination + "/Bank/b.qmp"), "bank b");
+    EXPECT_TRUE(installFolderFromResource("Missing", destination));
 }
 
 TEST_F(ResourceInstall, NamesThatAreNoResourceFolderDoNothing) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -183,6 +184,37 @@ TEST_F(SharedObjects, FactoryContentIsInstalledOncePerVersion) {
         EXPECT_TRUE(GenericPlugin::sSettings->showWelcomeHint.get());
     }
     EXPECT_EQ("1.10", storedText("InstalledVersion"));
+}
+
+// An install that did not land whole is told once, not recorded, and done at the next start;
+// the user's own file at a factory name stays as the user left it.
+TEST_F(SharedObjects, AFactoryInstallThatFailsIsToldAndTriedAgain) {
+    writeFileBytes(bundle.resource("FactoryPresets/Factory.qmp"), {1});
+    writeFileBytes(bundle.resource("FactoryPresets/Bank/F2.qmp"), {2});
+    std::string bank = preset_test::presetFolder() + "Bank";
+    std::filesystem::create_directories(preset_test::presetFolder());
+    writeFileBytes(bank, {3}); // a file where the factory's folder belongs
+    writeFileBytes(preset_test::presetFolder() + "Factory.qmp", {4});
+    ::testing::internal::CaptureStderr();
+    {
+        PresetTestPlugin first;
+        PresetTestPlugin second;
+    }
+    { PresetTestPlugin again; } // a second start of the same process tells no more
+    std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(1, std::count(told.begin(), told.end(), '\n')) << told;
+    EXPECT_NE(std::string::npos,
+              told.find("could not all be installed in " + preset_test::presetFolder()))
+        << told;
+    EXPECT_EQ("(missing)", storedText("InstalledVersion"));
+
+    std::filesystem::remove(bank);
+    ::testing::internal::CaptureStderr();
+    { PresetTestPlugin mended; }
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(std::vector<uint8_t>{2}, readFileBytes(bank + "/F2.qmp"));
+    EXPECT_EQ(std::vector<uint8_t>{4}, readFileBytes(preset_test::presetFolder() + "Factory.qmp"));
+    EXPECT_EQ("1.00", storedText("InstalledVersion"));
 }
 
 TEST_F(SharedObjects, TheStoredPresetFolderBecomesTheRoot) {

@@ -3,6 +3,7 @@
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/Programs.h"
 #include "tools/plughost/Render.h"
+#include "tools/plughost/readers/ErrorText.h"
 #include "tools/plughost/readers/StateFile.h"
 
 #include <cstdio>
@@ -48,12 +49,20 @@ void printControls(hostsdk::HostProcess* process) {
     }
 }
 
-void printPrograms(const std::string& bundlePath) {
-    std::vector<Program> programs = factoryPrograms(bundlePath);
-    std::printf("programs of a fresh home (number, bank/program, folder/name):\n");
+// The numbers are those --program selects: the plug-in's own store in the home in use, read
+// after a process of the plug-in has started there (a first start installs the factory presets).
+void printPrograms(const std::string& root) {
+    std::vector<Program> programs = programsIn(root);
+    // Scripts find the list by its first words, "programs of".
+    std::printf("programs of the home in use (number, bank/program, folder/name) in %s:\n",
+                printable(root).c_str());
     for (size_t i = 0; i < programs.size(); ++i)
         std::printf("%4zu  %-9s  %s%s\n", i, bankAndProgram(int(i)).c_str(),
-                    programs[i].folder.c_str(), programs[i].name.c_str());
+                    printable(programs[i].folder).c_str(), printable(programs[i].name).c_str());
+    if (programs.empty()) {
+        std::string why = unusableFolder(root);
+        std::printf("  none%s\n", why.empty() ? "" : (": " + printable(why)).c_str());
+    }
 }
 
 } // namespace
@@ -84,7 +93,7 @@ void printInfo(const std::string& bundlePath) {
         throw HostError(std::string("the bundle made no process: ") + module->GetLastError());
     printControls(process);
     process->Release();
-    printPrograms(bundlePath);
+    printPrograms(presetRoot(module->GetPlugInNames()));
 }
 
 } // namespace plughost

@@ -5,6 +5,7 @@
 #include "tools/plughost/OutputSet.h"
 #include "tools/plughost/Programs.h"
 #include "tools/plughost/Transport.h"
+#include "tools/plughost/readers/ErrorText.h"
 #include "tools/plughost/readers/StateFile.h"
 
 #include <algorithm>
@@ -60,42 +61,77 @@ void check(hostsdk::HostProcess* process, int32_t result, const std::string& wha
         throw HostError(what + ": " + process->GetLastError());
 }
 
+namespace {
+
+// The line for a program the plug-in's store does not hold: how many it holds, why its folder
+// yields none where it cannot be read, and what a fresh home has under that number.
+std::string missingProgram(int number, const std::vector<Program>& programs,
+                           const std::string& root, const std::string& bundlePath) {
+    std::string line =
+        "--program " + std::to_string(number) + " " + bankAndProgram(number) +
+        ": the plug-in has " + std::to_string(programs.size()) + " programs" +
+        (programs.empty() ? std::string() : ", 0 to " + std::to_string(programs.size() - 1)) +
+        " in " + printable(root) + " (plughost info lists them)";
+    std::string why = unusableFolder(root);
+    if (!why.empty())
+        line += "; " + printable(why);
+    std::vector<Program> factory = factoryPrograms(bundlePath);
+    if (size_t(number) < factory.size())
+        line += "; a fresh home's program " + std::to_string(number) + " is " +
+                printable(presetFile(root, factory[size_t(number)])) + ", which is not there";
+    return line;
+}
+
+// The program change is rendered before frame 0, as when a session opens on a preset. Whether
+// the preset loaded shows in the name the plug-in keeps with its state, emptied beforehand: a
+// preset that cannot be loaded leaves the settings as they were, which must not pass for it.
+void selectProgram(Session& session, int number, const std::string& bundlePath,
+                   const RenderOptions& options, int rate) {
+    hostsdk::HostProcess* process = session.process;
+    std::string root = presetRoot(session.bundle.getModule()->GetPlugInNames());
+    std::vector<Program> programs = programsIn(root);
+    if (size_t(number) >= programs.size())
+        throw HostError(missingProgram(number, programs, root, bundlePath));
+    const Program& program = programs[size_t(number)];
+    std::string file = presetFile(root, program);
+    clearPresetName(process);
+
+    std::vector<SMIDIBufferedPacket> packets;
+    for (const TimedMidiEvent& event : programChangeEvents(number))
+        packets.push_back(packetOf(event, 0));
+    float silence[1] = {0.0f};
+    float* channels[2] = {silence, silence};
+    hostsdk::TransportState transport =
+        transportAt(0, rate, options.tempo, options.meterNumerator, options.meterDenominator);
+    check(
+        process,
+        process->Render(channels, channels, 0, packets.data(), int32_t(packets.size()), &transport),
+        "the program change failed");
+
+    std::string loaded;
+    if (!readPresetName(process, loaded) || isPresetName(loaded, program.name))
+        return;
+    std::string line = "--program " + std::to_string(number) + " " + bankAndProgram(number) + " " +
+                       printable(program.folder + program.name) + ": " + printable(file) + ": ";
+    if (loaded.empty())
+        throw HostError(line + "the plug-in could not load it: " + unloadableFile(file));
+    throw HostError(line + "the plug-in loaded \"" + printable(loaded) +
+                    "\" instead (its preferences may name another preset folder)");
+}
+
+} // namespace
+
 std::unique_ptr<Session> openSession(const RenderOptions& options, const std::string& bundlePath,
                                      int rate) {
-    std::vector<TimedMidiEvent> programChange;
-    if (options.program >= 0) {
-        std::vector<Program> programs = factoryPrograms(bundlePath);
-        if (size_t(options.program) >= programs.size())
-            throw HostError("--program " + std::to_string(options.program) + " " +
-                            bankAndProgram(options.program) + ": the plug-in has " +
-                            std::to_string(programs.size()) + " programs" +
-                            (programs.empty() ? std::string()
-                                              : ", 0 to " + std::to_string(programs.size() - 1)) +
-                            " (plughost info lists them)");
-        programChange = programChangeEvents(options.program);
-    }
     auto session = std::make_unique<Session>(bundlePath, options.type);
     hostsdk::HostProcess* process = session->process;
     Controls controls(process);
     check(process, process->SetSampleRate(rate), "the plug-in refused the sample rate");
     if (!options.stateIn.empty())
         restoreStateFile(process, options.stateIn);
-
-    // The program comes first, as when a session opens on a preset: its change is rendered
-    // before frame 0, so that the settings and the automation apply on top of it.
-    if (!programChange.empty()) {
-        std::vector<SMIDIBufferedPacket> packets;
-        for (const TimedMidiEvent& event : programChange)
-            packets.push_back(packetOf(event, 0));
-        float silence[1] = {0.0f};
-        float* channels[2] = {silence, silence};
-        hostsdk::TransportState transport =
-            transportAt(0, rate, options.tempo, options.meterNumerator, options.meterDenominator);
-        check(process,
-              process->Render(channels, channels, 0, packets.data(), int32_t(packets.size()),
-                              &transport),
-              "the program change failed");
-    }
+    // The program comes first, so that the settings and the automation apply on top of it.
+    if (options.program >= 0)
+        selectProgram(*session, options.program, bundlePath, options, rate);
     for (const ControlSetting& setting : options.settings) {
         int32_t control = controls.findParameter(setting.name);
         check(process,

@@ -34,9 +34,10 @@ SMIDIBufferedPacket packetOf(const TimedMidiEvent& event, long long blockStart);
 // A process's failure as a HostError naming what failed.
 void check(hostsdk::HostProcess* process, int32_t result, const std::string& what);
 
-// A session set up as the options ask, at the given sample rate: the program checked against
-// the bundle's, the state restored, the program selected before frame 0, then the settings
-// applied on top. Throws HostError.
+// A session set up as the options ask, at the given sample rate: the state restored, the
+// program selected before frame 0 from the plug-in's preset folder in the home in use (a
+// program that is not there or did not load is an error), then the settings applied on top.
+// Throws HostError.
 std::unique_ptr<Session> openSession(const RenderOptions& options, const std::string& bundlePath,
                                      int rate);
 
