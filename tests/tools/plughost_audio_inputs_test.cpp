@@ -98,6 +98,35 @@ TEST_F(PlughostAudioInputs, ARenderOfNoFramesSaysSoWithoutInfinity) {
     EXPECT_NE(result.err.find("out.wav: 0.000 s at 44100 Hz"), std::string::npos) << result.err;
 }
 
+// A FLAC stream written as it was encoded gives 0 for its length in STREAMINFO: it plays to its
+// end as the same stream with its length given does, and in the editor it starts again.
+TEST_F(PlughostAudioInputs, AFlacOfUnknownLengthPlaysToItsEnd) {
+    writeFlac(path("known.flac"), noise(2, 30000, 11));
+    std::string bytes = readText(path("known.flac"));
+    ASSERT_EQ(bytes.compare(0, 4, "fLaC"), 0);
+    ASSERT_EQ(bytes[4] & 0x7f, 0) << "STREAMINFO comes first";
+    // The 36-bit count of samples: the low 4 bits of byte 21 and bytes 22 to 25.
+    bytes[21] = char(bytes[21] & 0xf0);
+    for (size_t i = 22; i < 26; ++i)
+        bytes[i] = 0;
+    writeBytes(path("unknown.flac"), Bytes(bytes.begin(), bytes.end()));
+    for (const char* name : {"known", "unknown"}) {
+        SCOPED_TRACE(name);
+        RunResult result = run({"render", "--tail", "0", path(std::string(name) + ".flac"),
+                                path(std::string(name) + ".wav")});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+    }
+    Audio known = readAudio(path("known.wav"));
+    EXPECT_EQ(known.frames(), 30000u);
+    EXPECT_EQ(readAudio(path("unknown.wav")).channels, known.channels);
+
+    writeBytes(path("wait.txt"), {'w', 'a', 'i', 't', ' ', '1', '5', '0', '0', '\n'});
+    RunResult editor = run({"editor", path("unknown.flac"), "--screenshot", path("shot.png"),
+                            "--script", path("wait.txt")});
+    EXPECT_EQ(editor.exitCode, 0) << editor.err;
+    EXPECT_TRUE(fileExists(path("shot.png")));
+}
+
 // What libsndfile finds wrong reaches the user in plughost's words, naming the file.
 TEST_F(PlughostAudioInputs, AnUnreadableFileIsDescribedInPlughostsWords) {
     writeBytes(path("text.wav"), Bytes{'n', 'o', ' ', 'a', 'u', 'd', 'i', 'o', '\n'});
