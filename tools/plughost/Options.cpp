@@ -10,7 +10,7 @@ namespace plughost {
 namespace {
 
 constexpr int cMaxBlock = 8192;
-const std::string cEndOfOptions = "--";
+constexpr const char* cEndOfOptions = "--";
 
 int parseInteger(const std::string& text, const std::string& what, long minimum, long maximum) {
     char* end = nullptr;
