@@ -1,8 +1,19 @@
 #include "hostsdk/HostBundle.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace hostsdk {
+namespace {
+
+// A FIFO would hang the loader (or the plug-in reading its Info.plist) waiting for a writer, and a
+// device could be acted on by opening it. A missing file is left to the loader to report.
+bool isPresentButNotRegular(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+} // namespace
 
 std::string HostBundle::getLibraryPath(const std::string& bundlePath) {
     std::string path = bundlePath;
@@ -21,6 +32,12 @@ bool HostBundle::open(const std::string& bundlePath) {
     close();
     error.clear();
     std::string libraryPath = getLibraryPath(bundlePath);
+    for (const std::string& path : {bundlePath + "/Contents/Info.plist", libraryPath}) {
+        if (isPresentButNotRegular(path)) {
+            error = "Cannot load " + path + ": not a regular file";
+            return false;
+        }
+    }
     library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* reason = dlerror();

@@ -16,8 +16,10 @@ pugi::xml_node nextElement(pugi::xml_node node) {
 } // namespace
 
 std::string readInfoPlistString(const std::string& bundlePath, const std::string& key) {
+    // Only a regular file is opened: a FIFO would wait for a writer.
+    const std::string path = getBundleContentsPath(bundlePath) + "/Info.plist";
     pugi::xml_document document;
-    if (!document.load_file((getBundleContentsPath(bundlePath) + "/Info.plist").c_str()))
+    if (!isRegularFile(path) || !document.load_file(path.c_str()))
         return "";
     pugi::xml_node dict = document.child("plist").child("dict");
     for (pugi::xml_node node = dict.first_child(); node; node = nextElement(node)) {

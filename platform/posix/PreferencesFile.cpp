@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,12 +19,16 @@ namespace {
 // Far beyond any real preferences file; a larger one is not read at all.
 constexpr off_t kMaxPreferencesBytes = 16 * 1024 * 1024;
 
-// Looks before opening: opening a device can act on it, and a FIFO has nothing to give.
-PreferencesStore readWholeFile(const std::string& path, std::string& contents) {
+// Looks before opening: opening a device can act on it, and a FIFO has nothing to give. `error`
+// is set when the result is `unreadable`.
+PreferencesStore readWholeFile(const std::string& path, std::string& contents, int& error) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
+        error = errno;
         // A link whose target is missing counts as missing: the writer creates the target.
-        return errno == ENOENT ? PreferencesStore::absent : PreferencesStore::notAFile;
+        if (error == ENOENT)
+            return PreferencesStore::absent;
+        return error == EACCES ? PreferencesStore::unreadable : PreferencesStore::notAFile;
     }
     if (!S_ISREG(info.st_mode))
         return PreferencesStore::notAFile;
@@ -32,8 +38,11 @@ PreferencesStore readWholeFile(const std::string& path, std::string& contents) {
         return PreferencesStore::damaged;
     // O_NONBLOCK: should a FIFO take the file's place meanwhile, the open must not hang.
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return PreferencesStore::damaged;
+    if (fd < 0) {
+        // Nothing says the file is damaged: only that it cannot be read now.
+        error = errno;
+        return PreferencesStore::unreadable;
+    }
     PreferencesStore result = PreferencesStore::damaged;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         result = PreferencesStore::notAFile;
@@ -44,6 +53,10 @@ PreferencesStore readWholeFile(const std::string& path, std::string& contents) {
             ssize_t count = read(fd, contents.data() + done, contents.size() - done);
             if (count < 0 && errno == EINTR)
                 continue;
+            if (count < 0) {
+                error = errno;
+                result = PreferencesStore::unreadable;
+            }
             if (count <= 0)
                 break;
             done += size_t(count);
@@ -54,6 +67,46 @@ PreferencesStore readWholeFile(const std::string& path, std::string& contents) {
     }
     close(fd);
     return result;
+}
+
+// The stores found unreadable in this process: neither read nor written again, so that a store
+// that becomes readable midway is not merged with values set from the defaults.
+std::mutex unreadableMutex;
+std::set<std::string> unreadableStores;
+
+bool isKnownUnreadable(const std::string& path) {
+    std::lock_guard<std::mutex> lock(unreadableMutex);
+    return unreadableStores.count(path) != 0;
+}
+
+void noteUnreadable(const std::string& path, int error) {
+    {
+        std::lock_guard<std::mutex> lock(unreadableMutex);
+        if (!unreadableStores.insert(path).second)
+            return;
+    }
+    showMessageDialog("The preferences file " + path + " cannot be read (" + std::strerror(error) +
+                      "); it is left as it is, and this run uses the default preferences.");
+}
+
+// "<name>.bad" for the first copy, as it always was, then "<name>.bad-2", "<name>.bad-3"...
+constexpr int kMaxDamagedCopies = 1000;
+
+std::string damagedCopyName(const std::string& target, int number) {
+    return target + ".bad" + (number > 1 ? "-" + std::to_string(number) : std::string());
+}
+
+// Renames without ever replacing what is at `to`; false with errno set otherwise. Where the file
+// system has no such rename, a second link and the old name's removal do the same.
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+    unlink(from.c_str());
+    return true;
 }
 
 } // namespace
@@ -73,7 +126,12 @@ PreferencesStore loadPreferencesDocument(const std::string& path, pugi::xml_docu
     std::string contents;
     if (path.empty())
         return PreferencesStore::absent;
-    PreferencesStore state = readWholeFile(path, contents);
+    if (isKnownUnreadable(path))
+        return PreferencesStore::unreadable;
+    int error = 0;
+    PreferencesStore state = readWholeFile(path, contents, error);
+    if (state == PreferencesStore::unreadable)
+        noteUnreadable(path, error);
     if (state != PreferencesStore::read)
         return state;
     // Line ends stay as written so that a value's "\r" reads back; a value made only of blanks
@@ -95,12 +153,17 @@ bool setDamagedStoreAside(const std::string& path) {
         return false;
     std::string target = resolved;
     std::free(resolved);
-    std::string aside = target + ".bad";
-    if (rename(target.c_str(), aside.c_str()) != 0)
-        return false;
-    showMessageDialog("The preferences file " + target +
-                      " could not be read; it has been kept as " + aside + ".");
-    return true;
+    for (int number = 1; number <= kMaxDamagedCopies; ++number) {
+        std::string aside = damagedCopyName(target, number);
+        if (renameWithoutReplacing(target, aside)) {
+            showMessageDialog("The preferences file " + target +
+                              " could not be read; it has been kept as " + aside + ".");
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 std::vector<std::pair<std::string, pugi::xml_node>>

@@ -16,14 +16,19 @@ enum class PreferencesStore {
     read,     // a property list, now in the document
     damaged,  // a file that cannot be read as a whole property list
     notAFile, // a folder, FIFO or device (or a link to one), or a name that cannot be looked at
+    // a file that may well be intact but cannot be read (permission denied, no file descriptor
+    // left, an I/O error): left alone for the rest of the run, which uses the defaults
+    unreadable,
 };
 
 // Reads a store. Anything but `read` gives an empty document. A FIFO or device is never opened,
-// and a file is read only up to a bounded size.
+// and a file is read only up to a bounded size. The first time a store is found unreadable the
+// user is told in one line; from then on this process reads it as unreadable without trying.
 PreferencesStore loadPreferencesDocument(const std::string& path, pugi::xml_document& document);
 
-// Moves a damaged store (the file that links at `path` lead to) aside as "<name>.bad", replacing
-// an older such copy, and tells the user in one line. False when it could not be moved.
+// Moves a damaged store (the file that links at `path` lead to) aside under a name of its own,
+// "<name>.bad" or else the first free "<name>.bad-N", never replacing an earlier copy, and tells
+// the user in one line. False when it could not be moved.
 bool setDamagedStoreAside(const std::string& path);
 
 // The top-level dictionary's entries in file order: each key with its value element.

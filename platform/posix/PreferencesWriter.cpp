@@ -63,6 +63,8 @@ bool PreferencesWriter::synchronize() {
     switch (loadPreferencesDocument(path, previous)) {
     case PreferencesStore::notAFile:
         return false; // never replaced: it is no store of ours
+    case PreferencesStore::unreadable:
+        return false; // never replaced: what it holds could not be merged
     case PreferencesStore::damaged:
         // Merging would drop every key it holds: it is kept aside for the user instead.
         if (!setDamagedStoreAside(path))

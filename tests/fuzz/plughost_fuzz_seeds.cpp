@@ -7,9 +7,11 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,14 @@ void audioSeeds(const std::string& folder) {
             continue;
         sf_writef_float(file, samples.data(), 100 / f.channels);
         sf_close(file);
+    }
+    // The FLAC as a streaming encoder leaves it: STREAMINFO's count of samples 0, length open.
+    std::ifstream flac(folder + "/pcm16.flac", std::ios::binary);
+    Bytes open((std::istreambuf_iterator<char>(flac)), std::istreambuf_iterator<char>());
+    if (open.size() > 26) {
+        open[21] &= 0xf0;
+        std::fill(open.begin() + 22, open.begin() + 26, 0);
+        write(folder, "open-length.flac", open);
     }
 }
 

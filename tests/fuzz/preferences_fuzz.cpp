@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -43,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::fail("the preferences could not be written");
     }
     if (damaged) {
+        // Removed once checked: a copy is never replaced, so the next one takes the same name.
         std::ifstream aside(path + ".bad", std::ios::binary);
         if (std::string(std::istreambuf_iterator<char>(aside), {}) != input)
             fuzz::fail("an unreadable file was not kept aside as it was");
+        std::remove((path + ".bad").c_str());
     }
     PreferencesReader again(cApplicationID);
     if (again.serializeInt("Count", 0, 0) != 42 ||

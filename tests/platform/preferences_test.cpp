@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -233,7 +235,8 @@ TEST_F(Preferences, DamagedStoresReadAsDefaults) {
 }
 
 // A store that cannot be read whole is never merged into (that would keep only the keys the
-// writer sets): it is kept as "<name>.bad", the newest damaged copy replacing an older one.
+// writer sets): it is kept as "<name>.bad", and each later damaged store under a name of its own,
+// "<name>.bad-2" and on, never replacing a copy kept before.
 TEST_F(Preferences, DamagedStoresAreSetAsideNotMergedInto) {
     {
         auto w = writer();
@@ -259,9 +262,11 @@ TEST_F(Preferences, DamagedStoresAreSetAsideNotMergedInto) {
         {"not a property list", "\x89PNG <<<"},
         {"XML but no dictionary", "<plist version=\"1.0\"><array/></plist>"},
     };
-    const std::string aside = storePath() + ".bad";
+    std::vector<std::string> kept;
     for (const auto& damaged : cases) {
         SCOPED_TRACE(damaged.name);
+        const std::string aside =
+            storePath() + ".bad" + (kept.empty() ? "" : "-" + std::to_string(kept.size() + 1));
         messages.clear();
         writeTextFile(storePath(), damaged.contents);
         EXPECT_EQ(reader()->serializeInt("Number", 0, -1), -1);
@@ -279,11 +284,82 @@ TEST_F(Preferences, DamagedStoresAreSetAsideNotMergedInto) {
         EXPECT_TRUE(readTextFile(aside) == damaged.contents);
         EXPECT_EQ(messages.size(), 1u);
         unlink(storePath().c_str());
+        kept.push_back(aside);
     }
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_TRUE(readTextFile(kept[i]) == cases[i].contents) << kept[i] << " was replaced";
     EXPECT_EQ(listFolder(home.path("config")),
-              (std::vector<std::string>{std::string(kId) + ".plist.bad",
-                                        std::string(kId) + ".plist.lock"}));
+              (std::vector<std::string>{
+                  std::string(kId) + ".plist.bad", std::string(kId) + ".plist.bad-2",
+                  std::string(kId) + ".plist.bad-3", std::string(kId) + ".plist.bad-4",
+                  std::string(kId) + ".plist.bad-5", std::string(kId) + ".plist.bad-6",
+                  std::string(kId) + ".plist.lock"}));
 }
+
+// Ways an intact store cannot be read for a while: it is no damaged store.
+struct Unreadable {
+    const char* name;
+    const char* skipWhy;                           // a reason to skip it here, or null
+    std::function<void(const std::string&)> begin; // makes the store at that path unreadable
+    std::function<void(const std::string&)> end;
+};
+
+void PrintTo(const Unreadable& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnreadablePreferences : public Preferences,
+                              public ::testing::WithParamInterface<Unreadable> {};
+
+// It stays where it is, byte for byte; this run uses the defaults and writes nothing over it,
+// even once it could be read again; one line says why.
+TEST_P(UnreadablePreferences, AreLeftAsTheyAreForTheRunWithOneLineSayingWhy) {
+    if (GetParam().skipWhy)
+        GTEST_SKIP() << GetParam().skipWhy;
+    writeStore("<key>Number</key><integer>7</integer>");
+    const std::string before = readTextFile(storePath());
+    GetParam().begin(storePath());
+    const int read = reader()->serializeInt("Number", 0, -1);
+    bool written = true;
+    {
+        PreferencesWriter w(kId);
+        w.serializeInt("Fresh", 1);
+        written = w.synchronize();
+    }
+    GetParam().end(storePath());
+    EXPECT_EQ(read, -1);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(reader()->serializeInt("Number", 0, -1), -1);
+    writer()->serializeInt("Later", 2);
+    EXPECT_TRUE(readTextFile(storePath()) == before) << readTextFile(storePath());
+    EXPECT_EQ(
+        listFolder(home.path("config")),
+        (std::vector<std::string>{std::string(kId) + ".plist", std::string(kId) + ".plist.lock"}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(storePath() + " cannot be read"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0].find('\n'), std::string::npos);
+}
+
+rlimit savedFileLimit;
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, UnreadablePreferences,
+    ::testing::Values(
+        Unreadable{"PermissionDenied", geteuid() == 0 ? "root reads a file of mode 000" : nullptr,
+                   [](const std::string& path) { chmod(path.c_str(), 0); },
+                   [](const std::string& path) { chmod(path.c_str(), 0644); }},
+        // Fails for every user, root too: no file descriptor is left to open the store with.
+        Unreadable{"NoFileDescriptorLeft", nullptr,
+                   [](const std::string&) {
+                       getrlimit(RLIMIT_NOFILE, &savedFileLimit);
+                       int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+                       close(lowest);
+                       rlimit limit = savedFileLimit;
+                       limit.rlim_cur = rlim_t(lowest);
+                       setrlimit(RLIMIT_NOFILE, &limit);
+                   },
+                   [](const std::string&) { setrlimit(RLIMIT_NOFILE, &savedFileLimit); }}),
+    [](const ::testing::TestParamInfo<Unreadable>& info) { return std::string(info.param.name); });
 
 TEST_F(Preferences, AnEmptyStoreIsReplacedWithoutAMessage) {
     mkdir(home.path("config").c_str(), 0777);

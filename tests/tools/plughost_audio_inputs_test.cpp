@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,61 @@ TEST_F(PlughostAudioInputs, ARenderOfNoFramesSaysSoWithoutInfinity) {
     EXPECT_EQ(readAudio(path("out.wav")).frames(), 0u);
     EXPECT_EQ(result.err.find("inf"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("out.wav: 0.000 s at 44100 Hz"), std::string::npos) << result.err;
+}
+
+// A FLAC file of `frames` frames of mono silence at 8 kHz, written a block at a time.
+void writeSilentFlac(const std::string& path, long long frames) {
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    const std::vector<float> silence(65536, 0.0f);
+    for (long long left = frames; file && left > 0; left -= 65536)
+        sf_writef_float(file, silence.data(), std::min<long long>(left, 65536));
+    sf_close(file);
+}
+
+// The FLAC file at `path` as a streaming encoder leaves it: STREAMINFO's 36-bit count of samples
+// (the low 4 bits of byte 21 and bytes 22 to 25) is 0, the length open.
+Bytes withOpenLength(const std::string& path) {
+    const std::string text = readText(path);
+    Bytes bytes(text.begin(), text.end());
+    EXPECT_EQ(text.compare(0, 4, "fLaC"), 0);
+    EXPECT_EQ(bytes.at(4) & 0x7f, 0) << "STREAMINFO comes first";
+    bytes.at(21) &= 0xf0;
+    std::fill(bytes.begin() + 22, bytes.begin() + 26, 0);
+    return bytes;
+}
+
+// A FLAC stream whose length is left open plays to its end as the same stream with its length
+// given does, and in the editor it starts again; one that goes on past the hour is refused.
+TEST_F(PlughostAudioInputs, AFlacOfOpenLengthPlaysToItsEnd) {
+    writeFlac(path("known.flac"), noise(2, 30000, 11));
+    writeBytes(path("open.flac"), withOpenLength(path("known.flac")));
+    for (const char* name : {"known", "open"}) {
+        SCOPED_TRACE(name);
+        RunResult result = run({"render", "--tail", "0", path(std::string(name) + ".flac"),
+                                path(std::string(name) + ".wav")});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+    }
+    Audio known = readAudio(path("known.wav"));
+    EXPECT_EQ(known.frames(), 30000u);
+    EXPECT_EQ(readAudio(path("open.wav")).channels, known.channels);
+
+    writeBytes(path("wait.txt"), {'w', 'a', 'i', 't', ' ', '1', '5', '0', '0', '\n'});
+    RunResult editor = run({"editor", path("open.flac"), "--screenshot", path("shot.png"),
+                            "--script", path("wait.txt")});
+    EXPECT_EQ(editor.exitCode, 0) << editor.err;
+    EXPECT_TRUE(fileExists(path("shot.png")));
+
+    writeSilentFlac(path("hour.flac"), 3600LL * 8000 + 1);
+    writeBytes(path("hour.flac"), withOpenLength(path("hour.flac")));
+    RunResult hour = run({"render", "--tail", "0", path("hour.flac"), path("hour.wav")});
+    EXPECT_EQ(hour.exitCode, 1);
+    EXPECT_NE(hour.err.find("is longer than plughost's limit of one hour"), std::string::npos)
+        << hour.err;
+    EXPECT_FALSE(fileExists(path("hour.wav")));
 }
 
 // What libsndfile finds wrong reaches the user in plughost's words, naming the file.

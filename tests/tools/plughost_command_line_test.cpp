@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 
 using namespace tools_test;
 
@@ -85,11 +88,89 @@ INSTANTIATE_TEST_SUITE_P(
                     {"render", "--warp\x07", "1", "silence", "{tmp}/out.wav"},
                     "unknown option --warp\\x07"},
         CommandLine{"EscapeInACommand", {"\x1b[2J"}, "unknown command \"\\x1b[2J\""},
+        // Values that look like options, and options after "--": no usage, but what is wrong.
+        CommandLine{"OptionAfterTheOptionsEnded",
+                    {"render", "--", "--tempo", "100", "silence", "{tmp}/out.wav"},
+                    "render needs INPUT and OUTPUT"},
+        CommandLine{"DashHAsASetting",
+                    {"render", "--set", "-h", "silence", "{tmp}/out.wav"},
+                    "--set expects NAME=VALUE, not \"-h\""},
+        CommandLine{"HelpAsANumber",
+                    {"render", "--tempo", "--help", "silence", "{tmp}/out.wav"},
+                    "--tempo must be a number, not \"--help\""},
         CommandLine{"EscapeInTheScriptsName",
                     {"editor", "--screenshot", "{tmp}/shot.png", "--script",
                      "{tmp}/bad\x1b]0;owned\x07.txt"},
                     "/bad\\x1b]0;owned\\x07.txt:1: unknown action \"jump\""}),
     [](const ::testing::TestParamInfo<CommandLine>& info) { return std::string(info.param.name); });
+
+// An option's value is a value, whatever it looks like, and "--" ends the options: only where an
+// option may stand does "-h" or "--help" ask for the usage. Each case runs in the temporary
+// folder, so that the names it gives land there.
+struct Value {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::vector<std::string> written; // the names in the folder afterwards, sorted
+    const char* message;              // a part of standard error
+};
+
+void PrintTo(const Value& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PlughostValues : public ::testing::TestWithParam<Value> {};
+
+TEST_P(PlughostValues, AreNeverTakenForAskingForHelp) {
+    TemporaryHome home;
+    const std::string folder = home.path("run");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    RunResult result = runPlughost(GetParam().arguments, home.root());
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
+    EXPECT_EQ(result.out.find("usage:"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+    EXPECT_EQ(folderEntries(folder), GetParam().written);
+}
+
+const std::vector<std::string> cQuick = {"--length", "0.05", "--tail", "0"};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PlughostValues,
+    ::testing::Values(
+        Value{"StateOutNamedDashH",
+              std::vector<std::string>{"render", "--state-out", "-h"} + cQuick +
+                  std::vector<std::string>{"impulse:0.01", "out.wav"},
+              0,
+              {"-h", "out.wav"},
+              "out.wav: 0.050 s"},
+        Value{"ScreenshotNamedDashH", {"editor", "--screenshot", "-h"}, 0, {"-h"}, ""},
+        Value{"OutputNamedDashHAfterTheOptions",
+              std::vector<std::string>{"render"} + cQuick +
+                  std::vector<std::string>{"--", "impulse:0.01", "-h"},
+              0,
+              {"-h"},
+              "-h: 0.050 s"},
+        Value{"OutputNamedLikeAnOption",
+              std::vector<std::string>{"render"} + cQuick +
+                  std::vector<std::string>{"impulse:0.01", "--", "--help"},
+              0,
+              {"--help"},
+              "--help: 0.050 s"},
+        Value{"DashHAsAScript",
+              {"editor", "--screenshot", "shot.png", "--script", "-h"},
+              1,
+              {},
+              "cannot open script -h"},
+        Value{"DashHAsABundle", {"info", "--bundle", "-h"}, 1, {}, "cannot load bundle -h"}),
+    [](const ::testing::TestParamInfo<Value>& info) { return std::string(info.param.name); });
 
 // A file name is no option: its escape bytes are shown too when the file cannot be read.
 TEST(PlughostCommandLine, AnInputsNameIsShownEscaped) {

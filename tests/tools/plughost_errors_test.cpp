@@ -108,6 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"UnknownParameterIndex",
                   {"--set", "180=1", "silence"},
                   "no parameter with index 180 (0 to 179)"},
+        // An index is decimal digits alone; anything else is a name.
+        ErrorCase{"SignedIndex", {"--set", "+3=1", "silence"}, "unknown parameter \"+3\""},
+        ErrorCase{"IndexAfterABlank", {"--set", " 3=1", "silence"}, "unknown parameter \" 3\""},
+        ErrorCase{"SignedListIndex",
+                  {"--set", "Filter 1 Slope=+1", "silence"},
+                  "out of range: one of (12dB, 24dB, 48dB)"},
         ErrorCase{
             "ValueOutOfRange", {"--set", "Delay Left Feedback=1.5", "silence"}, "out of range"},
         ErrorCase{"ListValueOutOfRange",
@@ -238,6 +244,9 @@ TEST(PlughostLimits, HelpPrintsTheUsageAndSucceeds) {
                                                {"help", "render"},
                                                {"render", "--help"},
                                                {"render", "-h"},
+                                               {"render", "--tempo", "100", "-h"},
+                                               {"render", "clicks", "--help"},
+                                               {"editor", "--screenshot", "shot.png", "-h"},
                                                {"info", "--help"}}) {
         RunResult result = runPlughost(arguments, home.root());
         EXPECT_EQ(result.exitCode, 0) << arguments.back();

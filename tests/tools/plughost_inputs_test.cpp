@@ -1,5 +1,6 @@
 // Files a user hands plughost that are not what they seem: a state file with more bytes than its
-// chunk count admits to, scripts with control bytes, and a FIFO named as an input.
+// chunk count admits to, scripts with control bytes, and a FIFO named as an input or inside the
+// bundle.
 
 #include "support/TemporaryHome.h"
 #include "tools/support/Plughost.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 using namespace tools_test;
 
@@ -150,6 +152,42 @@ TEST_F(PlughostInputs, AFifoAsAnInputIsRefusedAndNeverWaitedFor) {
         EXPECT_FALSE(fileExists(path("shot.png")));
         EXPECT_FALSE(fileExists(path("out.wav")));
         std::remove(fifo.c_str());
+    }
+}
+
+// A bundle whose library or Info.plist is a FIFO is refused, for render and info alike, without
+// waiting for a writer; the bundle's other files are the built one's.
+TEST_F(PlughostInputs, ABundleFileThatIsAFifoIsRefusedAndNeverWaitedFor) {
+    const std::string built = builtBundle() + "/Contents/";
+    const std::string contents = path("Duskvale.bundle/Contents/");
+    std::filesystem::create_directories(contents + "Linux");
+    std::filesystem::create_directory_symlink(built + "Resources", contents + "Resources");
+    const struct {
+        const char* file; // the FIFO, inside Contents; the other file links to the built one
+        const char* other;
+        std::string held; // what the FIFO holds: a library's first bytes, or the whole list
+    } cases[] = {{"Linux/Duskvale.so", "Info.plist",
+                  "\x7f"
+                  "ELF"},
+                 {"Info.plist", "Linux/Duskvale.so", readText(built + "Info.plist")}};
+    for (const auto& c : cases) {
+        std::filesystem::create_symlink(built + c.other, contents + c.other);
+        for (std::vector<std::string> arguments :
+             {std::vector<std::string>{"render", "--length", "0.05", "--tail", "0", "silence",
+                                       path("out.wav")},
+              {"info"}}) {
+            SCOPED_TRACE(std::string(c.file) + " " + arguments[0]);
+            arguments.insert(arguments.begin() + 1, {"--bundle", path("Duskvale.bundle")});
+            const std::string fifo = contents + c.file;
+            RunResult result = runReadingFifo(arguments, fifo, c.held, home.root());
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_NE(result.err.find(fifo + ": not a regular file"), std::string::npos)
+                << result.err;
+            expectOneCleanLine(result.err);
+            EXPECT_FALSE(fileExists(path("out.wav")));
+            std::remove(fifo.c_str());
+        }
+        std::remove((contents + c.other).c_str());
     }
 }
 

@@ -103,6 +103,22 @@ TEST_F(PlughostRender, TheBypassPassesTheInputThroughBitForBit) {
     }
 }
 
+// A time in the range may be written with an exponent, whose sign is no dash of the range.
+TEST_F(PlughostRender, ABypassRangeTakesTimesWithExponents) {
+    const std::vector<std::string> quick = {"--length", "0.5", "--tail", "0", "noise"};
+    const struct {
+        const char* range;
+        const char* plain;
+    } cases[] = {{"1e-05-0.3", "0.00001-0.3"}, {"1E-1-2.5e-1", "0.1-0.25"}, {"0-3e-1", "0-0.3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        Audio given = render(std::vector<std::string>{"--bypass", c.range} + quick, "given.wav");
+        Audio plain = render(std::vector<std::string>{"--bypass", c.plain} + quick, "plain.wav");
+        ASSERT_EQ(given.frames(), 22050u);
+        EXPECT_EQ(given.channels, plain.channels);
+    }
+}
+
 TEST_F(PlughostRender, MonoToStereoEqualsStereoWithTheInputOnBothChannels) {
     writeAudio(path("mono.wav"), noise(1, 2 * 44100, 11));
     const std::vector<std::string> settings = {
@@ -256,6 +272,27 @@ TEST_F(PlughostRender, TheSummaryNamesPeakRmsAndSpeed) {
     EXPECT_NE(result.err.find("left   peak"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("right  peak"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("x real time"), std::string::npos) << result.err;
+}
+
+// A NaN passes unseen through a peak, and an infinity makes peak and RMS meaningless: the
+// summary says plainly how many samples are not finite and where the first one is.
+TEST_F(PlughostRender, TheSummarySaysSoWhenTheOutputIsNotFinite) {
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        SCOPED_TRACE(bad);
+        Audio input = noise(2, 44100, 5);
+        input.channels[0][22050] = bad;
+        input.channels[1][22050] = bad;
+        writeAudio(path("bad.wav"), input);
+        RunResult result = run({"render", "--tail", "0", path("bad.wav"), path("out.wav")});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        Audio output = readAudio(path("out.wav"));
+        ASSERT_EQ(output.frames(), 44100u);
+        ASSERT_FALSE(std::isfinite(output.channels[0][22050]));
+        EXPECT_NE(result.err.find(" samples are not finite (NaN or infinite), the first at 0.5"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("peak"), std::string::npos) << result.err;
+    }
 }
 
 TEST_F(PlughostRender, InfoListsTheGroupTheTypesAndEveryControl) {

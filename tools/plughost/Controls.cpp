@@ -19,12 +19,14 @@ hostsdk::ControlInfo infoOf(hostsdk::HostProcess* host, int32_t control) {
     return info;
 }
 
-// A whole number that is the whole text.
+// Decimal digits and nothing else: "+3" or " 3" may be a name, never an index.
 bool parseIndex(const std::string& text, long& index) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     char* end = nullptr;
     errno = 0;
     index = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && *end == '\0' && errno == 0;
+    return *end == '\0' && errno == 0;
 }
 
 } // namespace

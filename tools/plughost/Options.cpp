@@ -10,6 +10,7 @@ namespace plughost {
 namespace {
 
 constexpr int cMaxBlock = 8192;
+constexpr const char* cEndOfOptions = "--";
 
 int parseInteger(const std::string& text, const std::string& what, long minimum, long maximum) {
     char* end = nullptr;
@@ -42,7 +43,11 @@ ControlSetting parseAutomation(const std::string& text) {
 }
 
 BypassRange parseBypass(const std::string& text) {
-    size_t dash = text.find('-', 1);
+    // The dash after the first number: an exponent's sign ("1e-05") belongs to the number.
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    size_t dash =
+        end != text.c_str() && *end == '-' ? size_t(end - text.c_str()) : text.find('-', 1);
     if (dash == std::string::npos)
         throw UsageError("--bypass expects FROM-TO in seconds, not \"" + text + "\"");
     BypassRange range{parseNumber(text.substr(0, dash), "--bypass start"),
@@ -122,13 +127,22 @@ bool parseSessionOption(const std::string& option, const std::string& value,
     return true;
 }
 
-// The options and the positional arguments; each option takes a value.
+bool isOption(const std::string& argument) {
+    return argument.size() > 2 && argument.compare(0, 2, "--") == 0;
+}
+
+// The options and the positional arguments; each option takes a value, and "--" ends the
+// options.
 template <class Parse>
 std::vector<std::string> parseArguments(const std::vector<std::string>& arguments, Parse parse) {
     std::vector<std::string> positional;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
-        if (option.size() < 2 || option.compare(0, 2, "--") != 0) {
+        if (option == cEndOfOptions) {
+            positional.insert(positional.end(), arguments.begin() + long(i) + 1, arguments.end());
+            break;
+        }
+        if (!isOption(option)) {
             positional.push_back(option);
             continue;
         }
@@ -196,9 +210,28 @@ EditorOptions parseEditorOptions(const std::vector<std::string>& arguments) {
     return options;
 }
 
+bool asksForHelp(const std::vector<std::string>& arguments) {
+    if (arguments.empty())
+        return false;
+    if (arguments[0] == "help")
+        return true;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == cEndOfOptions)
+            return false;
+        if (argument == "-h" || argument == "--help")
+            return true;
+        if (i > 0 && isOption(argument))
+            ++i; // its value, whatever it looks like
+    }
+    return false;
+}
+
 std::string parseInfoOptions(const std::vector<std::string>& arguments) {
     std::string bundle;
     for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == cEndOfOptions && i + 1 == arguments.size())
+            break;
         if (arguments[i] != "--bundle" || i + 1 >= arguments.size())
             throw UsageError("info takes only --bundle DIR");
         bundle = fileName("--bundle", arguments[++i]);

@@ -55,6 +55,10 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments);
 // The --bundle option of `plughost info`.
 std::string parseInfoOptions(const std::vector<std::string>& arguments);
 
+// True when the command line (the command first) asks for the usage: the command "help", or
+// "-h" or "--help" where an option may stand; never as an option's value or after "--".
+bool asksForHelp(const std::vector<std::string>& arguments);
+
 // A number that is the whole text; throws UsageError naming what.
 double parseNumber(const std::string& text, const std::string& what);
 

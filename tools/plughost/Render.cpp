@@ -61,17 +61,32 @@ double decibels(double level) {
     return level > 0.0 ? 20.0 * std::log10(level) : -INFINITY;
 }
 
-// Peak and RMS of one output channel, gathered block by block.
+// Peak and RMS of one output channel, gathered block by block. Non-finite samples are counted
+// apart: a NaN would pass unseen through the peak, and either would make the figures meaningless.
 struct Level {
     double peak = 0.0;
     double sum = 0.0;
-    void add(const float* samples, size_t count) {
+    long long nonFinite = 0;
+    long long firstNonFinite = -1;
+    void add(const float* samples, size_t count, long long position) {
         for (size_t i = 0; i < count; ++i) {
+            if (!std::isfinite(samples[i])) {
+                if (nonFinite++ == 0)
+                    firstNonFinite = position + (long long)i;
+                continue;
+            }
             peak = std::max(peak, double(std::fabs(samples[i])));
             sum += double(samples[i]) * double(samples[i]);
         }
     }
-    void print(const char* name, long long frames) const {
+    void print(const char* name, long long frames, int rate) const {
+        if (nonFinite > 0) {
+            std::fprintf(stderr,
+                         "%-6s %lld of %lld samples are not finite (NaN or infinite), the first "
+                         "at %.6f s\n",
+                         name, nonFinite, frames, double(firstNonFinite) / rate);
+            return;
+        }
         double rms = frames > 0 ? std::sqrt(sum / double(frames)) : 0.0;
         std::fprintf(stderr, "%-6s peak %.6f (%.1f dBFS)  RMS %.6f (%.1f dBFS)\n", name, peak,
                      decibels(peak), rms, decibels(rms));
@@ -191,8 +206,8 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
             throw HostError(std::string("rendering failed: ") + process->GetLastError());
         }
         wav.write(out[0], out[1], count);
-        levels[0].add(out[0], count);
-        levels[1].add(out[1], count);
+        levels[0].add(out[0], count, position);
+        levels[1].add(out[1], count, position);
         position += frames;
         progress.update(position);
     }
@@ -211,8 +226,8 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
                  seconds, rate, options.type.c_str());
     if (total == 0) // an empty input without a tail: nothing was measured
         return;
-    levels[0].print("left", total);
-    levels[1].print("right", total);
+    levels[0].print("left", total, rate);
+    levels[1].print("right", total, rate);
     if (busySeconds > 0.0)
         std::fprintf(stderr, "speed  %.1f x real time\n", seconds / busySeconds);
 }

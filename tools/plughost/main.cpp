@@ -25,7 +25,8 @@ const char cUsage[] =
     "options: --bundle DIR  --type QDsk|QDs1  --rate HZ  --block N|random  --tempo BPM\n"
     "         --meter N/D  --program N  --set NAME=VALUE  --automate NAME@SECONDS=VALUE\n"
     "         --midi FILE.mid  --bypass FROM-TO  --length SECONDS  --tail SECONDS\n"
-    "         --state-in FILE  --state-out FILE\n"
+    "         --state-in FILE  --state-out FILE  -h|--help\n"
+    "         -- ends the options: what follows is INPUT (and OUTPUT), even if it begins with -\n"
     "The program (numbered as plughost info lists them) is selected first, then --set\n"
     "applies; NAME is a parameter's name or index, a list VALUE a value's name or index.\n"
     "editor: the plug-in's editor in a window while INPUT (default silence) plays, repeated,\n"
@@ -38,15 +39,6 @@ const char cUsage[] =
     "        the end of that time is written as an RGB PNG. The outputs take their names\n"
     "        only when all were written.\n";
 
-bool asksForHelp(const std::vector<std::string>& arguments) {
-    if (arguments[0] == "help")
-        return true;
-    for (const std::string& argument : arguments)
-        if (argument == "--help" || argument == "-h")
-            return true;
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +47,7 @@ int main(int argc, char** argv) {
         std::fputs(cUsage, stderr);
         return 2;
     }
-    if (asksForHelp(arguments)) {
+    if (plughost::asksForHelp(arguments)) {
         std::fputs(cUsage, stdout);
         return 0;
     }

@@ -136,11 +136,13 @@ Audio readAudio(const std::string& path) {
     return audio;
 }
 
-void writeAudio(const std::string& path, const Audio& audio) {
+namespace {
+
+void writeAudioAs(const std::string& path, const Audio& audio, int format) {
     SF_INFO info{};
     info.samplerate = audio.rate;
     info.channels = int(audio.channels.size());
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file)
         return;
@@ -150,6 +152,16 @@ void writeAudio(const std::string& path, const Audio& audio) {
             interleaved.push_back(channel[i]);
     sf_writef_float(file, interleaved.data(), sf_count_t(audio.frames()));
     sf_close(file);
+}
+
+} // namespace
+
+void writeAudio(const std::string& path, const Audio& audio) {
+    writeAudioAs(path, audio, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+}
+
+void writeFlac(const std::string& path, const Audio& audio) {
+    writeAudioAs(path, audio, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
 }
 
 Audio noise(int channels, size_t frames, unsigned seed) {

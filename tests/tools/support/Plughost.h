@@ -59,6 +59,8 @@ struct Audio {
 Audio readAudio(const std::string& path);
 // A 32-bit float WAV file.
 void writeAudio(const std::string& path, const Audio& audio);
+// A 16-bit FLAC file, its length given in its header.
+void writeFlac(const std::string& path, const Audio& audio);
 // `frames` samples of white noise on each of `channels` channels.
 Audio noise(int channels, size_t frames, unsigned seed);
 

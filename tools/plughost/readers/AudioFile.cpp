@@ -76,6 +76,8 @@ void AudioFileReader::check() {
     else if (info.channels < 1 || info.channels > 2)
         problem = "has " + std::to_string(info.channels) +
                   " channels; plughost takes mono and stereo files";
+    else if (!knowsLength() && !countFrames())
+        problem = "is longer than plughost's limit of one hour";
     else if (info.frames < 0 || double(info.frames) > cMaxRenderSeconds * info.samplerate)
         problem = "is longer than plughost's limit of one hour";
     if (!problem.empty()) {
@@ -83,6 +85,32 @@ void AudioFileReader::check() {
         throw HostError("audio file " + name + " " + problem);
     }
     interleaved.resize(cMaxReadFrames * size_t(info.channels));
+}
+
+// A FLAC stream written as it was encoded may leave its length open (0 in its header), which
+// libsndfile gives as the largest count.
+bool AudioFileReader::knowsLength() const {
+    return info.frames != SF_COUNT_MAX || (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC;
+}
+
+// Reads the file through, no further than the longest render, and starts it again: then its
+// length is known as any other file's. False when it goes on beyond the longest render.
+bool AudioFileReader::countFrames() {
+    const long long limit = (long long)(cMaxRenderSeconds * info.samplerate);
+    interleaved.resize(cMaxReadFrames * size_t(info.channels));
+    long long count = 0;
+    while (count <= limit) {
+        sf_count_t got = sf_readf_float(file, interleaved.data(), sf_count_t(cMaxReadFrames));
+        if (got <= 0)
+            break;
+        count += got;
+    }
+    if (count > limit)
+        return false;
+    if (sf_seek(file, 0, SEEK_SET) != 0)
+        cannotRead("its length is not given and it cannot be read again from its start");
+    info.frames = count;
+    return true;
 }
 
 void AudioFileReader::read(float* left, float* right, size_t count) {
