@@ -99,6 +99,7 @@ protected:
     Log log; // the menu items picked
     MenuLog items{log};
     X11PopupMenu* openMenu = nullptr; // while runCall pops one up
+    std::string cutWhere;             // for a hang's message
 
     void SetUp() override {
         const std::string why = server.start();
@@ -127,8 +128,7 @@ protected:
         moveTo(Point(1000, 700));
         proxy = std::make_unique<CuttingXProxy>(server.name());
         ASSERT_EQ("", proxy->start(CuttingXProxy::cNever));
-        ui = std::make_unique<X11Interface>(hostWindow, Rect(0, 0, cWidth, cHeight),
-                                            proxy->name());
+        ui = std::make_unique<X11Interface>(hostWindow, Rect(0, 0, cWidth, cHeight), proxy->name());
         watched = ui->getConnection().display;
         guitest::settle(*ui);
     }
@@ -159,7 +159,7 @@ protected:
     void runCall(Kind kind, const std::function<bool()>& whileOpen) {
         if (kind == Kind::MessageBox) {
             Script script(*ui, {whileOpen});
-            HangGuard guard("the message box");
+            HangGuard guard("the message box" + cutWhere);
             ui->showMessage("The preset could not be saved.");
         } else {
             std::unique_ptr<PopupMenu> menu = makeMenu();
@@ -174,7 +174,7 @@ protected:
                                 },
                                 whileOpen});
             {
-                HangGuard guard("the popup menu");
+                HangGuard guard("the popup menu" + cutWhere);
                 menu->popup(cButton);
             }
             EXPECT_EQ(0, shown->getLevelCount());
@@ -217,12 +217,12 @@ protected:
         long picture = -1;
         runCall(kind, [&] {
             long made = start - 1;
-            for (int i = 0; i < windows && made >= start - 1; ++i)
-                made = proxy->firstRequestOf(X_CreateWindow, made + 1);
-            picture = made < start ? -1 : proxy->firstRequestOf(X_PutImage, made);
-            if (picture < 0)
+            for (int i = 0; i < windows; ++i)
+                if ((made = proxy->firstRequestOf(X_CreateWindow, made + 1)) < 0)
+                    return false;
+            if ((picture = proxy->firstRequestOf(X_PutImage, made)) < 0)
                 return false;
-            proxy->cutNow();
+            proxy->cutNow(); // the call ends here too
             return true;
         });
         ASSERT_GE(picture, 0);
@@ -233,7 +233,8 @@ protected:
         ASSERT_GE(steps.size(), size_t(4 * windows));
 
         for (long step : steps) {
-            SCOPED_TRACE("cut before the call's request " + std::to_string(step));
+            cutWhere = ", cut before its request " + std::to_string(step) + ",";
+            SCOPED_TRACE(cutWhere);
             ASSERT_NO_FATAL_FAILURE(openEditor());
             proxy->cutBefore(proxy->passedOn() + step);
             runCall(kind, [] { return false; });
