@@ -276,6 +276,30 @@ TEST_F(X11ConnectionCut, APopupMenuOpenWithItsSubmenuEndsAsDismissed) {
     expectLaterCallsSendNothing();
 }
 
+// A timer of the editor finds the connection gone and deletes the menu while it is open.
+TEST_F(X11ConnectionCut, APopupMenuDeletedOnceTheLossIsFoundGivesNoGrabBack) {
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    std::unique_ptr<PopupMenu> menu = makeMenu();
+    PopupMenu* open = menu.get();
+    {
+        Script script(*ui, {[&] {
+            if (!static_cast<X11PopupMenu*>(open)->isLevelShown(0))
+                return false;
+            proxy->cutNow();
+            XSync(ui->getConnection().display, False);
+            menu.reset();
+            return true;
+        }});
+        HangGuard guard("the popup menu");
+        open->popup(cButton);
+    }
+    EXPECT_EQ(nullptr, menu);
+    EXPECT_TRUE(ui->isDisplayLost());
+    // Since the loss only the level's drawing context went.
+    EXPECT_LE(sentSinceLoss(), 1u);
+    expectLaterCallsSendNothing();
+}
+
 TEST_F(X11ConnectionCut, AMessageBoxCutAtEachStepOfItsOpeningEndsAsDismissed) {
     cutAtEachStepOfTheOpening(Kind::MessageBox);
 }

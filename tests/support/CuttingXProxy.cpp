@@ -149,9 +149,12 @@ std::string CuttingXProxy::start(long cut) {
     return "no display number is free for the proxy";
 }
 
+// The proxy's thread ends with the cut.
 void CuttingXProxy::cutNow() {
-    if (thread.joinable())
-        (void)!write(wake[1], &cCutNow, 1);
+    if (!thread.joinable())
+        return;
+    (void)!write(wake[1], &cCutNow, 1);
+    thread.join();
 }
 
 std::vector<long> CuttingXProxy::burstStarts() const {

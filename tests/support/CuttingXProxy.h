@@ -32,7 +32,7 @@ public:
     std::string start(long cutAt);
     // While it listens: cuts before request number cutAt instead (one not yet passed on).
     void cutBefore(long request) { cutAt.store(request); }
-    // Cuts at once, on the proxy's thread: for a client that waits and sends nothing.
+    // Cuts at once, for a client that waits and sends nothing; returns once it is cut.
     void cutNow();
     // Its display name, ":N".
     const std::string& name() const { return displayName; }
