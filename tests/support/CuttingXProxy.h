@@ -30,7 +30,7 @@ public:
     // Listens, cutting before request number cutAt (0: the first connection's setup); "" once
     // clients may connect, else why not.
     std::string start(long cutAt);
-    // While it listens: cuts before request number cutAt instead (one not yet passed on).
+    // While it listens: cuts before that request number instead (one not yet passed on).
     void cutBefore(long request) { cutAt.store(request); }
     // Cuts at once, for a client that waits and sends nothing; returns once it is cut.
     void cutNow();
