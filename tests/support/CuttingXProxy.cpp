@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -15,6 +16,10 @@ namespace {
 // Display numbers far above the ones the suite's servers take.
 constexpr int cFirstDisplay = 3000;
 constexpr int cDisplaysTried = 2000;
+
+// What the proxy's thread is woken for: to stop, or to cut.
+constexpr char cStop = 0;
+constexpr char cCutNow = 1;
 
 unsigned read16(const std::string& bytes, size_t at, bool bigEndian) {
     const unsigned a = static_cast<unsigned char>(bytes[at]);
@@ -106,8 +111,7 @@ CuttingXProxy::CuttingXProxy(const std::string& serverDisplay) : serverDisplay(s
 
 CuttingXProxy::~CuttingXProxy() {
     if (thread.joinable()) {
-        const char stop = 0;
-        (void)!write(wake[1], &stop, 1);
+        (void)!write(wake[1], &cStop, 1);
         thread.join();
     }
     links.clear();
@@ -145,14 +149,22 @@ std::string CuttingXProxy::start(long cut) {
     return "no display number is free for the proxy";
 }
 
+// The proxy's thread ends with the cut.
+void CuttingXProxy::cutNow() {
+    if (!thread.joinable())
+        return;
+    (void)!write(wake[1], &cCutNow, 1);
+    thread.join();
+}
+
 std::vector<long> CuttingXProxy::burstStarts() const {
     std::lock_guard<std::mutex> lock(mutex);
     return bursts;
 }
 
-long CuttingXProxy::firstRequestOf(int opcode) const {
+long CuttingXProxy::firstRequestOf(int opcode, long from) const {
     std::lock_guard<std::mutex> lock(mutex);
-    for (size_t i = 0; i < opcodes.size(); ++i)
+    for (size_t i = size_t(std::max(from, 0L)); i < opcodes.size(); ++i)
         if (opcodes[i] == opcode)
             return long(i);
     return -1;
@@ -170,8 +182,12 @@ void CuttingXProxy::run() {
                 continue;
             return;
         }
-        if (fds[0].revents != 0)
+        if (fds[0].revents != 0) {
+            char command = 0;
+            if (read(wake[0], &command, 1) == 1 && command == cCutNow)
+                cutAll();
             return;
+        }
         // Each link in turn; one that ends is dropped, and the cut ends them all.
         const size_t count = links.size();
         std::vector<Link*> ended;
@@ -220,7 +236,7 @@ bool CuttingXProxy::fromClient(Link& link) {
                                                : setupLength(link.pending);
         if (length == 0)
             return true;
-        if (passed.load() == cutAt) {
+        if (passed.load() == cutAt.load()) {
             cutAll();
             return false;
         }

@@ -30,14 +30,19 @@ public:
     // Listens, cutting before request number cutAt (0: the first connection's setup); "" once
     // clients may connect, else why not.
     std::string start(long cutAt);
+    // While it listens: cuts before that request number instead (one not yet passed on).
+    void cutBefore(long request) { cutAt.store(request); }
+    // Cuts at once, for a client that waits and sends nothing; returns once it is cut.
+    void cutNow();
     // Its display name, ":N".
     const std::string& name() const { return displayName; }
     // The requests passed on so far.
     long passedOn() const { return passed.load(); }
     // The number of the first request of each burst passed on so far.
     std::vector<long> burstStarts() const;
-    // The number of the first request with that major opcode passed on so far, or -1.
-    long firstRequestOf(int opcode) const;
+    // The number of the first request with that major opcode passed on so far, from request
+    // number from on, or -1.
+    long firstRequestOf(int opcode, long from = 0) const;
     // The connections clients made.
     int connections() const { return accepted.load(); }
     bool isCut() const { return cut.load(); }
@@ -56,7 +61,7 @@ private:
     std::string displayName;
     int listener = -1;
     int wake[2] = {-1, -1};
-    long cutAt = cNever;
+    std::atomic<long> cutAt{cNever};
     std::vector<std::unique_ptr<Link>> links;
     std::atomic<long> passed{0};
     mutable std::mutex mutex; // over what the tests read while requests pass
