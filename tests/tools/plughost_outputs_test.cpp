@@ -195,6 +195,16 @@ TEST_P(PlughostOutputs, TheNullDeviceTakesTheOutputAndStaysADevice) {
     expectNoTemporaryFiles();
 }
 
+// A name as long as a folder's entry may be is written under that name: the temporary file beside
+// it takes a shortened one.
+TEST_P(PlughostOutputs, ANameOfTheMostBytesAFolderHoldsIsWritten) {
+    const std::string longest = path(std::string(255, 'n'));
+    RunResult result = run(longest);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(typeAt(longest), unsigned(S_IFREG));
+    expectNoTemporaryFiles();
+}
+
 // New contents must not run with the rights a set-user-ID or set-group-ID file had.
 TEST_P(PlughostOutputs, AReplacedFileKeepsItsPermissionsButNoSetIdBits) {
     for (mode_t mode : {04755, 02750, 06711, 01644}) {
