@@ -136,11 +136,11 @@ Audio readAudio(const std::string& path) {
     return audio;
 }
 
-void writeAudio(const std::string& path, const Audio& audio) {
+void writeAudio(const std::string& path, const Audio& audio, int format) {
     SF_INFO info{};
     info.samplerate = audio.rate;
     info.channels = int(audio.channels.size());
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    info.format = format != 0 ? format : SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file)
         return;

@@ -57,8 +57,8 @@ struct Audio {
 
 // Empty channels when the file cannot be read.
 Audio readAudio(const std::string& path);
-// A 32-bit float WAV file.
-void writeAudio(const std::string& path, const Audio& audio);
+// A 32-bit float WAV file, or a file of another libsndfile format (SF_FORMAT_*).
+void writeAudio(const std::string& path, const Audio& audio, int format = 0);
 // `frames` samples of white noise on each of `channels` channels.
 Audio noise(int channels, size_t frames, unsigned seed);
 
