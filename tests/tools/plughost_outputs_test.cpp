@@ -76,10 +76,10 @@ TEST_P(PlughostOutputs, OnlyARegularFileIsReplacedAndNothingElseAtTheName) {
     std::vector<std::string> names = {"fifo", "folder", "loop-a", "to-fifo"};
     // Devices that fail every write, as /dev/full does, and that take every write, as /dev/zero
     // does: neither is the null device. Making one needs the right to.
-    if (makeCharacterDevice(path("full"), 1, 7))
-        names.push_back("full");
-    if (makeCharacterDevice(path("zero"), 1, 5))
-        names.push_back("zero");
+    const bool devices =
+        makeCharacterDevice(path("full"), 1, 7) && makeCharacterDevice(path("zero"), 1, 5);
+    if (devices)
+        names.insert(names.end(), {"full", "zero"});
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const unsigned type = typeAt(path(name));
@@ -93,6 +93,9 @@ TEST_P(PlughostOutputs, OnlyARegularFileIsReplacedAndNothingElseAtTheName) {
     EXPECT_EQ(typeAt(path("to-fifo")), unsigned(S_IFLNK));
     EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
     expectNoTemporaryFiles();
+    if (!devices)
+        GTEST_SKIP() << "devices not tried: making one needs root or CAP_MKNOD and a mount that "
+                        "allows devices";
 }
 
 TEST_P(PlughostOutputs, ALinkLeadsToTheFileThatIsReplacedKeepingItsPermissions) {
