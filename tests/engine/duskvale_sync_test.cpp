@@ -155,3 +155,20 @@ TEST(DuskvaleSyncTest, FreeAndSyncedHandTheRateOverBothWays) {
     rig.silence(256);
     EXPECT_EQ(lfo->rate.getOutput(), frequencyTarget);
 }
+
+// A note restarts a synced LFO with MIDI Trigger On wherever the song is, off the bar grid too:
+// its cycle then counts from the note, not from the song's start.
+TEST(DuskvaleSyncTest, ANoteRestartsASyncedLfoOffTheBarGrid) {
+    DuskvaleRig rig;
+    for (LFOParameterSet* set : {&rig->lfo1Parameters, &rig->lfo2Parameters}) {
+        rig.set(set->syncMode, float(SyncMode::Synchronized));
+        rig.set(set->syncFreq, float(SyncFreq::Bar1));
+    }
+    rig.set(rig->lfo1Parameters.midiTrigger, 1.0f); // On; LFO 2 stays on the grid
+    rig.silence(256);
+    rig->sync(120.0f, 2.5f); // five eighths into a bar's cycle
+    rig->noteOn(60, 0.5f);
+    rig->sync(120.0f, 3.0f); // half a beat later: an eighth of the cycle
+    EXPECT_NEAR(rig->getLFO(0)->getPhase(), 0.125, 1e-6);
+    EXPECT_NEAR(rig->getLFO(1)->getPhase(), 0.75, 1e-6);
+}

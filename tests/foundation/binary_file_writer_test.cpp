@@ -1,4 +1,5 @@
 #include "foundation/BinaryData.h"
+#include "support/DeviceNodes.h"
 #include "support/FileContents.h"
 #include "support/TemporaryHome.h"
 
@@ -234,8 +235,20 @@ TEST(BinaryFileWriter, NeverReplacesWhatIsNoRegularFile) {
         std::function<int()> make;
         mode_t type;
     } cases[] = {
-        {"link to /dev/zero", [&] { return symlink("/dev/zero", target.c_str()); }, S_IFLNK},
-        {"link to /dev/null", [&] { return symlink("/dev/null", target.c_str()); }, S_IFLNK},
+        // The devices are the test's own where it may make them: a writer that replaced one
+        // would not replace the machine's.
+        {"link to a zero device",
+         [&] {
+             return symlink(ownDeviceOr(folder + "/zero", 1, 5, "/dev/zero").c_str(),
+                            target.c_str());
+         },
+         S_IFLNK},
+        {"link to a null device",
+         [&] {
+             return symlink(ownDeviceOr(folder + "/null", 1, 3, "/dev/null").c_str(),
+                            target.c_str());
+         },
+         S_IFLNK},
         {"FIFO", [&] { return mkfifo(target.c_str(), 0666); }, S_IFIFO},
         {"link to a FIFO",
          [&] { return mkfifo((folder + "/fifo").c_str(), 0666) | symlink("fifo", target.c_str()); },

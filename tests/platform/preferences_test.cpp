@@ -4,6 +4,7 @@
 #include "foundation/SettingSerializer.h"
 #include "foundation/System.h"
 #include "platform/posix/Preferences.h"
+#include "support/DeviceNodes.h"
 #include "support/FileContents.h"
 #include "support/TemporaryHome.h"
 
@@ -418,13 +419,17 @@ TEST_F(Preferences, DeeplyNestedForeignValuesAreReadAndKept) {
 // is no store of ours, so the save fails and leaves it as it was.
 TEST_F(Preferences, SpecialItemsUnderTheStoreNameAreLeftAlone) {
     mkdir(home.path("config").c_str(), 0777);
+    // The test's own zero device where it may make one: a save that replaced it would not
+    // replace the machine's.
+    const std::string zero = ownDeviceOr(home.path("zero"), 1, 5, "/dev/zero");
     const struct {
         const char* name;
-        int (*make)(const char* path);
+        std::function<int(const char* path)> make;
         mode_t type;
     } cases[] = {
         {"FIFO", [](const char* path) { return mkfifo(path, 0666); }, S_IFIFO},
-        {"link to /dev/zero", [](const char* path) { return symlink("/dev/zero", path); }, S_IFLNK},
+        {"link to a zero device", [&](const char* path) { return symlink(zero.c_str(), path); },
+         S_IFLNK},
         {"link to itself", [](const char* path) { return symlink(path, path); }, S_IFLNK},
         {"folder", [](const char* path) { return mkdir(path, 0777); }, S_IFDIR},
     };

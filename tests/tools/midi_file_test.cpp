@@ -49,6 +49,42 @@ TEST(MidiFile, TempoChangesInAnyTrackTimeEveryTrack) {
               (std::vector<std::vector<int>>{{24000, 0x91, 60, 1}, {36000, 0x81, 60, 0}}));
 }
 
+// Each tempo change counts from the one before: after a second change, events land where the
+// tempos between say, not where the last tempo alone from the start would put them.
+TEST(MidiFile, EachTempoChangeCountsFromTheChangeBefore) {
+    // At tick 96 (0.5 s) 240 bpm, at tick 192 (0.75 s) 60 bpm: tick 288 lies at 1.75 s.
+    Bytes track = {0x60, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90, 0x00, 0x90, 60,
+                   1,    0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00, 0x80,
+                   60,   0,    0x60, 0x90, 62,   1,    0x00, 0xFF, 0x2F, 0x00};
+    EXPECT_EQ(messages(parse(smf(0, 96, {track}))),
+              (std::vector<std::vector<int>>{
+                  {24000, 0x90, 60, 1}, {36000, 0x80, 60, 0}, {84000, 0x90, 62, 1}}));
+}
+
+// Program change and channel pressure carry one data byte, every other channel message two; so
+// too by running status.
+TEST(MidiFile, EachChannelMessageCarriesItsNumberOfDataBytes) {
+    const struct {
+        int status;
+        int dataBytes;
+    } kinds[] = {{0x80, 2}, {0x91, 2}, {0xA2, 2}, {0xB3, 2}, {0xC4, 1}, {0xD5, 1}, {0xE6, 2}};
+    Bytes track;
+    std::vector<std::vector<int>> expected;
+    for (const auto& kind : kinds) {
+        for (int running = 0; running < 2; ++running) {
+            std::vector<int> message = {0, kind.status, 1 + running, 3};
+            message.resize(size_t(2 + kind.dataBytes));
+            track.push_back(0x00);
+            if (!running)
+                track.push_back(uint8_t(kind.status));
+            track.insert(track.end(), message.begin() + 2, message.end());
+            expected.push_back(message);
+        }
+    }
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    EXPECT_EQ(messages(parse(smf(0, 96, {track}))), expected);
+}
+
 TEST(MidiFile, TracksMergeInTimeAndKeepTheirOrderWithinAFrame) {
     Bytes first = {0x60, 0xB0, 1, 1, 0x00, 0xFF, 0x2F, 0x00};
     Bytes second = {0x00, 0xB0, 2, 2, 0x60, 0xB0, 3, 3, 0x00, 0xFF, 0x2F, 0x00};

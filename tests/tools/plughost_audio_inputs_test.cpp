@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace tools_test;
@@ -48,6 +49,9 @@ TEST_F(PlughostAudioInputs, AnEmptyInputPlaysAsSilence) {
     writeBytes(path("wait.txt"), {'w', 'a', 'i', 't', ' ', '5', '0', '\n'});
     for (const char* input : {"empty.wav", "short.wav"}) {
         SCOPED_TRACE(input);
+        // Each run's outputs are its own.
+        std::remove(path("shot.png").c_str());
+        std::remove(path("state").c_str());
         BackgroundRun editor({"editor", "--block", "64", path(input), "--screenshot",
                               path("shot.png"), "--state-out", path("state"), "--script",
                               path("wait.txt")},
@@ -178,6 +182,23 @@ TEST_F(PlughostAudioInputs, AnUnreadableFileIsDescribedInPlughostsWords) {
                   "plughost: cannot read audio file " + path(c.name) + ": " + c.reason + "\n");
         EXPECT_FALSE(fileExists(path("out.wav")));
     }
+}
+
+// A file cut short of the frames its header gives fails the render, saying where it ends, rather
+// than rendering to the header's length with the last block read heard again.
+TEST_F(PlughostAudioInputs, AFileCutShortOfItsHeadersLengthFails) {
+    writeFlac(path("whole.flac"), noise(2, 44100, 6));
+    const std::string whole = readText(path("whole.flac"));
+    ASSERT_GT(whole.size(), 10000u);
+    writeBytes(path("cut.flac"), Bytes(whole.begin(), whole.begin() + long(whole.size() / 2)));
+    RunResult result = run({"render", "--tail", "0", path("cut.flac"), path("out.wav")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(lines(result.err), 1) << result.err;
+    EXPECT_NE(result.err.find("audio file " + path("cut.flac") + " ends after "), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(" of the 44100 frames its header gives"), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fileExists(path("out.wav")));
 }
 
 // --rate and --length shape the built-in signals; a file plays at its own rate for its own

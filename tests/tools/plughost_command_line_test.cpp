@@ -172,6 +172,42 @@ INSTANTIATE_TEST_SUITE_P(
         Value{"DashHAsABundle", {"info", "--bundle", "-h"}, 1, {}, "cannot load bundle -h"}),
     [](const ::testing::TestParamInfo<Value>& info) { return std::string(info.param.name); });
 
+// Values just beyond what an option takes, a last option without its value and an output too
+// many: refused, not read past the arguments or rendered with part of them ignored.
+INSTANTIATE_TEST_SUITE_P(
+    Limits, PlughostCommandLine,
+    ::testing::Values(
+        CommandLine{"RateAboveTheMaximum",
+                    {"render", "--rate", "384001", "silence", "{tmp}/out.wav"},
+                    "--rate must be a whole number from 8000 to 384000, not \"384001\""},
+        CommandLine{"BlockAboveTheMaximum",
+                    {"render", "--block", "8193", "silence", "{tmp}/out.wav"},
+                    "--block must be a whole number from 1 to 8192, not \"8193\""},
+        CommandLine{"TempoZero",
+                    {"render", "--tempo", "0", "clicks", "{tmp}/out.wav"},
+                    "--tempo must be from 1 to 999 beats per minute"},
+        CommandLine{"TempoAboveTheMaximum",
+                    {"render", "--tempo", "999.5", "clicks", "{tmp}/out.wav"},
+                    "--tempo must be from 1 to 999 beats per minute"},
+        CommandLine{"AutomationBeforeTheStart",
+                    {"render", "--automate", "Dry Level@-0.01=0", "silence", "{tmp}/out.wav"},
+                    "--automate time must not be negative"},
+        CommandLine{"BypassFromBeforeTheStart",
+                    {"render", "--bypass", "-1-0.05", "silence", "{tmp}/out.wav"},
+                    "--bypass range \"-1-0.05\" must run forward from 0 or later"},
+        CommandLine{"RenderOptionWithoutItsValue",
+                    {"render", "silence", "{tmp}/out.wav", "--tempo"},
+                    "--tempo needs a value"},
+        CommandLine{"EditorOptionWithoutItsValue",
+                    {"editor", "--screenshot", "{tmp}/shot.png", "--block"},
+                    "--block needs a value"},
+        CommandLine{
+            "InfoOptionWithoutItsValue", {"info", "--bundle"}, "info takes only --bundle DIR"},
+        CommandLine{"TwoOutputs",
+                    {"render", "noise", "{tmp}/o1.wav", "{tmp}/o2.wav"},
+                    "render needs INPUT and OUTPUT"}),
+    [](const ::testing::TestParamInfo<CommandLine>& info) { return std::string(info.param.name); });
+
 // A file name is no option: its escape bytes are shown too when the file cannot be read.
 TEST(PlughostCommandLine, AnInputsNameIsShownEscaped) {
     TemporaryHome home;

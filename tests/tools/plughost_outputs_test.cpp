@@ -1,13 +1,14 @@
 // What stands at an output's name: a regular file (through links) is replaced keeping its
 // permissions; a folder, FIFO, device or link loop never is; the null device swallows the output.
-// Every device and FIFO here is made in the temporary folder, never in /dev.
+// Every device and FIFO here is made in the temporary folder, never in /dev, where the test may
+// make devices; only the null device falls back to the machine's where it may not.
 
+#include "support/DeviceNodes.h"
 #include "support/TemporaryHome.h"
 #include "tools/support/Plughost.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -73,9 +74,12 @@ TEST_P(PlughostOutputs, OnlyARegularFileIsReplacedAndNothingElseAtTheName) {
     std::filesystem::create_symlink("loop-a", path("loop-b"));
     std::filesystem::create_symlink("fifo", path("to-fifo"));
     std::vector<std::string> names = {"fifo", "folder", "loop-a", "to-fifo"};
-    // A device that fails every write, as /dev/full does; making one needs the right to.
-    if (mknod(path("device").c_str(), S_IFCHR | 0644, makedev(1, 7)) == 0)
-        names.push_back("device");
+    // Devices that fail every write, as /dev/full does, and that take every write, as /dev/zero
+    // does: neither is the null device. Making one needs the right to.
+    const bool devices =
+        makeCharacterDevice(path("full"), 1, 7) && makeCharacterDevice(path("zero"), 1, 5);
+    if (devices)
+        names.insert(names.end(), {"full", "zero"});
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         const unsigned type = typeAt(path(name));
@@ -89,6 +93,9 @@ TEST_P(PlughostOutputs, OnlyARegularFileIsReplacedAndNothingElseAtTheName) {
     EXPECT_EQ(typeAt(path("to-fifo")), unsigned(S_IFLNK));
     EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
     expectNoTemporaryFiles();
+    if (!devices)
+        GTEST_SKIP() << "devices not tried: making one needs root or CAP_MKNOD and a mount that "
+                        "allows devices";
 }
 
 TEST_P(PlughostOutputs, ALinkLeadsToTheFileThatIsReplacedKeepingItsPermissions) {
@@ -168,16 +175,18 @@ TEST(PlughostSharedOutputs, TwoOutputsInOneFileAreRefusedNamingBothOptions) {
 // Both outputs may go to the null device: neither is kept, so neither is lost.
 TEST(PlughostSharedOutputs, TheNullDeviceTakesTwoOutputs) {
     TemporaryHome home;
-    RunResult result = runPlughost({"render", "--length", "0.05", "--tail", "0", "noise",
-                                    "/dev/null", "--state-out", "/dev/null"},
-                                   home.root());
+    const std::string null = ownDeviceOr(home.path("null"), 1, 3, "/dev/null");
+    RunResult result = runPlughost(
+        {"render", "--length", "0.05", "--tail", "0", "noise", null, "--state-out", null},
+        home.root());
     EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(typeAt(null), unsigned(S_IFCHR));
 }
 
 // A user sending an output to the null device wants the run without the file.
 TEST_P(PlughostOutputs, TheNullDeviceTakesTheOutputAndStaysADevice) {
     std::string null = path("null");
-    if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    if (!makeCharacterDevice(null, 1, 3))
         std::filesystem::create_symlink("/dev/null", null); // without the right to make devices
     const unsigned type = typeAt(null);
     RunResult result = run(null);
@@ -186,6 +195,16 @@ TEST_P(PlughostOutputs, TheNullDeviceTakesTheOutputAndStaysADevice) {
     struct stat info;
     ASSERT_EQ(stat(null.c_str(), &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
+    expectNoTemporaryFiles();
+}
+
+// A name as long as a folder's entry may be is written under that name: the temporary file beside
+// it takes a shortened one.
+TEST_P(PlughostOutputs, ANameOfTheMostBytesAFolderHoldsIsWritten) {
+    const std::string longest = path(std::string(255, 'n'));
+    RunResult result = run(longest);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(typeAt(longest), unsigned(S_IFREG));
     expectNoTemporaryFiles();
 }
 

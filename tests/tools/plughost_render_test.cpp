@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +162,89 @@ TEST_F(PlughostRender, TempoSyncPutsNoteEchoesAtTheBeat) {
         for (const auto& channel : out.channels)
             EXPECT_EQ(nonZeroFrames(channel, channel.size()),
                       std::vector<size_t>{cImpulseFrame + 26460});
+    }
+}
+
+// Frames at which a sound starts after at least `gap` silent frames (or at frame 0).
+std::vector<size_t> onsets(const std::vector<float>& channel, size_t gap) {
+    std::vector<size_t> starts;
+    size_t silent = gap;
+    for (size_t i = 0; i < channel.size(); ++i) {
+        if (channel[i] != 0.0f && silent >= gap)
+            starts.push_back(i);
+        silent = channel[i] == 0.0f ? silent + 1 : 0;
+    }
+    return starts;
+}
+
+// The built-in clicks sound once a beat, 60 / tempo seconds apart, each on the frame nearest its
+// beat; the bypass hands them through unchanged.
+TEST_F(PlughostRender, ClicksSoundOnceABeatAtTheTempo) {
+    for (double tempo : {100.0, 137.0, 240.0}) {
+        SCOPED_TRACE(tempo);
+        const std::string tempoText = std::to_string(int(tempo));
+        Audio out = render(
+            {"--tempo", tempoText, "--length", "3", "--tail", "0", "--bypass", "0-3", "clicks"},
+            "clicks.wav");
+        ASSERT_EQ(out.frames(), size_t(3 * 44100));
+        const double beat = 60.0 / tempo * 44100;
+        std::vector<size_t> expected;
+        for (int k = 0; k * beat < 3 * 44100; ++k)
+            expected.push_back(size_t(std::llround(k * beat)));
+        std::vector<size_t> heard = onsets(out.channels[0], 100);
+        ASSERT_EQ(heard.size(), expected.size());
+        for (size_t k = 0; k < heard.size(); ++k)
+            EXPECT_NEAR(double(heard[k]), double(expected[k]), 1.0) << "click " << k;
+    }
+}
+
+// A tempo-synced square LFO on the dry level of a steady input: the level rises once a cycle,
+// halfway through it, counted from the song's start. At 44.1 kHz a cycle of 1/4 bar lasts a
+// quarter note, 60 / tempo seconds; in every host block, of any size, it runs on unbroken. The
+// level's glide puts the rise up to 3 frames late.
+TEST_F(PlughostRender, ATempoSyncedLfoCyclesOnceANoteValueFromTheSongsStart) {
+    Audio steady;
+    steady.rate = 44100;
+    steady.channels.assign(1, std::vector<float>(4 * 44100, 0.5f));
+    writeAudio(path("steady.wav"), steady);
+    const struct {
+        double tempo;
+        const char* length;
+        double quarters; // a cycle's length
+        const char* block;
+    } cases[] = {
+        {120, "1/4 bar", 1, "512"}, {137, "1/4 bar", 1, "random"}, {90, "1/2 bar", 2, "64"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tempo) + " bpm, " + c.length + ", blocks " + c.block);
+        Audio out = render({"--tempo",         std::to_string(c.tempo),
+                            "--block",         c.block,
+                            "--set",           "LFO 1 WaveForm=Square",
+                            "--set",           "LFO 1 SyncMode=Synchronized",
+                            "--set",           std::string("LFO 1 SyncFreq=") + c.length,
+                            "--set",           "Slot 1 Source=LFO 1",
+                            "--set",           "Slot 1 Target=Dry Level",
+                            "--set",           "Slot 1 Level=1",
+                            "--set",           "Dry Level=0.5",
+                            "--set",           "Wet Level=0",
+                            "--tail",          "0",
+                            path("steady.wav")},
+                           "lfo.wav");
+        ASSERT_EQ(out.frames(), steady.frames());
+        const std::vector<float>& left = out.channels[0];
+        const auto [low, high] = std::minmax_element(left.begin(), left.end());
+        ASSERT_GT(*high - *low, 0.1f) << "the LFO does not reach the output";
+        const float middle = (*low + *high) / 2;
+        std::vector<size_t> rises;
+        for (size_t i = 1; i < left.size(); ++i)
+            if (left[i - 1] < middle && left[i] >= middle)
+                rises.push_back(i);
+        const double cycle = c.quarters * 60.0 / c.tempo * 44100;
+        ASSERT_EQ(rises.size(), size_t(double(left.size()) / cycle + 0.5));
+        for (size_t k = 0; k < rises.size(); ++k) {
+            const double due = (double(k) + 0.5) * cycle;
+            EXPECT_GE(double(rises[k]), due - 1.0) << "rise " << k;
+            EXPECT_LE(double(rises[k]), due + 3.0) << "rise " << k;
+        }
     }
 }
 
