@@ -225,7 +225,11 @@ private:
         }
         if (ending == Ending::none)
             return;
-        if (!owner.lost && !owner.windowGone) {
+        if (owner.lost) {
+            // Closed on the thread that found it lost: Xlib left the display locked to this one.
+            XCloseDisplay(display);
+            owner.closed = true;
+        } else if (!owner.windowGone) {
             XDestroyWindow(display, owner.window);
             XFlush(display);
             owner.windowGone = true;
@@ -277,6 +281,8 @@ std::unique_ptr<EditorWindow> EditorWindow::open() {
 }
 
 EditorWindow::~EditorWindow() {
+    if (closed)
+        return;
     if (window && !lost && !windowGone)
         XDestroyWindow(display, window);
     XCloseDisplay(display);

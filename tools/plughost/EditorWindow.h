@@ -45,6 +45,7 @@ private:
     unsigned long closeAtom = 0; // WM_DELETE_WINDOW
     bool lost = false;
     bool windowGone = false; // destroyed, by us or by another client
+    bool closed = false;     // the watch closed the lost display
 };
 
 } // namespace plughost
