@@ -50,45 +50,6 @@ private:
     std::string saved;
 };
 
-TEST_F(PlughostEditor, AKilledXServerEndsTheSessionAsClosingTheWindowDoes) {
-    OwnXServer server;
-    const std::string why = server.start();
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    std::string name;
-    ViewControl knob = findKnob(name);
-    ASSERT_GT(knob.control, 0);
-    Display* display = XOpenDisplay(server.name().c_str());
-    ASSERT_NE(nullptr, display);
-    movePointerAway(display);
-    std::unique_ptr<BackgroundRun> editor;
-    {
-        DisplayVariable own(server.name());
-        editor = std::make_unique<BackgroundRun>(
-            std::vector<std::string>{"editor", "--state-out", path("state.bin")}, home.root());
-    }
-    ASSERT_TRUE(editor->started());
-    ShownWindow shown;
-    ASSERT_TRUE(waitForEditorWindow(display, "Quellmark Duskvale", shown));
-    dragVertically(display, shown, knob.x, knob.y, -40);
-    ASSERT_FALSE(settledPixels(display, shown).empty()); // the edit has been drawn
-    XCloseDisplay(display); // this test's own connection goes before the server
-    server.kill();
-
-    RunResult result = editor->finish();
-    EXPECT_EQ(1, result.exitCode);
-    EXPECT_EQ("plughost: the X display " + server.name() +
-                  " closed; the session ended as when the window closes\n",
-              result.err);
-    EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
-    EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
-    // The state holds the edit.
-    ASSERT_TRUE(fileExists(path("state.bin")));
-    const size_t index = size_t(knob.control - 1);
-    EXPECT_NE(BundleView().controlValues().at(index),
-              BundleView(path("state.bin")).controlValues().at(index));
-}
-
 // A run that does not end within the bound is killed: a hang fails the test instead of holding
 // it (the bound is far above a run's time under the sanitizers).
 RunResult finishWithin(int pid, const std::string& scratch, bool& hung) {
@@ -228,10 +189,19 @@ const char cDestroyed[] = "plughost: another X client destroyed the editor's win
 const char cConnectionCut[] = "plughost: the editor failed: The X display closed";
 
 // A way a window session ends, with what plughost says: the line's start (its end is
-// cWindowEnded), or nothing where the end is no failure.
+// cWindowEnded; a killed server's line names the server), or nothing where the end is no
+// failure.
 struct SessionEnd {
     const char* name;
-    enum Act { destroyWindow, destroyView, killView, shrinkInput, signal, closeWithMenuOpen } act;
+    enum Act {
+        killServer,
+        destroyWindow,
+        destroyView,
+        killView,
+        shrinkInput,
+        signal,
+        closeWithMenuOpen
+    } act;
     int signalNumber;
     const char* said;
 };
@@ -277,6 +247,11 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
     const unsigned long view = editorViewWindow(display, shown.window);
     ASSERT_NE(0u, view);
     switch (end.act) {
+    case SessionEnd::killServer:
+        XCloseDisplay(display); // this test's own connection goes before the server
+        display = nullptr;
+        server.kill();
+        break;
     case SessionEnd::destroyWindow:
         XDestroyWindow(display, shown.window);
         break;
@@ -298,14 +273,19 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
         closeWindow(display, shown.window);
         break;
     }
-    XSync(display, False);
+    if (display)
+        XSync(display, False);
     // A bound against a session that does not end, far above a run's time under the sanitizers.
     RunResult result = editor->finishWithin(60);
-    XCloseDisplay(display);
+    if (display)
+        XCloseDisplay(display);
 
     if (end.said) {
+        const std::string said = end.act == SessionEnd::killServer
+                                     ? "plughost: the X display " + server.name() + " closed"
+                                     : end.said;
         EXPECT_EQ(1, result.exitCode);
-        EXPECT_EQ(0u, result.err.find(end.said)) << result.err;
+        EXPECT_EQ(0u, result.err.find(said)) << result.err;
         EXPECT_TRUE(result.err.ends_with(cWindowEnded)) << result.err;
         EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n')) << result.err;
     } else {
@@ -324,6 +304,7 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, PlughostWindowEnd,
     ::testing::Values(
+        SessionEnd{"TheXServerKilled", SessionEnd::killServer, 0, "the X display"},
         SessionEnd{"TheWindowDestroyed", SessionEnd::destroyWindow, 0, cDestroyed},
         SessionEnd{"TheEditorsWindowDestroyed", SessionEnd::destroyView, 0, cDestroyed},
         SessionEnd{"TheEditorsConnectionKilled", SessionEnd::killView, 0, cConnectionCut},
