@@ -225,14 +225,15 @@ private:
         }
         if (ending == Ending::none)
             return;
+        if (!owner.lost && !owner.windowGone) {
+            XDestroyWindow(display, owner.window);
+            XFlush(display);
+            owner.windowGone = true;
+        }
         if (owner.lost) {
             // Closed on the thread that found it lost: Xlib left the display locked to this one.
             XCloseDisplay(display);
             owner.closed = true;
-        } else if (!owner.windowGone) {
-            XDestroyWindow(display, owner.window);
-            XFlush(display);
-            owner.windowGone = true;
         }
         found.store(ending);
         ended.wake();
