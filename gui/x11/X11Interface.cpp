@@ -237,7 +237,9 @@ bool X11Interface::runModal(ModalHandler& handler) {
     AliveCheck alive(freeMonitor);
     const size_t depth = modalStack.size();
     modalStack.push_back(&handler);
-    while (modalStack[depth] && !modalStack[depth]->isDone() && !connection->isLost())
+    // A host that destroys its window (closed while a menu is open) ends the loop as dismissed.
+    while (modalStack[depth] && !modalStack[depth]->isDone() && !connection->isLost() &&
+           !(rootControl && !rootControl->isShowing()))
         if (!waitAndDispatch(-1, modalStack[depth]))
             return false;
     modalStack.erase(modalStack.begin() + std::ptrdiff_t(depth));

@@ -76,8 +76,9 @@ public:
     unsigned long getEditorWindow() const;   // the editor's own window
     unsigned long getTopLevelWindow() const; // the host's top-level window that holds it
     TimerSchedule& getSchedule();
-    // Runs a modal loop until the handler is done or the display is lost. False when the
-    // interface was deleted meanwhile; the caller then touches nothing that belonged to it.
+    // Runs a modal loop until the handler is done, the display is lost or the editor's window
+    // is destroyed. False when the interface was deleted meanwhile; the caller then touches
+    // nothing that belonged to it.
     bool runModal(ModalHandler& handler);
     // The handler is being deleted while its loop runs: the loop ends without asking it again.
     void abandonModal(ModalHandler* handler);

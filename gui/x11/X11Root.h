@@ -27,6 +27,8 @@ public:
     unsigned long getWindowId() const { return window; }
     // One event of the editor's window. False when the root was deleted while it ran.
     bool handleEvent(_XEvent& event);
+    // The window exists and the connection to it is not lost.
+    bool isShowing() const;
 
 protected:
     bool getPointer(Point& windowPoint) override;
@@ -34,8 +36,6 @@ protected:
     void blit(const Rect& area) override;
 
 private:
-    // The window exists and the connection to it is not lost.
-    bool isShowing() const;
     bool isButtonStillDown();
 
     X11Interface* x11Interface;

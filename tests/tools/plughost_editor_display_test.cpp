@@ -1,5 +1,7 @@
 // plughost editor when the X server goes away, with the window open or at any step of its
-// opening: the session ends as when the window closes, with one line saying so.
+// opening, and when the session ends any other way than the close box (another X client
+// destroying its windows or cutting the editor's connection, the input failing, a signal, a close
+// while a menu is open): the session ends as when the window closes, with one line saying why.
 
 #include "support/CuttingXProxy.h"
 #include "support/OwnXServer.h"
@@ -10,6 +12,7 @@
 #include <X11/Xproto.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 
 using namespace tools_test;
@@ -45,45 +49,6 @@ private:
     bool had;
     std::string saved;
 };
-
-TEST_F(PlughostEditor, AKilledXServerEndsTheSessionAsClosingTheWindowDoes) {
-    OwnXServer server;
-    const std::string why = server.start();
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    std::string name;
-    ViewControl knob = findKnob(name);
-    ASSERT_GT(knob.control, 0);
-    Display* display = XOpenDisplay(server.name().c_str());
-    ASSERT_NE(nullptr, display);
-    movePointerAway(display);
-    std::unique_ptr<BackgroundRun> editor;
-    {
-        DisplayVariable own(server.name());
-        editor = std::make_unique<BackgroundRun>(
-            std::vector<std::string>{"editor", "--state-out", path("state.bin")}, home.root());
-    }
-    ASSERT_TRUE(editor->started());
-    ShownWindow shown;
-    ASSERT_TRUE(waitForEditorWindow(display, "Quellmark Duskvale", shown));
-    dragVertically(display, shown, knob.x, knob.y, -40);
-    ASSERT_FALSE(settledPixels(display, shown).empty()); // the edit has been drawn
-    XCloseDisplay(display); // this test's own connection goes before the server
-    server.kill();
-
-    RunResult result = editor->finish();
-    EXPECT_EQ(1, result.exitCode);
-    EXPECT_EQ("plughost: the X display " + server.name() +
-                  " closed; the session ended as when the window closes\n",
-              result.err);
-    EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
-    EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
-    // The state holds the edit.
-    ASSERT_TRUE(fileExists(path("state.bin")));
-    const size_t index = size_t(knob.control - 1);
-    EXPECT_NE(BundleView().controlValues().at(index),
-              BundleView(path("state.bin")).controlValues().at(index));
-}
 
 // A run that does not end within the bound is killed: a hang fails the test instead of holding
 // it (the bound is far above a run's time under the sanitizers).
@@ -205,6 +170,264 @@ TEST_F(PlughostEditor, ADisplayLostAtEachStepOfTheOpeningEndsTheSessionAsClosing
     EXPECT_EQ("", failures);
     std::printf("%zu cuts, the last before request %ld, in %.1f s\n", steps.size(), steps.back(),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+}
+
+// The test's own X requests may name windows plughost has destroyed meanwhile: their errors
+// are not the test's failure.
+class IgnoredXErrors {
+public:
+    IgnoredXErrors() : previous(XSetErrorHandler(&ignore)) {}
+    ~IgnoredXErrors() { XSetErrorHandler(previous); }
+
+private:
+    static int ignore(Display*, XErrorEvent*) { return 0; }
+    int (*previous)(Display*, XErrorEvent*);
+};
+
+const char cWindowEnded[] = "; the session ended as when the window closes\n";
+const char cDestroyed[] = "plughost: another X client destroyed the editor's window";
+const char cConnectionCut[] = "plughost: the editor failed: The X display closed";
+
+// A way a window session ends, with what plughost says: the line's start (its end is
+// cWindowEnded; a killed server's line names the server), or nothing where the end is no
+// failure.
+struct SessionEnd {
+    const char* name;
+    enum Act {
+        killServer,
+        destroyWindow,
+        destroyView,
+        killView,
+        shrinkInput,
+        signal,
+        closeWithMenuOpen
+    } act;
+    int signalNumber;
+    const char* said;
+};
+
+void PrintTo(const SessionEnd& end, std::ostream* out) {
+    *out << end.name;
+}
+
+class PlughostWindowEnd : public PlughostEditor,
+                          public ::testing::WithParamInterface<SessionEnd> {};
+
+TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
+    const SessionEnd& end = GetParam();
+    OwnXServer server;
+    const std::string why = server.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    IgnoredXErrors ignored;
+    std::string name;
+    ViewControl knob = findKnob(name);
+    ASSERT_GT(knob.control, 0);
+    // Two seconds of noise, cut to a quarter while it plays.
+    std::string input = "silence";
+    if (end.act == SessionEnd::shrinkInput) {
+        input = path("in.wav");
+        writeAudio(input, noise(2, 88200, 7));
+    }
+    Display* display = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(nullptr, display);
+    movePointerAway(display);
+    std::unique_ptr<BackgroundRun> editor;
+    {
+        DisplayVariable own(server.name());
+        editor = std::make_unique<BackgroundRun>(
+            std::vector<std::string>{"editor", "--state-out", path("state.bin"), input},
+            home.root());
+    }
+    ASSERT_TRUE(editor->started());
+    ShownWindow shown;
+    ASSERT_TRUE(waitForEditorWindow(display, "Quellmark Duskvale", shown));
+    dragVertically(display, shown, knob.x, knob.y, -40);
+    ASSERT_FALSE(settledPixels(display, shown).empty()); // the edit has been drawn
+    const unsigned long view = editorViewWindow(display, shown.window);
+    ASSERT_NE(0u, view);
+    switch (end.act) {
+    case SessionEnd::killServer:
+        XCloseDisplay(display); // this test's own connection goes before the server
+        display = nullptr;
+        server.kill();
+        break;
+    case SessionEnd::destroyWindow:
+        XDestroyWindow(display, shown.window);
+        break;
+    case SessionEnd::destroyView:
+        XDestroyWindow(display, view);
+        break;
+    case SessionEnd::killView: // as xkill does, clicked on the editor
+        XKillClient(display, view);
+        break;
+    case SessionEnd::shrinkInput:
+        ASSERT_EQ(0, truncate(input.c_str(), off_t(std::filesystem::file_size(input) / 4)));
+        break;
+    case SessionEnd::signal:
+        kill(pid_t(editor->processId()), end.signalNumber);
+        break;
+    case SessionEnd::closeWithMenuOpen:
+        clickAt(display, shown, 607, 20); // the Help button, as the layout places it
+        ASSERT_TRUE(waitForPopupMenu(display));
+        closeWindow(display, shown.window);
+        break;
+    }
+    if (display)
+        XSync(display, False);
+    // A bound against a session that does not end, far above a run's time under the sanitizers.
+    RunResult result = editor->finishWithin(60);
+    if (display)
+        XCloseDisplay(display);
+
+    if (end.said) {
+        const std::string said = end.act == SessionEnd::killServer
+                                     ? "plughost: the X display " + server.name() + " closed"
+                                     : end.said;
+        EXPECT_EQ(1, result.exitCode);
+        EXPECT_EQ(0u, result.err.find(said)) << result.err;
+        EXPECT_TRUE(result.err.ends_with(cWindowEnded)) << result.err;
+        EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n')) << result.err;
+    } else {
+        EXPECT_EQ(0, result.exitCode);
+        EXPECT_EQ("", result.err);
+    }
+    EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
+    EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
+    // The state holds the edit.
+    ASSERT_TRUE(fileExists(path("state.bin")));
+    const size_t index = size_t(knob.control - 1);
+    EXPECT_NE(BundleView().controlValues().at(index),
+              BundleView(path("state.bin")).controlValues().at(index));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PlughostWindowEnd,
+    ::testing::Values(
+        SessionEnd{"TheXServerKilled", SessionEnd::killServer, 0, "the X display"},
+        SessionEnd{"TheWindowDestroyed", SessionEnd::destroyWindow, 0, cDestroyed},
+        SessionEnd{"TheEditorsWindowDestroyed", SessionEnd::destroyView, 0, cDestroyed},
+        SessionEnd{"TheEditorsConnectionKilled", SessionEnd::killView, 0, cConnectionCut},
+        SessionEnd{"TheInputShrinking", SessionEnd::shrinkInput, 0, "plughost: audio file "},
+        SessionEnd{"SIGTERM", SessionEnd::signal, SIGTERM, "plughost: ended by SIGTERM"},
+        SessionEnd{"SIGINT", SessionEnd::signal, SIGINT, "plughost: ended by SIGINT"},
+        SessionEnd{"SIGHUP", SessionEnd::signal, SIGHUP, "plughost: ended by SIGHUP"},
+        SessionEnd{"ACloseWithTheMenuOpen", SessionEnd::closeWithMenuOpen, 0, nullptr}),
+    [](const ::testing::TestParamInfo<SessionEnd>& info) { return info.param.name; });
+
+// The top-level window (or the editor's inside it) destroyed, or the editor's connection killed,
+// by another client at a moment of chance, also while the window opens: the session ends as
+// when the window closes, the state written and one line saying why; never through Xlib's
+// default error handler. Three runs at a time, each on a server of its own.
+std::string endAtRandom(int act, int delayMilliseconds, const std::string& server,
+                        const std::string& scratch, const std::string& state) {
+    static std::mutex environment; // $DISPLAY is the process's
+    std::remove(state.c_str());
+    Display* display = XOpenDisplay(server.c_str());
+    if (!display)
+        return "cannot open the test's display";
+    int pid = -1;
+    {
+        std::lock_guard<std::mutex> lock(environment);
+        DisplayVariable own(server);
+        pid = startPlughost({"editor", "--state-out", state}, scratch);
+    }
+    if (pid <= 0) {
+        XCloseDisplay(display);
+        return "plughost did not start";
+    }
+    // Bounds against a broken run, not timing checks.
+    std::string wrong;
+    ShownWindow shown;
+    Window window = 0;
+    for (int i = 0; i < 2000 && !window; ++i) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+        for (unsigned int c = 0; c < count && !window; ++c) {
+            char* title = nullptr;
+            if (XFetchName(display, children[c], &title) && title) {
+                if (std::string(title) == "Quellmark Duskvale")
+                    window = children[c];
+                XFree(title);
+            }
+        }
+        if (children)
+            XFree(children);
+        if (!window)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!window)
+        wrong += " no window;";
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
+    unsigned long view = 0;
+    for (int i = 0; i < 2000 && act != 0 && window && !(view = editorViewWindow(display, window));
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (act == 0)
+        XDestroyWindow(display, window);
+    else if (act == 1 && view)
+        XDestroyWindow(display, view);
+    else if (act == 2 && view)
+        XKillClient(display, view);
+    else
+        wrong += " no editor window;";
+    XSync(display, False);
+    XCloseDisplay(display);
+    bool hung = false;
+    const RunResult result = finishWithin(pid, scratch, hung);
+    const std::string said = result.err.substr(0, result.err.find(';'));
+    if (hung)
+        wrong += " hung;";
+    if (result.exitCode != 1)
+        wrong += " exit status " + std::to_string(result.exitCode) + ";";
+    if ((said != cDestroyed && said != cConnectionCut) || !result.err.ends_with(cWindowEnded))
+        wrong += " said \"" + result.err.substr(0, 600) + "\";";
+    if (!fileExists(state))
+        wrong += " no state written;";
+    if (!result.out.empty())
+        wrong += " printed \"" + result.out + "\";";
+    return wrong;
+}
+
+TEST_F(PlughostEditor, WindowsDestroyedAndConnectionsKilledAtRandomMomentsEndTheSession) {
+    constexpr size_t cRunsAtOnce = 3;
+    constexpr int cRunsEach = 7;
+    std::vector<std::unique_ptr<OwnXServer>> servers;
+    for (size_t r = 0; r < cRunsAtOnce; ++r) {
+        servers.push_back(std::make_unique<OwnXServer>());
+        const std::string why = servers.back()->start();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+    }
+    IgnoredXErrors ignored;
+    std::vector<std::string> wrong(cRunsAtOnce);
+    std::vector<std::thread> runners;
+    for (size_t r = 0; r < cRunsAtOnce; ++r) {
+        const std::string folder = path("run" + std::to_string(r));
+        std::filesystem::create_directory(folder);
+        runners.emplace_back([&, r, folder] {
+            std::mt19937 random(unsigned(r) + 1);
+            for (int i = 0; i < cRunsEach; ++i) {
+                const int act = i % 3;
+                const int delay = std::uniform_int_distribution<int>(0, 800)(random);
+                const std::string what =
+                    endAtRandom(act, delay, servers[r]->name(), folder, folder + "/state.bin");
+                if (!what.empty())
+                    wrong[r] += (act == 0   ? "window"
+                                 : act == 1 ? "editor's window"
+                                            : "kill") +
+                                std::string(" after ") + std::to_string(delay) + " ms:" + what +
+                                "\n";
+            }
+        });
+    }
+    for (std::thread& runner : runners)
+        runner.join();
+    std::string failures;
+    for (const std::string& w : wrong)
+        failures += w;
+    EXPECT_EQ("", failures);
 }
 
 } // namespace

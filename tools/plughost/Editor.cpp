@@ -4,6 +4,7 @@
 #include "tools/plughost/EditorScript.h"
 #include "tools/plughost/EditorSession.h"
 #include "tools/plughost/EditorWindow.h"
+#include "tools/plughost/EndSignals.h"
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/OutputSet.h"
 
@@ -97,14 +98,15 @@ void runEditor(const EditorOptions& options, const std::string& defaultBundle) {
     const std::string bundlePath =
         options.session.bundle.empty() ? defaultBundle : options.session.bundle;
     if (options.screenshot.empty()) {
+        // From here a signal ends the session as closing the window does.
+        EndSignals signals;
         std::unique_ptr<EditorWindow> window = EditorWindow::open(); // before the session
         EditorSession session(options, bundlePath);
-        const EditorWindow::Ending ending = window->run(session);
+        const std::string ended = window->run(session, signals);
         OutputSet outputs;
         session.finish(outputs);
-        if (ending == EditorWindow::cDisplayClosed)
-            throw HostError("the X display " + window->displayName() +
-                            " closed; the session ended as when the window closes");
+        if (!ended.empty())
+            throw HostError(ended + "; the session ended as when the window closes");
     } else {
         EditorSession session(options, bundlePath);
         OutputSet outputs;

@@ -1,11 +1,14 @@
 #include "tools/plughost/EditorWindow.h"
 
 #include "tools/plughost/EditorSession.h"
+#include "tools/plughost/EndSignals.h"
 #include "tools/plughost/HostError.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -16,6 +19,7 @@
 #include <chrono>
 #include <csetjmp>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -75,9 +79,19 @@ private:
     std::string message;
 };
 
-// Wakes the loop now and then even when neither connection has anything, so that a failure of
-// the audio thread ends the run.
+// Wakes the watch now and then even when nothing arrives, so that a failure of the audio
+// thread ends the run.
 constexpr int cLongestWait = 100;
+
+// What another client destroyed under us (the window, the editor's window in it), or we did
+// while the editor still drew into its own: the errors of those requests are noted instead of
+// ending the process through Xlib's default handler, losing the session's edits.
+std::atomic<int> ignoredErrors{0};
+
+int noteError(Display*, XErrorEvent*) {
+    ++ignoredErrors;
+    return 0;
+}
 
 // Xlib's own handler prints its message and ends the process, losing the session's edits.
 // Returning from here hands over to each connection's exit handler (ours and the editor's),
@@ -121,7 +135,119 @@ Display* openDisplay() {
     return display;
 }
 
+enum class Ending { none, closed, destroyed, displayLost, signal, audioFailed };
+
+// A pipe one thread wakes another's poll with.
+class WakePipe {
+public:
+    WakePipe() {
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            throw HostError("cannot make a pipe for the window's watch");
+    }
+    ~WakePipe() {
+        close(fds[0]);
+        close(fds[1]);
+    }
+    WakePipe(const WakePipe&) = delete;
+    WakePipe& operator=(const WakePipe&) = delete;
+    int descriptor() const { return fds[0]; }
+    void wake() {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(fds[1], &byte, 1);
+    }
+
+private:
+    int fds[2] = {-1, -1};
+};
+
 } // namespace
+
+// While the session runs, the window's connection is read on a thread of its own: the editor's
+// loop can be held in a modal loop of the editor (an open menu), which watches only the
+// editor's connection. A close, the window destroyed, the display lost, a signal or the input
+// failing each end the session: the watch destroys the window, which ends the editor's modal
+// loops with the editor's own window, and wakes the session's loop. Nothing else touches the
+// window's connection while the watch runs.
+class EditorWindow::Watch {
+public:
+    Watch(EditorWindow& owner, const EndSignals& signals, std::function<bool()> audioFailed)
+        : owner(owner), signals(signals), audioFailed(std::move(audioFailed)) {
+        thread = std::thread([this] { run(); });
+    }
+    ~Watch() { stop(); }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    // Readable once the session has ended.
+    int descriptor() const { return ended.descriptor(); }
+    Ending ending() const { return found.load(); }
+    void stop() {
+        stopping.store(true);
+        stopped.wake();
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    void run() {
+        Display* display = owner.display;
+        Ending ending = Ending::none;
+        while (ending == Ending::none && !stopping.load()) {
+            if (!owner.lost && XPending(display) == 0 && !owner.lost) {
+                pollfd fds[3] = {{ConnectionNumber(display), POLLIN, 0},
+                                 {stopped.descriptor(), POLLIN, 0},
+                                 {signals.descriptor(), POLLIN, 0}};
+                poll(fds, 3, cLongestWait);
+            }
+            while (!owner.lost && XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == ClientMessage &&
+                    Atom(event.xclient.data.l[0]) == owner.closeAtom) {
+                    if (ending == Ending::none)
+                        ending = Ending::closed;
+                } else if (event.type == DestroyNotify &&
+                           (event.xdestroywindow.window == owner.window ||
+                            event.xdestroywindow.event == owner.window)) {
+                    // The window or the editor's inside it.
+                    if (ending == Ending::none)
+                        ending = Ending::destroyed;
+                    if (event.xdestroywindow.window == owner.window)
+                        owner.windowGone = true;
+                }
+            }
+            if (owner.lost)
+                ending = Ending::displayLost;
+            else if (ending == Ending::none && signals.caught() != 0)
+                ending = Ending::signal;
+            else if (ending == Ending::none && audioFailed())
+                ending = Ending::audioFailed;
+        }
+        if (ending == Ending::none)
+            return;
+        if (!owner.lost && !owner.windowGone) {
+            XDestroyWindow(display, owner.window);
+            XFlush(display);
+            owner.windowGone = true;
+        }
+        if (owner.lost) {
+            // Closed on the thread that found it lost: Xlib left the display locked to this one.
+            XCloseDisplay(display);
+            owner.closed = true;
+        }
+        found.store(ending);
+        ended.wake();
+    }
+
+    EditorWindow& owner;
+    const EndSignals& signals;
+    std::function<bool()> audioFailed;
+    WakePipe stopped;
+    WakePipe ended;
+    std::atomic<bool> stopping{false};
+    std::atomic<Ending> found{Ending::none};
+    std::thread thread;
+};
 
 EditorWindow::EditorWindow(Display* display) : display(display) {
     XSetIOErrorExitHandler(display, &EditorWindow::connectionLost, this);
@@ -137,8 +263,11 @@ bool EditorWindow::displayLost() {
     return lost;
 }
 
-std::string EditorWindow::displayName() const {
-    return DisplayString(display);
+bool EditorWindow::windowDestroyed() {
+    XWindowAttributes attributes;
+    if (!windowGone && !lost && !XGetWindowAttributes(display, window, &attributes) && !lost)
+        windowGone = true;
+    return windowGone;
 }
 
 std::unique_ptr<EditorWindow> EditorWindow::open() {
@@ -148,11 +277,14 @@ std::unique_ptr<EditorWindow> EditorWindow::open() {
         throw HostError(name && *name ? std::string("cannot open the X display ") + name
                                       : std::string("no X display: DISPLAY is not set"));
     }
+    XSetErrorHandler(&noteError);
     return std::unique_ptr<EditorWindow>(new EditorWindow(display));
 }
 
 EditorWindow::~EditorWindow() {
-    if (window && !lost)
+    if (closed)
+        return;
+    if (window && !lost && !windowGone)
         XDestroyWindow(display, window);
     XCloseDisplay(display);
 }
@@ -176,22 +308,26 @@ bool EditorWindow::show(const std::string& title, int width, int height) {
         XFree(hints);
     }
     XSetWMProtocols(display, window, &deleteWindow, 1);
-    XSelectInput(display, window, StructureNotifyMask);
+    // The editor's window inside it too: whoever destroys that ends the session.
+    XSelectInput(display, window, StructureNotifyMask | SubstructureNotifyMask);
     XMapWindow(display, window);
     XSync(display, False);
     closeAtom = deleteWindow;
     return !lost;
 }
 
-EditorWindow::Ending EditorWindow::run(EditorSession& session) {
+std::string EditorWindow::run(EditorSession& session, const EndSignals& signals) {
     hostsdk::HostProcess* process = session.process();
     int32_t width = 0, height = 0;
     check(process, process->GetViewSize(&width, &height), "the plug-in has no view");
     if (width <= 0 || height <= 0)
         throw HostError("the plug-in's view has no size");
     session.noteOpeningValues();
+    const std::string displayClosed =
+        "the X display " + std::string(DisplayString(display)) + " closed";
+    const std::string destroyed = "another X client destroyed the editor's window";
     if (!show(session.plugInName(), width, height))
-        return cDisplayClosed;
+        return displayClosed;
 
     OpaqueWindowPtr record;
     record.nativeWindow = window;
@@ -200,47 +336,54 @@ EditorWindow::Ending EditorWindow::run(EditorSession& session) {
     if (const int32_t result = process->OpenView(&port); result != 0) {
         // The editor's own connection may be the first to see the server go.
         if (displayLost())
-            return cDisplayClosed;
+            return displayClosed;
+        if (windowDestroyed())
+            return destroyed;
         check(process, result, "the editor cannot open");
     }
     AudioThread audio(session);
-    bool closed = false;
+    Watch watch(*this, signals, [&audio] { return audio.failed(); });
     std::string failure;
-    while (!closed && !lost && failure.empty()) {
-        hostsdk::ViewEvents* events = record.events;
-        if (XPending(display) == 0 && !lost) {
-            pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0},
-                             {events ? events->GetDescriptor() : -1, POLLIN, 0}};
-            int timeout = events ? events->GetTimeout() : -1;
-            timeout = timeout < 0 ? cLongestWait : std::min(timeout, cLongestWait);
-            poll(fds, 2, timeout);
-        }
-        while (!lost && XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if ((event.type == ClientMessage && Atom(event.xclient.data.l[0]) == closeAtom) ||
-                (event.type == DestroyNotify && event.xdestroywindow.window == window))
-                closed = true;
-        }
+    hostsdk::ViewEvents* events = nullptr;
+    while (watch.ending() == Ending::none && failure.empty()) {
+        events = record.events;
+        pollfd fds[2] = {{watch.descriptor(), POLLIN, 0},
+                         {events ? events->GetDescriptor() : -1, POLLIN, 0}};
+        int timeout = events ? events->GetTimeout() : -1;
+        timeout = timeout < 0 ? cLongestWait : std::min(timeout, cLongestWait);
+        poll(fds, 2, timeout);
         if (events && events->Dispatch() != 0)
             failure = std::string("the editor failed: ") + events->GetLastError();
-        if (audio.failed())
-            failure = audio.error();
     }
+    watch.stop();
+    const Ending ending = watch.ending();
+    // A client whose connection the server cuts loses its windows with it: the editor's
+    // failure, not the destroyed window, says what happened.
+    if (ending == Ending::destroyed && failure.empty() && events && events->Dispatch() != 0)
+        failure = std::string("the editor failed: ") + events->GetLastError();
     // The editor's own connection may be the first to see the server go.
-    const bool displayClosed = displayLost();
+    const bool serverGone = displayLost();
     process->CloseView();
     audio.stop();
-    if (!displayLost()) {
+    if (!displayLost() && !windowGone) {
         XDestroyWindow(display, window);
         XSync(display, False);
     }
     window = 0;
-    if (displayClosed)
-        return cDisplayClosed;
+    if (serverGone)
+        return displayClosed;
     if (!failure.empty())
-        throw HostError(failure);
-    return cWindowClosed;
+        return failure;
+    switch (ending) {
+    case Ending::destroyed:
+        return destroyed;
+    case Ending::signal:
+        return "ended by " + EndSignals::name(signals.caught());
+    case Ending::audioFailed:
+        return audio.error();
+    default:
+        return "";
+    }
 }
 
 } // namespace plughost

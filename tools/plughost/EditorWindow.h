@@ -8,36 +8,44 @@ typedef struct _XDisplay Display;
 namespace plughost {
 
 class EditorSession;
+class EndSignals;
 
 // The editor in a top-level X11 window of its own, the plug-in's view its child, while an
 // audio thread renders in real time.
 class EditorWindow {
 public:
-    // Connects to $DISPLAY; throws HostError when there is no display.
+    // Connects to $DISPLAY; throws HostError when there is no display. From then on X errors
+    // (of requests on windows that went meanwhile) are noted, never an exit.
     static std::unique_ptr<EditorWindow> open();
     ~EditorWindow();
     EditorWindow(const EditorWindow&) = delete;
     EditorWindow& operator=(const EditorWindow&) = delete;
 
-    enum Ending { cWindowClosed, cDisplayClosed };
-    // Shows the window with the editor in it until the user closes it or the X server goes
-    // away; then the editor closes and the audio stops. Throws HostError when the editor or
-    // the audio fails.
-    Ending run(EditorSession& session);
-    std::string displayName() const;
+    // Shows the window with the editor in it until the session ends; then the editor closes
+    // and the audio stops. "" when the window was closed; otherwise what ended it: the X
+    // server gone, the window (or the editor's inside it) destroyed by another X client, the
+    // editor or the input failing, or one of `signals`. Throws HostError when the editor
+    // cannot open.
+    std::string run(EditorSession& session, const EndSignals& signals);
 
 private:
+    class Watch;
+
     explicit EditorWindow(Display* display);
     static void connectionLost(Display*, void* window);
     // Makes and maps the window; false when the display was lost meanwhile.
     bool show(const std::string& title, int width, int height);
     // Asks the server, so that a connection that broke is noticed now.
     bool displayLost();
+    // Asks the server whether the window still exists.
+    bool windowDestroyed();
 
     Display* display;
     unsigned long window = 0;
     unsigned long closeAtom = 0; // WM_DELETE_WINDOW
     bool lost = false;
+    bool windowGone = false; // destroyed, by us or by another client
+    bool closed = false;     // the watch closed the lost display
 };
 
 } // namespace plughost

@@ -120,6 +120,42 @@ std::vector<unsigned char> settledPixels(Display* display, const ShownWindow& sh
     return settled ? last : std::vector<unsigned char>();
 }
 
+unsigned long editorViewWindow(Display* display, unsigned long window) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    const Window view = count > 0 ? children[0] : 0;
+    if (children)
+        XFree(children);
+    return view;
+}
+
+void clickAt(Display* display, const ShownWindow& shown, int x, int y) {
+    XTestFakeMotionEvent(display, -1, shown.originX + x, shown.originY + y, 0);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    XSync(display, False);
+}
+
+bool waitForPopupMenu(Display* display) {
+    return waitFor([&] {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        bool shown = false;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return false;
+        for (unsigned int i = 0; i < count && !shown; ++i) {
+            XWindowAttributes attributes{};
+            shown = XGetWindowAttributes(display, children[i], &attributes) &&
+                    attributes.override_redirect && attributes.map_state == IsViewable;
+        }
+        if (children)
+            XFree(children);
+        return shown;
+    });
+}
+
 void closeWindow(Display* display, unsigned long window) {
     XEvent close{};
     close.xclient.type = ClientMessage;

@@ -32,6 +32,13 @@ void dragVertically(Display* display, const ShownWindow& shown, int x, int y, in
 // follow the running engine left out (maskLights); empty when they never settle.
 std::vector<unsigned char> settledPixels(Display* display, const ShownWindow& shown);
 
+// The editor's window inside the top-level window, or 0 while there is none.
+unsigned long editorViewWindow(Display* display, unsigned long window);
+// An XTest press and release at (x, y) of the window; the pointer stays there.
+void clickAt(Display* display, const ShownWindow& shown, int x, int y);
+// Waits until a popup menu (an override-redirect window) shows on the screen.
+bool waitForPopupMenu(Display* display);
+
 // Asks the window to close as a window manager does.
 void closeWindow(Display* display, unsigned long window);
 

@@ -29,6 +29,8 @@ public:
     BackgroundRun& operator=(const BackgroundRun&) = delete;
 
     bool started() const { return pid > 0; }
+    // For a signal sent to the run; -1 once finished.
+    int processId() const { return pid; }
     RunResult finish();
     // The same, but a run still going after `seconds` is taken for hung: it is killed and its
     // exit code is 128 + SIGKILL. A guard against hangs, not a measure of speed.
