@@ -30,14 +30,16 @@ const char cUsage[] =
     "The program (numbered as plughost info lists them) is selected first, then --set\n"
     "applies; NAME is a parameter's name or index, a list VALUE a value's name or index.\n"
     "editor: the plug-in's editor in a window while INPUT (default silence) plays, repeated,\n"
-    "        in real time; closing the window (or losing the display, exit status 1) writes\n"
-    "        --state-out and prints each control whose value differs from when the editor\n"
-    "        opened. Options: --bundle --type --rate --block N --tempo --meter --program\n"
-    "        --set --state-in --state-out, and --screenshot FILE.png [--script FILE]: no\n"
-    "        window; the script's actions (press X Y [shift|option|command|control|double],\n"
-    "        drag X Y, release X Y, move X Y, wait MS) run on script time, then the view at\n"
-    "        the end of that time is written as an RGB PNG. The outputs take their names\n"
-    "        only when all were written.\n";
+    "        in real time; however the session ends (the window closed or destroyed, the\n"
+    "        display lost, the input failing, SIGTERM, SIGINT or SIGHUP) it writes --state-out\n"
+    "        and prints each control whose value differs from when the editor opened, then\n"
+    "        exits with status 1 unless the window was closed. Options: --bundle --type\n"
+    "        --rate --block N --tempo --meter --program --set --state-in --state-out,\n"
+    "        and --screenshot FILE.png [--script FILE]: no window; the script's actions\n"
+    "        (press X Y [shift|option|command|control|double], drag X Y, release X Y,\n"
+    "        move X Y, wait MS) run on script time, then the view at the end of that time\n"
+    "        is written as an RGB PNG. The outputs take their names only when all were\n"
+    "        written.\n";
 
 } // namespace
 
