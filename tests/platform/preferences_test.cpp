@@ -343,6 +343,14 @@ TEST_P(UnreadablePreferences, AreLeftAsTheyAreForTheRunWithOneLineSayingWhy) {
 
 rlimit savedFileLimit;
 
+// The sanitizers check memory through a pipe of their own, which a process with no descriptor
+// left cannot make: they would report what they could not read.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr const char* cNeedsDescriptors = "the sanitizers need file descriptors of their own";
+#else
+constexpr const char* cNeedsDescriptors = nullptr;
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Stores, UnreadablePreferences,
     ::testing::Values(
@@ -350,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string& path) { chmod(path.c_str(), 0); },
                    [](const std::string& path) { chmod(path.c_str(), 0644); }},
         // Fails for every user, root too: no file descriptor is left to open the store with.
-        Unreadable{"NoFileDescriptorLeft", nullptr,
+        Unreadable{"NoFileDescriptorLeft", cNeedsDescriptors,
                    [](const std::string&) {
                        getrlimit(RLIMIT_NOFILE, &savedFileLimit);
                        int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
