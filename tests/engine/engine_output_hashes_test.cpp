@@ -37,12 +37,6 @@ struct SoundsAlike {
 };
 const SoundsAlike cSoundsAlike[] = {
     {"midi_received_disabled", "feedback", "the same settings, and the MIDI it adds is shut out"},
-    // Deaf as they stand, kept as recorded.
-    {"wake_cross_feedback_1", "wake_feedback_1",
-     "the half-second run ends before a second echo, where a feedback it wakes is first heard"},
-    {"wake_learned_controllers_1", "wake_feedback_1",
-     "the half-second run ends before a second echo, where a feedback it wakes is first heard"},
-    {"wake_session_23", "wake_session_16", "both play the dry input alone"},
 };
 
 // The configuration a case is allowed to sound as, or its own name.

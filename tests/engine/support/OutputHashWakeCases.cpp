@@ -5,6 +5,7 @@
 #include "engine/support/OutputHashes.h"
 #include "support/EngineBenchSettings.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -47,7 +48,14 @@ OutputHashCase scenario(const std::string& name, std::function<void(DuskvalePlug
     };
     c.changes = std::move(changes);
     c.messages = std::move(messages);
+    c.seconds = 0.5f; // at one-sample blocks; every other block size runs a second
     return c;
+}
+
+// Feedback and cross feedback are first heard in a line's second echo, past half a second: a
+// scenario that wakes them alone runs its one-sample blocks a full second too.
+void untilSecondEcho(OutputHashCase& c) {
+    c.seconds = 1.0f;
 }
 
 std::vector<OutputHashCase> scenarios() {
@@ -60,11 +68,13 @@ std::vector<OutputHashCase> scenarios() {
                                  set(p.delayLeft.feedback, 0.4f);
                                  set(p.delayRight.feedback, 0.5f);
                              }}}));
+    untilSecondEcho(out.back());
     out.push_back(scenario("wake_cross_feedback", [](P& p) { set(p.delayRight.feedback, 0.4f); },
                            {{0.3, [](P& p) { set(p.delayRight.crossFeedback, 0.6f); }},
                             {0.5, [](P& p) { set(p.feedbackLink, float(DelayLink::Linked)); }},
                             {0.65, [](P& p) { set(p.delayLeft.crossFeedback, 0.5f); }},
                             {0.8, [](P& p) { set(p.feedbackLink, float(DelayLink::Separate)); }}}));
+    untilSecondEcho(out.back());
     out.push_back(scenario("wake_filters_dry_wet",
                            [](P& p) {
                                set(p.delayLeft.feedback, 0.5f);
@@ -104,6 +114,7 @@ std::vector<OutputHashCase> scenarios() {
     out.push_back(scenario(
         "wake_learned_controllers", [](P& p) { p.learnMidi(p.delayLeft.feedback.getIndex()); },
         {{0.55, [](P& p) { p.learnMidi(p.delayRight.crossFeedback.getIndex()); }}}, sweep));
+    untilSecondEcho(out.back());
     out.push_back(scenario(
         "wake_random_lfo",
         [](P& p) {
@@ -171,6 +182,7 @@ OutputHashCase randomSession(int seed) {
     auto pick = [&](uint32_t count) { return int(random() % count); };
     auto amount = [&] { return pick(3) == 0 ? 0.0f : float(pick(1000)) / 1000.0f; };
     using Change = std::function<void(P&)>;
+    std::vector<float> wetLevels; // each wet level the session sets, in order
     auto change = [&]() -> Change {
         const float value = amount();
         const int which = pick(18);
@@ -192,6 +204,7 @@ OutputHashCase randomSession(int seed) {
         case 7:
             return [on = value > 0.5f](P& p) { set(p.dryEnabled, on ? 1.0f : 0.0f); };
         case 8:
+            wetLevels.push_back(value);
             return [value](P& p) { set(p.wetLevel, value); };
         case 9:
             return [value](P& p) { set(p.filter1.freq, value); };
@@ -245,11 +258,18 @@ OutputHashCase randomSession(int seed) {
         for (const Change& s : start)
             s(p);
     };
+    const bool startSetsWet = !wetLevels.empty();
     double at = 0.0;
     for (int k = 0; k < 12; ++k) {
         at += double(1 + pick(150)) / 2000.0;
         c.changes.push_back({at, change()});
     }
+    // A session that starts with the wet level at 0 and never raises it would play the dry input
+    // alone: after its last change it raises it, so that what the changes did to the lines is
+    // heard.
+    if (startSetsWet &&
+        std::all_of(wetLevels.begin(), wetLevels.end(), [](float v) { return v == 0.0f; }))
+        c.changes.push_back({at + 0.05, [](P& p) { set(p.wetLevel, 0.7f); }});
     return c;
 }
 
@@ -263,7 +283,7 @@ void addWakeCases(std::vector<OutputHashCase>& cases) {
             c.configuration = s.name;
             c.name += "_" + (block ? std::to_string(block) : std::string("random"));
             c.blockSize = block;
-            c.seconds = block == 1 ? 0.5f : 1.0f;
+            c.seconds = block == 1 ? s.seconds : 1.0f;
             cases.push_back(c);
         }
     for (int seed = 0; seed < 30; ++seed)
