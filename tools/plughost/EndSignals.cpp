@@ -16,6 +16,7 @@ volatile std::sig_atomic_t firstSignal = 0;
 int wakeRead = -1;
 volatile std::sig_atomic_t wakeWrite = -1;
 struct sigaction previous[std::size(cSignals)];
+struct sigaction previousPipe;
 
 // Only what is safe in a handler: a flag and one write that cannot block.
 void noteSignal(int signal) {
@@ -44,11 +45,18 @@ EndSignals::EndSignals() {
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < std::size(cSignals); ++i)
         sigaction(cSignals[i], &action, &previous[i]);
+    // A connection the server cut (the editor's, killed as xkill does) must fail its write and
+    // be found lost, not end the process before the state is written.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previousPipe);
 }
 
 EndSignals::~EndSignals() {
     for (size_t i = 0; i < std::size(cSignals); ++i)
         sigaction(cSignals[i], &previous[i], nullptr);
+    sigaction(SIGPIPE, &previousPipe, nullptr);
     if (wakeRead >= 0) {
         close(wakeRead);
         close(wakeWrite);

@@ -7,7 +7,8 @@ namespace plughost {
 // SIGTERM, SIGINT and SIGHUP asking a window session to end, while the object lives: the
 // handler only notes the signal and makes descriptor() readable, so that a loop waiting in
 // poll wakes and ends the session as closing the window does. One object at a time; the
-// signals' earlier dispositions come back when it goes.
+// signals' earlier dispositions come back when it goes. SIGPIPE is ignored meanwhile, so that a
+// write on a cut X connection fails instead of ending the process.
 class EndSignals {
 public:
     EndSignals();
