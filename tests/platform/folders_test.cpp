@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -83,6 +84,44 @@ TEST_F(Folders, PresetFolderIsUnderTheMusicFolderWhereItExists) {
     EXPECT_EQ(getProductDefaultPresetFolder("Duskvale"),
               home.path("home/Documents/Quellmark/Duskvale/"));
 }
+
+// Presets a user has stay where they are: a Music folder that appears after the presets went
+// to Documents does not hide them. Only a fresh home follows the Music folder.
+struct DefaultPresetFolderCase {
+    const char* name;
+    std::vector<const char*> folders; // made below the temporary root, in order
+    const char* expected;             // below the temporary root
+};
+
+void PrintTo(const DefaultPresetFolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class DefaultPresetFolder : public Folders,
+                            public ::testing::WithParamInterface<DefaultPresetFolderCase> {};
+
+TEST_P(DefaultPresetFolder, KeepsTheFolderThatHoldsThePresets) {
+    for (const char* folder : GetParam().folders)
+        ASSERT_TRUE(createFolder(home.path(folder))) << folder;
+    EXPECT_EQ(getProductDefaultPresetFolder("Duskvale"), home.path(GetParam().expected));
+}
+
+const char* const cMusicPresets = "home/Music/Presets/Quellmark/Quellmark Duskvale/";
+const char* const cDocumentsPresets = "home/Documents/Quellmark/Duskvale/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Homes, DefaultPresetFolder,
+    ::testing::Values(
+        DefaultPresetFolderCase{"FreshHomeWithoutMusic", {}, cDocumentsPresets},
+        DefaultPresetFolderCase{"FreshHomeWithMusic", {"home/Music"}, cMusicPresets},
+        DefaultPresetFolderCase{"DocumentsOnly", {cDocumentsPresets}, cDocumentsPresets},
+        DefaultPresetFolderCase{
+            "MusicAppearingLater", {cDocumentsPresets, "home/Music"}, cDocumentsPresets},
+        DefaultPresetFolderCase{"MusicWithOtherPresets",
+                                {cDocumentsPresets, "home/Music/Presets/Quellmark/Quellmark Other"},
+                                cDocumentsPresets},
+        DefaultPresetFolderCase{"BothPresent", {cDocumentsPresets, cMusicPresets}, cMusicPresets},
+        DefaultPresetFolderCase{"MusicOnly", {cMusicPresets}, cMusicPresets}));
 
 TEST_F(Folders, AHomeThatIsNoAbsolutePathGivesWayToTheAccountsHome) {
     home.setVariable("XDG_DATA_HOME", nullptr);

@@ -187,4 +187,32 @@ TEST_F(PresetStore, TheTimeBudgetEndsTheDescent) {
     EXPECT_EQ(0, none.getFolderCount() + none.getPresetCount());
 }
 
+// A scan that ran out of time says so, and the environment's budget replaces the default one;
+// the program table holds what the scan reached, in the same order.
+TEST_F(PresetStore, AScanThatStopsShortSaysSo) {
+    add("L1/p1.qmp");
+    add("L1/L2/p2.qmp");
+    add("r.qmp");
+    PresetManager whole(root(), ".qmp");
+    EXPECT_FALSE(whole.scanStoppedShort());
+    EXPECT_EQ(3, whole.getPrograms().size());
+
+    home.setVariable("DUSKVALE_PRESET_SCAN_BUDGET", "1500");
+    setMicrosecondClock(steppingClock);
+    // The root 1500; L1 starts after 1 s with 500, L2 after another with none left.
+    PresetManager manager(root(), ".qmp");
+    setMicrosecondClock(nullptr);
+    EXPECT_TRUE(manager.scanStoppedShort());
+    EXPECT_EQ(Names({"p1", "r"}), names(manager));
+    const ProgramTable& programs = manager.getPrograms();
+    ASSERT_EQ(2, programs.size());
+    EXPECT_EQ("L1/p1.qmp", programs.at(0)->relativePath);
+    EXPECT_EQ("r", programs.at(1)->preset.getName());
+    EXPECT_EQ(nullptr, programs.at(2));
+
+    manager.initialize(root()); // the clock runs as it does
+    EXPECT_FALSE(manager.scanStoppedShort());
+    EXPECT_EQ(3, manager.getPrograms().size());
+}
+
 } // namespace

@@ -183,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLine{"BlockAboveTheMaximum",
                     {"render", "--block", "8193", "silence", "{tmp}/out.wav"},
                     "--block must be a whole number from 1 to 8192, not \"8193\""},
+        // A whole number is decimal digits alone, as a parameter's index is.
+        CommandLine{"ProgramWithALeadingSpace",
+                    {"render", "--program", " 3", "silence", "{tmp}/out.wav"},
+                    "--program must be a whole number from 0 to 2097151, not \" 3\""},
+        CommandLine{"ProgramWithAPlusSign",
+                    {"render", "--program", "+3", "silence", "{tmp}/out.wav"},
+                    "--program must be a whole number from 0 to 2097151, not \"+3\""},
         CommandLine{"TempoZero",
                     {"render", "--tempo", "0", "clicks", "{tmp}/out.wav"},
                     "--tempo must be from 1 to 999 beats per minute"},

@@ -1,3 +1,5 @@
+#include "foundation/SettingSerializer.h"
+#include "foundation/VersionInfo.h"
 #include "support/TemporaryHome.h"
 #include "tools/support/Plughost.h"
 
@@ -7,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 using namespace tools_test;
@@ -18,6 +21,9 @@ namespace {
 const char* const cDocuments = "home/Documents";
 const char* const cPresetRoot = "home/Documents/Quellmark/Duskvale";
 const char* const cInstallFailed = "could not all be installed";
+const char* const cProgramsHeading =
+    "programs of the home in use (number, bank/program, folder/name) in ";
+const char* const cStoppedShort = "the plug-in's scan of its presets stopped at its time budget";
 
 std::string factoryRoot() {
     return builtBundle() + "/Contents/Resources/FactoryPresets";
@@ -63,6 +69,18 @@ public:
         ASSERT_EQ(result.exitCode, 0) << result.err;
         ASSERT_EQ(result.err, "");
     }
+    // The preset folder the plug-in's preferences name, stored as the plug-in stores it (the
+    // editor's "Change Preset Folder..."); the bundle's major version is 1.
+    void choosePresetFolder(const std::string& folder) {
+        std::unique_ptr<SettingSerializer> writer(
+            createSettingWriter(getProductSettingsPath("Duskvale", 1)));
+        writer->serializeString("PresetFolder", folder, std::string());
+    }
+    RunResult info() {
+        RunResult result = run({"info"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return result;
+    }
     Audio renderProgram(int number, const std::string& name) {
         RunResult result = run({"render", "--program", std::to_string(number), "--length", "1",
                                 "--tail", "1", "clicks", path(name)});
@@ -93,6 +111,7 @@ struct UnloadableCase {
     std::function<void(const PlughostPrograms&, const std::string& root)> damage;
     std::vector<std::string> message; // parts of the one line
     bool permissions = false;         // a case that root's rights pass by
+    std::vector<std::string> absent = {}; // what the line must not say
 };
 
 void PrintTo(const UnloadableCase& c, std::ostream* out) {
@@ -113,6 +132,8 @@ TEST_P(PlughostUnloadablePrograms, FailWithOneLineAndWriteNothing) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     for (const std::string& part : c.message)
         EXPECT_NE(result.err.find(part), std::string::npos) << part << "\n" << result.err;
+    for (const std::string& part : c.absent)
+        EXPECT_EQ(result.err.find(part), std::string::npos) << part << "\n" << result.err;
     EXPECT_EQ(folderEntries(path("out")), std::vector<std::string>{});
 }
 
@@ -150,6 +171,13 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        {"--program 17 (0/17): the plug-in has 17 programs, 0 to 16 in ",
                         "a fresh home's program 17 is ", "/Duskvale/Default Setting.qmp"}},
+        // A fresh home has 18 programs: the one past them has no fresh-home name either.
+        UnloadableCase{"OnePastTheLastProgram",
+                       18,
+                       [](const PlughostPrograms&, const std::string&) {},
+                       {"--program 18 (0/18): the plug-in has 18 programs, 0 to 17 in "},
+                       false,
+                       {"fresh home"}},
         UnloadableCase{
             "PresetFolderGone",
             3,
@@ -253,5 +281,224 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::permissions(t.path(cDocuments), fs::perms::owner_all);
                     },
                     true}));
+
+// What info lists, line by line after its heading: each program's folder/name.
+std::vector<std::string> listedPrograms(const std::string& out) {
+    std::vector<std::string> names;
+    size_t at = out.find(cProgramsHeading);
+    if (at == std::string::npos)
+        return names;
+    for (at = out.find('\n', at) + 1; at < out.size();) {
+        size_t end = out.find('\n', at);
+        std::string line = out.substr(at, end - at);
+        // "%4zu  %-9s  NAME"
+        if (line.size() < 17 || line[4] != ' ' || line.compare(6, 1, "(") != 0)
+            break;
+        names.push_back(line.substr(17));
+        at = end + 1;
+    }
+    return names;
+}
+
+// The folder the plug-in's preferences name is the one numbered, also where the default folder
+// does not exist.
+TEST_F(PlughostPrograms, TheFolderThePreferencesNameIsNumbered) {
+    choosePresetFolder(path("mine"));
+    start();
+    ASSERT_TRUE(fileExists(path("mine/") + cProgram3));
+    ASSERT_FALSE(fs::exists(path(cDocuments)));
+    RunResult listed = info();
+    EXPECT_NE(listed.out.find(cProgramsHeading + path("mine") + "/:\n"), std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("\n   3  (0/3)      Dub/Filtered Dub Delay\n"), std::string::npos)
+        << listed.out;
+    RunResult result = run({"render", "--program", "3", "--length", "0.1", "--tail", "0",
+                            "silence", path("out.wav")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
+
+// A preset of the same name in the default folder, at the number the chosen folder gives
+// another preset, does not stand in for it: info and --program both number the chosen folder.
+TEST_F(PlughostPrograms, ASameNamedPresetElsewhereDoesNotStandInForTheListedOne) {
+    choosePresetFolder(path("mine"));
+    start();
+    Audio filtered = renderProgram(3, "filtered.wav");
+    Audio other = renderProgram(4, "other.wav");
+    ASSERT_NE(filtered.channels, other.channels);
+    fs::create_directories(path("mine/_ First"));
+    fs::copy_file(path("mine/") + cProgram3, path("mine/_ First/Echo.qmp"));
+    fs::create_directories(path(cPresetRoot));
+    fs::copy_file(path("mine/Default Setting.qmp"), preset("Echo.qmp"));
+
+    RunResult listed = info();
+    EXPECT_NE(listed.out.find(cProgramsHeading + path("mine") + "/:\n"), std::string::npos)
+        << listed.out;
+    std::vector<std::string> names = listedPrograms(listed.out);
+    ASSERT_GT(names.size(), 4u) << listed.out;
+    EXPECT_EQ(names[0], "_ First/Echo");
+    EXPECT_EQ(names[4], "Dub/Filtered Dub Delay");
+    EXPECT_EQ(renderProgram(0, "echo.wav").channels, filtered.channels);
+    EXPECT_EQ(renderProgram(4, "shifted.wav").channels, filtered.channels);
+}
+
+// Where the plug-in's scan ran out of time, info says so and lists what the plug-in numbers;
+// --program agrees: the last listed program is the preset listed, the next one is past the list.
+TEST_F(PlughostPrograms, AScanThatStoppedShortIsSaidAndNumberedAsThePlugInNumbersIt) {
+    start();
+    constexpr int cFolders = 3000;
+    for (int i = 0; i < cFolders; ++i) {
+        std::string folder = "_ Many/" + std::to_string(10000 + i);
+        fs::create_directories(preset(folder));
+        fs::copy_file(preset(cProgram3), preset(folder + "/P" + std::to_string(i) + ".qmp"));
+    }
+    RunResult whole = info();
+    EXPECT_EQ(whole.out.find(cStoppedShort), std::string::npos) << whole.out;
+    EXPECT_EQ(listedPrograms(whole.out).size(), size_t(cFolders + 18));
+
+    home.setVariable("DUSKVALE_PRESET_SCAN_BUDGET", "1");
+    RunResult listed = info();
+    EXPECT_NE(listed.out.find(cStoppedShort), std::string::npos) << listed.out;
+    std::vector<std::string> names = listedPrograms(listed.out);
+    ASSERT_FALSE(names.empty()) << listed.out;
+    ASSERT_LT(names.size(), size_t(cFolders + 18));
+    // The root's own presets are always scanned, and come last.
+    EXPECT_EQ(names.back(), "Default Setting");
+    int last = int(names.size()) - 1;
+    RunResult result = run({"render", "--program", std::to_string(last), "--length", "0.1",
+                            "--tail", "0", "silence", path("out.wav"), "--state-out",
+                            path("state")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(readText(path("state")).find(std::string("Default Setting") + '\0'),
+              std::string::npos);
+    result = run({"render", "--program", std::to_string(last + 1), "silence", path("out.wav")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("the plug-in has " + std::to_string(names.size()) +
+                              " programs, 0 to " + std::to_string(last) + " in "),
+              std::string::npos)
+        << result.err;
+}
+
+// A Music folder made after the presets went to Documents hides none of them: the factory
+// presets and the user's own stay listed and playable.
+TEST_F(PlughostPrograms, PresetsInDocumentsStayReachableWhenAMusicFolderAppears) {
+    start();
+    Audio filtered = renderProgram(3, "filtered.wav");
+    fs::copy_file(preset(cProgram3), preset("My Own.qmp"));
+    fs::create_directories(path("home/Music"));
+
+    RunResult listed = info();
+    EXPECT_NE(listed.out.find(cProgramsHeading + path(cPresetRoot) + "/:\n"), std::string::npos)
+        << listed.out;
+    std::vector<std::string> names = listedPrograms(listed.out);
+    ASSERT_EQ(names.size(), 19u) << listed.out;
+    EXPECT_EQ(names[3], "Dub/Filtered Dub Delay");
+    EXPECT_NE(std::find(names.begin(), names.end(), "My Own"), names.end());
+    EXPECT_EQ(renderProgram(3, "again.wav").channels, filtered.channels);
+    int own = int(std::find(names.begin(), names.end(), "My Own") - names.begin());
+    EXPECT_EQ(renderProgram(own, "own.wav").channels, filtered.channels);
+    EXPECT_FALSE(fs::exists(path("home/Music/Presets")));
+}
+
+// A name of 32 two-byte characters fills the plug-in's 64-byte name field: it keeps the 31 that
+// fit whole, and --program takes that for the preset it listed.
+TEST_F(PlughostPrograms, ANameOfTwoByteCharactersFillingItsFieldLoads) {
+    start();
+    std::string name;
+    for (int i = 0; i < 32; ++i)
+        name += "\xc3\x84"; // Ä
+    fs::create_directories(preset("_ Long"));
+    fs::copy_file(preset(cProgram3), preset("_ Long/" + name + ".qmp"));
+    RunResult result = run({"render", "--program", "0", "--length", "0.1", "--tail", "0",
+                            "silence", path("out.wav"), "--state-out", path("state")});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::string state = readText(path("state"));
+    EXPECT_NE(state.find(name.substr(0, 62) + '\0'), std::string::npos);
+    EXPECT_EQ(state.find(name), std::string::npos);
+}
+
+// info lists the programs, or says "none" and why: never both.
+struct NoneCase {
+    const char* name;
+    std::function<void(const PlughostPrograms&, const std::string& root)> change;
+    const char* none; // the line after the heading; null: a full list
+};
+
+void PrintTo(const NoneCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PlughostProgramsNone : public PlughostPrograms,
+                             public ::testing::WithParamInterface<NoneCase> {};
+
+TEST_P(PlughostProgramsNone, InfoSaysNoneOnlyWhenThereAreNone) {
+    start();
+    GetParam().change(*this, path(cPresetRoot));
+    RunResult listed = info();
+    std::string heading = cProgramsHeading + path(cPresetRoot) + "/:\n";
+    size_t at = listed.out.find(heading);
+    ASSERT_NE(at, std::string::npos) << listed.out;
+    std::string list = listed.out.substr(at + heading.size());
+    if (GetParam().none) {
+        std::string none = GetParam().none;
+        size_t root = none.find("{root}");
+        if (root != std::string::npos)
+            none.replace(root, 6, path(cPresetRoot));
+        EXPECT_EQ(list, none) << listed.out;
+    } else {
+        EXPECT_EQ(listedPrograms(listed.out).size(), 18u) << listed.out;
+        EXPECT_EQ(list.find("none"), std::string::npos) << listed.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, PlughostProgramsNone,
+    ::testing::Values(
+        NoneCase{"FullList", [](const PlughostPrograms&, const std::string&) {}, nullptr},
+        NoneCase{"EmptyFolder",
+                 [](const PlughostPrograms&, const std::string& root) {
+                     fs::remove_all(root);
+                     fs::create_directories(root);
+                 },
+                 "  none\n"},
+        NoneCase{"FolderGone",
+                 [](const PlughostPrograms&, const std::string& root) { fs::remove_all(root); },
+                 "  none: {root} does not exist\n"},
+        NoneCase{"FolderAFile",
+                 [](const PlughostPrograms&, const std::string& root) { replaceByFile(root); },
+                 "  none: {root} is not a folder\n"}));
+
+// info prints names that are valid UTF-8 as they are; only bytes that are not valid UTF-8 and
+// control characters are shown as \xNN.
+TEST_F(PlughostPrograms, InfoPrintsValidUtf8NamesAsTheyAre) {
+    struct Name {
+        std::string file;
+        std::string shown;
+    };
+    const std::vector<Name> names{
+        {"\xc3\x89" "chos", "\xc3\x89" "chos"},                       // Échos
+        {"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac"}, // three-byte characters
+        {"smile \xf0\x9f\x98\x80", "smile \xf0\x9f\x98\x80"},       // a four-byte character
+        {"bell\x07", "bell\\x07"},
+        {"escape\x1b[31m", "escape\\x1b[31m"},
+        {"delete\x7f", "delete\\x7f"},
+        {"next line \xc2\x85", "next line \\xc2\\x85"}, // a control character of its own
+        {"stray \xff", "stray \\xff"},
+        {"lone \x80 byte", "lone \\x80 byte"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"beyond \xf4\x90\x80\x80", "beyond \\xf4\\x90\\x80\\x80"},
+        {"cut \xe2\x82", "cut \\xe2\\x82"},
+        {"cut \xe2\x82 inside", "cut \\xe2\\x82 inside"},
+    };
+    start();
+    fs::create_directories(preset("_ \xc3\x9c"));
+    for (const Name& name : names)
+        fs::copy_file(preset(cProgram3), preset("_ \xc3\x9c/" + name.file + ".qmp"));
+    RunResult listed = info();
+    for (const Name& name : names)
+        EXPECT_NE(listed.out.find("  _ \xc3\x9c/" + name.shown + "\n"), std::string::npos)
+            << name.shown << "\n"
+            << listed.out;
+}
 
 } // namespace
