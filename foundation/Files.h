@@ -71,7 +71,8 @@ std::string getDocumentsFolder();       // ${XDG_DOCUMENTS_DIR:-~/Documents}
 std::string getProgramFilesFolder();    // the system-wide data folder
 std::string getApplicationDataFolder(); // ${XDG_DATA_HOME:-~/.local/share}
 // The user's audio folder followed by "/Presets/Quellmark/Quellmark <name>/", or, where there is
-// none, the Documents folder followed by "/Quellmark/<name>/". Always ends with "/".
+// none, the Documents folder followed by "/Quellmark/<name>/"; the Documents one also where it
+// exists and the one below the audio folder does not. Always ends with "/".
 std::string getProductDefaultPresetFolder(const std::string& shortProductName);
 
 // Copies a folder tree without ever replacing an existing file: files already at the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ std::string intToStr(int value);
 std::string floatToStr(double value, const char* format);
 std::string dateToStr(const std::tm& date);
 int compareText(const std::string& a, const std::string& b);
+// The order of a preset tree, which is also the order of its program numbers: in each folder its
+// subfolders come before its presets; subfolders named with a leading "_" before the others, each
+// by compareText of its name without that "_"; presets by compareText of their names. Names are
+// as on disk (a preset's without its extension). Negative, zero or positive, as compareText.
+int comparePresetTreeEntries(bool folderA, const std::string& nameA, bool folderB,
+                             const std::string& nameB);
+// The number a setting holds: decimal digits only, within unsigned; else none.
+std::optional<unsigned> parseDecimalSetting(const char* setting);
 void splitString(const std::string& text, std::vector<std::string>& parts, char delimiter);
 
 // Paths, with "/" as the delimiter.

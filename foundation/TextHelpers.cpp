@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 
 namespace {
@@ -117,6 +118,33 @@ int compareText(const std::string& a, const std::string& b) {
     if (a.size() == b.size())
         return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+int comparePresetTreeEntries(bool folderA, const std::string& nameA, bool folderB,
+                             const std::string& nameB) {
+    if (folderA != folderB)
+        return folderA ? -1 : 1;
+    if (!folderA)
+        return compareText(nameA, nameB);
+    bool underscoreA = !nameA.empty() && nameA[0] == '_';
+    bool underscoreB = !nameB.empty() && nameB[0] == '_';
+    if (underscoreA != underscoreB)
+        return underscoreA ? -1 : 1;
+    return compareText(nameA.substr(underscoreA ? 1 : 0), nameB.substr(underscoreB ? 1 : 0));
+}
+
+std::optional<unsigned> parseDecimalSetting(const char* setting) {
+    if (!setting || !*setting)
+        return std::nullopt;
+    unsigned long long value = 0;
+    for (const char* c = setting; *c; ++c) {
+        if (*c < '0' || *c > '9')
+            return std::nullopt;
+        value = value * 10 + unsigned(*c - '0');
+        if (value > std::numeric_limits<unsigned>::max())
+            return std::nullopt;
+    }
+    return unsigned(value);
 }
 
 void splitString(const std::string& text, std::vector<std::string>& parts, char delimiter) {

@@ -186,6 +186,14 @@ ComponentResult CEffectProcess::ChooseControl(Point, long* control) {
     return noErr;
 }
 
+ComponentResult CEffectProcess::GetProgramList(ProgramListing*) {
+    return cPlugInErrUnsupported;
+}
+
+ComponentResult CEffectProcess::GetProgram(long, ProgramListEntry*) {
+    return cPlugInErrUnsupported;
+}
+
 void CEffectProcess::GetViewRect(Rect* rect) {
     if (rect)
         *rect = Rect{0, 0, 0, 0};

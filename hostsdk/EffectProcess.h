@@ -73,6 +73,21 @@ public:
     virtual void GetViewRect(Rect* rect);
     virtual void SetViewPort(GrafPtr port) { viewPort = port; }
 
+    // The program list a host reads (HostProcess::GetProgramList), on the main thread. The
+    // library keeps none: cPlugInErrUnsupported.
+    struct ProgramListing {
+        std::string root; // ending with "/"
+        long count = 0;
+        bool stoppedShort = false;
+    };
+    struct ProgramListEntry {
+        std::string path; // relative to the root
+        std::string name;
+    };
+    virtual ComponentResult GetProgramList(ProgramListing* listing);
+    // number hostsdk::cCurrentProgram: the current preset; cPlugInErrBadArgument outside the list.
+    virtual ComponentResult GetProgram(long number, ProgramListEntry* entry);
+
     // The library's side, for the host.
     const std::vector<ChunkDeclaration>& GetChunkDeclarations() const { return chunks; }
     // Header and data of a declared chunk, -1 for an unknown one.

@@ -16,7 +16,7 @@
 
 namespace hostsdk {
 
-constexpr int32_t cHostInterfaceVersion = 2;
+constexpr int32_t cHostInterfaceVersion = 3;
 constexpr const char cEntryPointName[] = "PlugInEntry";
 
 enum ControlKind : int32_t {
@@ -114,6 +114,23 @@ protected:
     virtual ~ViewEvents() = default;
 };
 
+// The plug-in's program list: the presets its program changes select, numbered bank * 128 +
+// program in this order.
+struct ProgramList {
+    const char* root; // the folder it numbers, ending with "/"
+    int32_t count;
+    // Its scan ran out of time: the folders it did not reach hold no programs in the list.
+    bool stoppedShort;
+};
+
+struct ProgramEntry {
+    const char* path; // relative to the root: "folder/name.qmp"
+    const char* name;
+};
+
+// GetProgram's number for the plug-in's current preset.
+constexpr int32_t cCurrentProgram = -1;
+
 class HostProcess {
 public:
     // Deletes the process; the pointer is invalid afterwards.
@@ -171,6 +188,14 @@ public:
     virtual int32_t DrawView(const Rect* area) = 0;
     // The control under a point of the view, 0 for none.
     virtual int32_t ChooseControl(Point where, int32_t* control) = 0;
+
+    // The program list, on the main thread; cPlugInErrUnsupported when the plug-in keeps none.
+    // The texts live until the next call of either.
+    virtual int32_t GetProgramList(ProgramList* list) = 0;
+    // Program `number` of the list, or with cCurrentProgram the preset the plug-in has now: its
+    // path relative to the root where it lies below it (else the whole path, or empty when it
+    // came from no file).
+    virtual int32_t GetProgram(int32_t number, ProgramEntry* entry) = 0;
 
 protected:
     virtual ~HostProcess() = default;

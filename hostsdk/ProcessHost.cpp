@@ -325,6 +325,40 @@ public:
         });
     }
 
+    int32_t GetProgramList(ProgramList* list) override {
+        return guard(error, [&] {
+            if (!list)
+                return cPlugInErrBadArgument;
+            CEffectProcess::ProgramListing listing;
+            ComponentResult result = process->GetProgramList(&listing);
+            if (result != noErr) {
+                error.set("The plug-in lists no programs");
+                return result;
+            }
+            programRoot = listing.root;
+            *list = ProgramList{programRoot.c_str(), int32_t(listing.count), listing.stoppedShort};
+            return noErr;
+        });
+    }
+
+    int32_t GetProgram(int32_t number, ProgramEntry* entry) override {
+        return guard(error, [&] {
+            if (!entry)
+                return cPlugInErrBadArgument;
+            CEffectProcess::ProgramListEntry found;
+            ComponentResult result = process->GetProgram(number, &found);
+            if (result != noErr) {
+                error.set(result == cPlugInErrUnsupported ? "The plug-in lists no programs"
+                                                          : "No program with that number");
+                return result;
+            }
+            programPath = found.path;
+            programName = found.name;
+            *entry = ProgramEntry{programPath.c_str(), programName.c_str()};
+            return noErr;
+        });
+    }
+
 private:
     ~ProcessHostImpl() = default;
 
@@ -353,6 +387,9 @@ private:
     int numInputs = 0;
     int numOutputs = 0;
     std::string valueName;
+    std::string programRoot;
+    std::string programPath;
+    std::string programName;
     ErrorText error;
 };
 

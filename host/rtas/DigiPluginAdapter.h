@@ -37,6 +37,9 @@ public:
     ComponentResult ChooseControl(Point where, long* control) override;
     CPlugInView* CreateCPlugInView() override;
     ComponentResult GetChunk(OSType chunkID, SFicPlugInChunk* chunk) override;
+    // The shared preset store's programs, from the table program changes read.
+    ComponentResult GetProgramList(ProgramListing* listing) override;
+    ComponentResult GetProgram(long number, ProgramListEntry* entry) override;
     void GetViewRect(Rect* rect) override;
     ComponentResult SetChunk(OSType chunkID, SFicPlugInChunk* chunk) override;
     ComponentResult SetSampleRate(long rate) override;

@@ -1,11 +1,13 @@
 // The preset-name chunk: the current preset's name rides along with the host's project, so a
-// reopened project shows it and keeps its place in the preset menu.
+// reopened project shows it and keeps its place in the preset menu. And the program list a host
+// reads: the store's published table, so that the list is what a program change selects.
 
 #include "host/rtas/DigiPluginAdapter.h"
 
 #include "plugin/PresetContext.h"
 #include "plugin/presets/PresetManager.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -58,5 +60,35 @@ ComponentResult DigiPluginAdapter::SetChunk(OSType chunkID, SFicPlugInChunk* chu
     PresetManager* presets = getPlugin()->getPresetManager(-1);
     Preset* preset = presets ? presets->findPresetByName(name) : nullptr;
     context->path = preset ? presets->getPresetPath(preset) : std::string();
+    return noErr;
+}
+
+ComponentResult DigiPluginAdapter::GetProgramList(ProgramListing* listing) {
+    PresetManager* presets = getPlugin()->getPresetManager(-1);
+    if (!presets)
+        return cPlugInErrUnsupported;
+    listing->root = presets->getPath();
+    listing->count = presets->getPrograms().size();
+    listing->stoppedShort = presets->scanStoppedShort();
+    return noErr;
+}
+
+ComponentResult DigiPluginAdapter::GetProgram(long number, ProgramListEntry* entry) {
+    if (number == hostsdk::cCurrentProgram) {
+        PresetContext* context = getPlugin()->getPresetContext();
+        entry->path = context->path.get();
+        entry->name = context->name.get();
+        return noErr;
+    }
+    PresetManager* presets = getPlugin()->getPresetManager(-1);
+    if (!presets)
+        return cPlugInErrUnsupported;
+    if (number < 0 || number > INT_MAX)
+        return cPlugInErrBadArgument;
+    const ProgramTable::Program* program = presets->getPrograms().at(int(number));
+    if (!program)
+        return cPlugInErrBadArgument;
+    entry->path = program->relativePath;
+    entry->name = program->preset.getName();
     return noErr;
 }

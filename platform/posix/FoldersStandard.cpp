@@ -74,9 +74,14 @@ std::string getApplicationDataFolder() {
     return data.empty() ? getProgramFilesFolder() : data;
 }
 
+// A fresh home takes the Music folder where there is one. A Music folder that appears later
+// (desktop sessions make it) must not hide the presets already below Documents: while the
+// folder below Music does not exist and the one below Documents does, Documents stays in use.
 std::string getProductDefaultPresetFolder(const std::string& shortProductName) {
+    std::string documents = join(getDocumentsFolder(), "Quellmark/" + shortProductName + "/");
     std::string audio = getUserAudioFolder();
-    if (!audio.empty())
-        return join(audio, "Presets/Quellmark/Quellmark " + shortProductName + "/");
-    return join(getDocumentsFolder(), "Quellmark/" + shortProductName + "/");
+    if (audio.empty())
+        return documents;
+    std::string music = join(audio, "Presets/Quellmark/Quellmark " + shortProductName + "/");
+    return !folderExists(music) && folderExists(documents) ? documents : music;
 }

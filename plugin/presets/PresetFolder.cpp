@@ -21,6 +21,7 @@ void PresetFolder::clear() {
     for (PresetFolder* folder : subfolders)
         delete folder;
     subfolders.clear();
+    unread = false;
     for (Preset* preset : presets)
         delete preset;
     presets.clear();
@@ -32,9 +33,11 @@ void PresetFolder::initialize(const std::string& folderPath, int timeBudget) {
     clear();
     path = newPath;
     name = getFileName(excludeTrailingPathDelimiter(path));
+    fileName = name;
     underscore = !name.empty() && name[0] == '_';
     if (underscore)
         name.erase(0, 1);
+    unread = !path.empty() && timeBudget <= 0;
     if (path.empty() || timeBudget <= 0)
         return;
 
@@ -50,9 +53,7 @@ void PresetFolder::initialize(const std::string& folderPath, int timeBudget) {
     }
     std::stable_sort(subfolders.begin(), subfolders.end(),
                      [](const PresetFolder* a, const PresetFolder* b) {
-                         if (a->underscore != b->underscore)
-                             return a->underscore;
-                         return compareText(a->name, b->name) < 0;
+                         return comparePresetTreeEntries(true, a->fileName, true, b->fileName) < 0;
                      });
 
     std::unique_ptr<FileEnumerator> files(
@@ -60,7 +61,7 @@ void PresetFolder::initialize(const std::string& folderPath, int timeBudget) {
     while (files->findNext())
         presets.push_back(new Preset(path + files->getFileName()));
     std::stable_sort(presets.begin(), presets.end(), [](const Preset* a, const Preset* b) {
-        return compareText(a->getName(), b->getName()) < 0;
+        return comparePresetTreeEntries(false, a->getName(), false, b->getName()) < 0;
     });
 }
 
@@ -70,6 +71,15 @@ PresetFolder* PresetFolder::getFolder(unsigned int i) const {
 
 Preset* PresetFolder::getPreset(unsigned int i) const {
     return i < presets.size() ? presets[i] : nullptr;
+}
+
+bool PresetFolder::scanStoppedShort() const {
+    if (unread)
+        return true;
+    for (const PresetFolder* folder : subfolders)
+        if (folder->scanStoppedShort())
+            return true;
+    return false;
 }
 
 bool PresetFolder::containsPreset(const std::string& presetPath) const {

@@ -39,6 +39,9 @@ public:
     const std::string& getName() const { return name; }
     const std::string& getExtension() const { return extension; }
     bool hasUnderscore() const { return underscore; }
+    // True when the time budget ran out before some folder of this tree was read: that folder
+    // and what lies below it hold nothing here.
+    bool scanStoppedShort() const;
 
 protected:
     // The presets of this folder's tree in menu order: each subfolder's, then its own.
@@ -53,5 +56,7 @@ private:
     std::string name;
     std::vector<Preset*> presets;
     bool underscore = false;
+    bool unread = false;  // left empty by the budget
+    std::string fileName; // as on disk, with a leading "_"
     std::string path;
 };

@@ -1,11 +1,24 @@
 #include "plugin/presets/PresetManager.h"
 
+#include "foundation/Helpers.h"
 #include "foundation/System.h"
 #include "plugin/presets/Preset.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 namespace {
+
 constexpr int cReaderWaitMilliseconds = 1;
+
+int scanTimeBudget() {
+    std::optional<unsigned> budget =
+        parseDecimalSetting(std::getenv("DUSKVALE_PRESET_SCAN_BUDGET"));
+    return budget ? int(std::min<unsigned>(*budget, INT_MAX)) : PresetManager::cScanTimeBudget;
 }
+
+} // namespace
 
 PresetManager::PresetManager(const std::string& root, const std::string& extension)
     : PresetFolder(std::string(), extension, 0) {
@@ -27,7 +40,7 @@ void PresetManager::clear() {
 }
 
 void PresetManager::scan(const std::string& root) {
-    PresetFolder::initialize(root, cScanTimeBudget);
+    PresetFolder::initialize(root, scanTimeBudget());
     std::vector<Preset*> list;
     buildPresetList(list);
     auto table = std::make_unique<ProgramTable>();

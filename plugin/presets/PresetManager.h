@@ -23,7 +23,9 @@ public:
         cFindNext = 2,
     };
 
-    static constexpr int cScanTimeBudget = 2500; // milliseconds
+    // Milliseconds; DUSKVALE_PRESET_SCAN_BUDGET (decimal digits) in the environment replaces it
+    // at each scan, so that tests can make a scan stop short.
+    static constexpr int cScanTimeBudget = 2500;
     static constexpr int cProgramsPerBank = 128;
 
     // Scans and numbers the tree below root (nothing for an empty root).
@@ -66,6 +68,9 @@ public:
         PresetManager& manager;
         ProgramTable* table;
     };
+
+    // Main thread: the programs as a program change selects them now, from the last scan.
+    const ProgramTable& getPrograms() const { return *programs.load(); }
 
     // Main thread: frees the tables that scans replaced once no program hand-over pins them.
     void releaseRetiredPrograms();

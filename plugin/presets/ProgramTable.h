@@ -33,6 +33,10 @@ public:
     // whose file could not be read whole when the table was built. Allocates nothing.
     Program* find(int bank, int program) const;
     int size() const { return int(programs.size()); }
+    // The program at that position, also one whose file could not be read; null outside.
+    const Program* at(int position) const {
+        return position >= 0 && position < size() ? programs[size_t(position)].get() : nullptr;
+    }
 
     // A hold on the table beyond a reader's, for a program handed from the audio thread to the
     // main thread. Any thread may pin and unpin; only the store frees, on the main thread.

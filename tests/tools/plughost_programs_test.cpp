@@ -109,8 +109,8 @@ struct UnloadableCase {
     const char* name;
     int program;
     std::function<void(const PlughostPrograms&, const std::string& root)> damage;
-    std::vector<std::string> message; // parts of the one line
-    bool permissions = false;         // a case that root's rights pass by
+    std::vector<std::string> message;     // parts of the one line
+    bool permissions = false;             // a case that root's rights pass by
     std::vector<std::string> absent = {}; // what the line must not say
 };
 
@@ -312,8 +312,8 @@ TEST_F(PlughostPrograms, TheFolderThePreferencesNameIsNumbered) {
         << listed.out;
     EXPECT_NE(listed.out.find("\n   3  (0/3)      Dub/Filtered Dub Delay\n"), std::string::npos)
         << listed.out;
-    RunResult result = run({"render", "--program", "3", "--length", "0.1", "--tail", "0",
-                            "silence", path("out.wav")});
+    RunResult result = run(
+        {"render", "--program", "3", "--length", "0.1", "--tail", "0", "silence", path("out.wav")});
     EXPECT_EQ(result.exitCode, 0) << result.err;
 }
 
@@ -341,8 +341,8 @@ TEST_F(PlughostPrograms, ASameNamedPresetElsewhereDoesNotStandInForTheListedOne)
     EXPECT_EQ(renderProgram(4, "shifted.wav").channels, filtered.channels);
 }
 
-// Where the plug-in's scan ran out of time, info says so and lists what the plug-in numbers;
-// --program agrees: the last listed program is the preset listed, the next one is past the list.
+// Where the plug-in's scan ran out of time, info says so and lists what the plug-in numbers (the
+// root's own presets, always read, last); --program numbers the same list.
 TEST_F(PlughostPrograms, AScanThatStoppedShortIsSaidAndNumberedAsThePlugInNumbersIt) {
     start();
     constexpr int cFolders = 3000;
@@ -363,19 +363,20 @@ TEST_F(PlughostPrograms, AScanThatStoppedShortIsSaidAndNumberedAsThePlugInNumber
     ASSERT_LT(names.size(), size_t(cFolders + 18));
     // The root's own presets are always scanned, and come last.
     EXPECT_EQ(names.back(), "Default Setting");
-    int last = int(names.size()) - 1;
-    RunResult result = run({"render", "--program", std::to_string(last), "--length", "0.1",
-                            "--tail", "0", "silence", path("out.wav"), "--state-out",
-                            path("state")});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(readText(path("state")).find(std::string("Default Setting") + '\0'),
-              std::string::npos);
-    result = run({"render", "--program", std::to_string(last + 1), "silence", path("out.wav")});
+
+    // With no time at all the plug-in reads not even the root: info and --program agree on none.
+    home.setVariable("DUSKVALE_PRESET_SCAN_BUDGET", "0");
+    listed = info();
+    EXPECT_NE(
+        listed.out.find(cProgramsHeading + path(cPresetRoot) + "/:\n  none\n  " + cStoppedShort),
+        std::string::npos)
+        << listed.out;
+    RunResult result = run({"render", "--program", "3", "silence", path("out.wav")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("the plug-in has " + std::to_string(names.size()) +
-                              " programs, 0 to " + std::to_string(last) + " in "),
-              std::string::npos)
-        << result.err;
+    EXPECT_EQ(result.err.find("could not load"), std::string::npos) << result.err;
+    for (std::string part : {std::string("--program 3 (0/3): the plug-in has 0 programs in "),
+                             std::string(cStoppedShort)})
+        EXPECT_NE(result.err.find(part), std::string::npos) << part << "\n" << result.err;
 }
 
 // A Music folder made after the presets went to Documents hides none of them: the factory
@@ -408,8 +409,8 @@ TEST_F(PlughostPrograms, ANameOfTwoByteCharactersFillingItsFieldLoads) {
         name += "\xc3\x84"; // Ä
     fs::create_directories(preset("_ Long"));
     fs::copy_file(preset(cProgram3), preset("_ Long/" + name + ".qmp"));
-    RunResult result = run({"render", "--program", "0", "--length", "0.1", "--tail", "0",
-                            "silence", path("out.wav"), "--state-out", path("state")});
+    RunResult result = run({"render", "--program", "0", "--length", "0.1", "--tail", "0", "silence",
+                            path("out.wav"), "--state-out", path("state")});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::string state = readText(path("state"));
     EXPECT_NE(state.find(name.substr(0, 62) + '\0'), std::string::npos);
@@ -475,20 +476,16 @@ TEST_F(PlughostPrograms, InfoPrintsValidUtf8NamesAsTheyAre) {
         std::string shown;
     };
     const std::vector<Name> names{
-        {"\xc3\x89" "chos", "\xc3\x89" "chos"},                       // Échos
+        {"\xc3\x89"
+         "chos",
+         "\xc3\x89"
+         "chos"},                                                 // Échos
         {"\xe6\x97\xa5\xe6\x9c\xac", "\xe6\x97\xa5\xe6\x9c\xac"}, // three-byte characters
-        {"smile \xf0\x9f\x98\x80", "smile \xf0\x9f\x98\x80"},       // a four-byte character
+        {"smile \xf0\x9f\x98\x80", "smile \xf0\x9f\x98\x80"},     // a four-byte character
         {"bell\x07", "bell\\x07"},
         {"escape\x1b[31m", "escape\\x1b[31m"},
         {"delete\x7f", "delete\\x7f"},
         {"next line \xc2\x85", "next line \\xc2\\x85"}, // a control character of its own
-        {"stray \xff", "stray \\xff"},
-        {"lone \x80 byte", "lone \\x80 byte"},
-        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
-        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
-        {"beyond \xf4\x90\x80\x80", "beyond \\xf4\\x90\\x80\\x80"},
-        {"cut \xe2\x82", "cut \\xe2\\x82"},
-        {"cut \xe2\x82 inside", "cut \\xe2\\x82 inside"},
     };
     start();
     fs::create_directories(preset("_ \xc3\x9c"));
@@ -499,6 +496,28 @@ TEST_F(PlughostPrograms, InfoPrintsValidUtf8NamesAsTheyAre) {
         EXPECT_NE(listed.out.find("  _ \xc3\x9c/" + name.shown + "\n"), std::string::npos)
             << name.shown << "\n"
             << listed.out;
+
+    // The plug-in lists no preset whose name is not valid UTF-8, but its folder may have such
+    // bytes in its path.
+    struct Root {
+        std::string documents;
+        std::string shown;
+    };
+    for (const Root& root :
+         std::vector<Root>{{"D\xc3\xb6k \xff", "D\xc3\xb6k \\xff"},
+                           {"lone \x80 byte", "lone \\x80 byte"},
+                           {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+                           {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+                           {"beyond \xf4\x90\x80\x80", "beyond \\xf4\\x90\\x80\\x80"},
+                           {"cut \xe2\x82", "cut \\xe2\\x82"}}) {
+        home.setVariable("XDG_DOCUMENTS_DIR", path(root.documents).c_str());
+        RunResult other = info();
+        EXPECT_NE(other.out.find(cProgramsHeading + home.root() + "/" + root.shown +
+                                 "/Quellmark/Duskvale/:\n"),
+                  std::string::npos)
+            << root.shown << "\n"
+            << other.out;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tools/plughost/Controls.h"
 
 #include "tools/plughost/HostError.h"
+#include "tools/plughost/Options.h"
 
 #include <cerrno>
 #include <cmath>
@@ -17,16 +18,6 @@ hostsdk::ControlInfo infoOf(hostsdk::HostProcess* host, int32_t control) {
     if (host->GetControlInfo(control, &info) != 0)
         throw HostError("the plug-in has no control " + std::to_string(control));
     return info;
-}
-
-// Decimal digits and nothing else: "+3" or " 3" may be a name, never an index.
-bool parseIndex(const std::string& text, long& index) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    index = std::strtol(text.c_str(), &end, 10);
-    return *end == '\0' && errno == 0;
 }
 
 } // namespace
@@ -52,7 +43,7 @@ std::string Controls::name(int32_t control) const {
 int32_t Controls::findParameter(const std::string& nameOrIndex) const {
     int32_t count = host->GetNumControls();
     long index = 0;
-    if (parseIndex(nameOrIndex, index)) {
+    if (parseDigits(nameOrIndex, index)) {
         long last = long(count - cFirstParameterControl);
         if (index < 0 || index > last)
             throw HostError("no parameter with index " + nameOrIndex + " (0 to " +
@@ -100,7 +91,7 @@ int32_t Controls::controlValue(int32_t control, const std::string& value) const 
         list += (i ? ", " : "") + names[i];
     }
     long index = 0;
-    if (parseIndex(value, index) && index >= 0 && size_t(index) < names.size()) {
+    if (parseDigits(value, index) && index >= 0 && size_t(index) < names.size()) {
         host->DiscreteToControl(control, int32_t(index), &result);
         return result;
     }

@@ -49,20 +49,22 @@ void printControls(hostsdk::HostProcess* process) {
     }
 }
 
-// The numbers are those --program selects: the plug-in's own store in the home in use, read
+// The numbers are those --program selects: the plug-in's own list in the home in use, asked
 // after a process of the plug-in has started there (a first start installs the factory presets).
-void printPrograms(const std::string& root) {
-    std::vector<Program> programs = programsIn(root);
+void printPrograms(hostsdk::HostProcess* process) {
+    ProgramList list = programList(process);
     // Scripts find the list by its first words, "programs of".
     std::printf("programs of the home in use (number, bank/program, folder/name) in %s:\n",
-                printable(root).c_str());
-    for (size_t i = 0; i < programs.size(); ++i)
-        std::printf("%4zu  %-9s  %s%s\n", i, bankAndProgram(int(i)).c_str(),
-                    printable(programs[i].folder).c_str(), printable(programs[i].name).c_str());
-    if (programs.empty()) {
-        std::string why = unusableFolder(root);
-        std::printf("  none%s\n", why.empty() ? "" : (": " + printable(why)).c_str());
+                shownName(list.root).c_str());
+    for (size_t i = 0; i < list.programs.size(); ++i)
+        std::printf("%4zu  %-9s  %s\n", i, bankAndProgram(int(i)).c_str(),
+                    shownName(list.programs[i].folder + list.programs[i].name).c_str());
+    if (list.programs.empty()) {
+        std::string why = unusableFolder(list.root);
+        std::printf("  none%s\n", why.empty() ? "" : (": " + shownName(why)).c_str());
     }
+    if (list.stoppedShort)
+        std::printf("  %s\n", cScanStoppedShort);
 }
 
 } // namespace
@@ -91,9 +93,14 @@ void printInfo(const std::string& bundlePath) {
     hostsdk::HostProcess* process = firstType ? module->CreateProcess(firstType, 0) : nullptr;
     if (!process)
         throw HostError(std::string("the bundle made no process: ") + module->GetLastError());
-    printControls(process);
+    try {
+        printControls(process);
+        printPrograms(process);
+    } catch (...) {
+        process->Release();
+        throw;
+    }
     process->Release();
-    printPrograms(presetRoot(module->GetPlugInNames()));
 }
 
 } // namespace plughost

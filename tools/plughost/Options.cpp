@@ -3,6 +3,7 @@
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/readers/Limits.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,9 +14,8 @@ constexpr int cMaxBlock = 8192;
 constexpr const char* cEndOfOptions = "--";
 
 int parseInteger(const std::string& text, const std::string& what, long minimum, long maximum) {
-    char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value < minimum || value > maximum)
+    long value = 0;
+    if (!parseDigits(text, value) || value < minimum || value > maximum)
         throw UsageError(what + " must be a whole number from " + std::to_string(minimum) + " to " +
                          std::to_string(maximum) + ", not \"" + text + "\"");
     return int(value);
@@ -83,6 +83,15 @@ void setOutput(std::string& output, const std::string& option, const std::string
 }
 
 } // namespace
+
+bool parseDigits(const std::string& text, long& value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return *end == '\0' && errno == 0;
+}
 
 double parseNumber(const std::string& text, const std::string& what) {
     char* end = nullptr;

@@ -59,6 +59,10 @@ std::string parseInfoOptions(const std::vector<std::string>& arguments);
 // "-h" or "--help" where an option may stand; never as an option's value or after "--".
 bool asksForHelp(const std::vector<std::string>& arguments);
 
+// A whole number: decimal digits and nothing else ("+3" or " 3" is none), within long; false
+// otherwise. Option values and parameter indices take this one rule.
+bool parseDigits(const std::string& text, long& value);
+
 // A number that is the whole text; throws UsageError naming what.
 double parseNumber(const std::string& text, const std::string& what);
 

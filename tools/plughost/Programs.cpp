@@ -2,6 +2,7 @@
 
 #include "foundation/Files.h"
 #include "foundation/Helpers.h"
+#include "tools/plughost/HostError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,45 +23,36 @@ constexpr uint32_t cPresetNameChunk = 0x514D5072;
 constexpr size_t cPresetNameBytes = 64;
 constexpr size_t cChunkHeaderBytes = 56;
 
-struct Folder {
-    std::string name; // without its leading "_"
-    std::string path; // relative to the root, "" for the root
-    bool underscore = false;
+struct Entry {
+    bool folder;
+    std::string name; // as on disk
 };
 
-std::vector<std::string> entries(const std::string& pattern, FileEnumerator::Type type) {
-    std::vector<std::string> names;
-    std::unique_ptr<FileEnumerator> found(createFileEnumerator(pattern, type));
-    while (found->findNext())
-        names.push_back(found->getFileName());
-    return names;
-}
-
-void scan(const std::string& root, const std::string& relative, std::vector<Program>& programs) {
+// The bundle's tree in the plug-in's order, which the shared rule gives: the plug-in installs
+// this tree as it is.
+void scanFactory(const std::string& root, const std::string& relative,
+                 std::vector<Program>& programs) {
     std::string folder = root + relative;
-    std::vector<Folder> subfolders;
-    for (const std::string& name : entries(folder + "*", FileEnumerator::folders)) {
-        if (name == "." || name == "..")
-            continue;
-        bool underscore = name[0] == '_';
-        subfolders.push_back(
-            {underscore ? name.substr(1) : name, relative + name + "/", underscore});
+    std::vector<Entry> found;
+    std::unique_ptr<FileEnumerator> folders(
+        createFileEnumerator(folder + "*", FileEnumerator::folders));
+    while (folders->findNext())
+        if (folders->getFileName() != "." && folders->getFileName() != "..")
+            found.push_back({true, folders->getFileName()});
+    std::unique_ptr<FileEnumerator> files(
+        createFileEnumerator(folder + "*" + cPresetExtension, FileEnumerator::files));
+    while (files->findNext())
+        found.push_back({false, files->getFileName()});
+    std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+        return comparePresetTreeEntries(a.folder, a.folder ? a.name : getFileNameNoExt(a.name),
+                                        b.folder, b.folder ? b.name : getFileNameNoExt(b.name)) < 0;
+    });
+    for (const Entry& entry : found) {
+        if (entry.folder)
+            scanFactory(root, relative + entry.name + "/", programs);
+        else
+            programs.push_back({relative + entry.name, relative, getFileNameNoExt(entry.name)});
     }
-    std::stable_sort(subfolders.begin(), subfolders.end(), [](const Folder& a, const Folder& b) {
-        if (a.underscore != b.underscore)
-            return a.underscore;
-        return compareText(a.name, b.name) < 0;
-    });
-    for (const Folder& sub : subfolders)
-        scan(root, sub.path, programs);
-    std::vector<std::string> names;
-    for (const std::string& file : entries(folder + "*" + cPresetExtension, FileEnumerator::files))
-        names.push_back(getFileNameNoExt(file));
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return compareText(a, b) < 0;
-    });
-    for (const std::string& name : names)
-        programs.push_back({relative, name});
 }
 
 // The longest start of a UTF-8 text of at most maxBytes bytes that ends on a character boundary.
@@ -85,25 +77,44 @@ bool presetNameChunk(hostsdk::HostProcess* process, std::vector<uint8_t>& chunk)
 
 } // namespace
 
-std::string presetRoot(const std::string& plugInNames) {
-    std::string names = plugInNames;
-    while (!names.empty() && names.back() == '\n')
-        names.pop_back();
-    return getProductDefaultPresetFolder(names.substr(names.rfind('\n') + 1));
+ProgramList programList(hostsdk::HostProcess* process) {
+    hostsdk::ProgramList answer{};
+    if (process->GetProgramList(&answer) != 0)
+        throw HostError(std::string("the plug-in lists no programs: ") + process->GetLastError());
+    ProgramList list;
+    list.root = answer.root ? answer.root : "";
+    list.stoppedShort = answer.stoppedShort;
+    for (int32_t number = 0; number < answer.count; ++number) {
+        hostsdk::ProgramEntry entry{};
+        if (process->GetProgram(number, &entry) != 0)
+            throw HostError("the plug-in lists " + std::to_string(answer.count) +
+                            " programs but not program " + std::to_string(number) + ": " +
+                            process->GetLastError());
+        std::string path = entry.path ? entry.path : "";
+        list.programs.push_back(
+            {path, path.substr(0, path.rfind('/') + 1), entry.name ? entry.name : ""});
+    }
+    return list;
 }
 
-std::vector<Program> programsIn(const std::string& root) {
-    std::vector<Program> programs;
-    scan(root, "", programs);
-    return programs;
+bool currentProgram(hostsdk::HostProcess* process, Program& program) {
+    hostsdk::ProgramEntry entry{};
+    if (process->GetProgram(hostsdk::cCurrentProgram, &entry) != 0)
+        return false;
+    program.path = entry.path ? entry.path : "";
+    program.folder = program.path.substr(0, program.path.rfind('/') + 1);
+    program.name = entry.name ? entry.name : "";
+    return true;
 }
 
 std::vector<Program> factoryPrograms(const std::string& bundlePath) {
-    return programsIn(bundlePath + "/Contents/Resources/FactoryPresets/");
+    std::vector<Program> programs;
+    scanFactory(bundlePath + "/Contents/Resources/FactoryPresets/", "", programs);
+    return programs;
 }
 
 std::string presetFile(const std::string& root, const Program& program) {
-    return root + program.folder + program.name + cPresetExtension;
+    return root + program.path;
 }
 
 // Walks down from "/" as the plug-in's scan would, so that the line names the part that fails

@@ -8,24 +8,37 @@
 
 namespace plughost {
 
-// A preset that a program change selects: its folder below the preset root ("" at the root)
-// and its name.
+// A preset that a program change selects: its file relative to the preset root
+// ("Dub/Echo.qmp"), its folder there ("" at the root, else ending with "/") and its name.
 struct Program {
+    std::string path;
     std::string folder;
     std::string name;
 };
 
-// The folder whose presets the plug-in numbers for program changes, in the home in use (HOME
-// and the XDG folders): its default preset folder, named after the last (shortest) of its
-// names (GetPlugInNames). Ends with "/".
-std::string presetRoot(const std::string& plugInNames);
+// The programs as the plug-in itself numbers them: the folder it numbers (its "PresetFolder"
+// preference or its default preset folder, ending with "/"), its presets in that order, and
+// whether its scan stopped at its time budget before reaching every folder.
+struct ProgramList {
+    std::string root;
+    std::vector<Program> programs;
+    bool stoppedShort = false;
+};
 
-// The programs of the preset tree below root, numbered in the order in which the plug-in
-// numbers its preset store (folders first, those named with a leading "_" before the others,
-// then the presets, each by name).
-std::vector<Program> programsIn(const std::string& root);
+// Said where the plug-in's scan stopped short.
+inline constexpr char cScanStoppedShort[] =
+    "the plug-in's scan of its presets stopped at its time budget: the list is what it numbers, "
+    "folders it did not reach are not in it";
 
-// The programs of a fresh home: the bundle's factory presets, numbered the same way.
+// Asks the plug-in; HostError when it lists no programs.
+ProgramList programList(hostsdk::HostProcess* process);
+
+// The plug-in's current preset (its path relative to the root where it lies below it); false
+// when the plug-in does not tell.
+bool currentProgram(hostsdk::HostProcess* process, Program& program);
+
+// The programs of a fresh home: the bundle's factory presets, which the plug-in installs in its
+// preset folder at its first start, in the plug-in's order (comparePresetTreeEntries).
 std::vector<Program> factoryPrograms(const std::string& bundlePath);
 
 // The program's file below root.

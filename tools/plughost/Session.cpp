@@ -63,37 +63,38 @@ void check(hostsdk::HostProcess* process, int32_t result, const std::string& wha
 
 namespace {
 
-// The line for a program the plug-in's store does not hold: how many it holds, why its folder
+// The line for a program the plug-in's list does not hold: how many it holds, why its folder
 // yields none where it cannot be read, and what a fresh home has under that number.
-std::string missingProgram(int number, const std::vector<Program>& programs,
-                           const std::string& root, const std::string& bundlePath) {
-    std::string line =
-        "--program " + std::to_string(number) + " " + bankAndProgram(number) +
-        ": the plug-in has " + std::to_string(programs.size()) + " programs" +
-        (programs.empty() ? std::string() : ", 0 to " + std::to_string(programs.size() - 1)) +
-        " in " + printable(root) + " (plughost info lists them)";
-    std::string why = unusableFolder(root);
+std::string missingProgram(int number, const ProgramList& list, const std::string& bundlePath) {
+    size_t count = list.programs.size();
+    std::string line = "--program " + std::to_string(number) + " " + bankAndProgram(number) +
+                       ": the plug-in has " + std::to_string(count) + " programs" +
+                       (count == 0 ? std::string() : ", 0 to " + std::to_string(count - 1)) +
+                       " in " + printable(list.root) + " (plughost info lists them)";
+    if (list.stoppedShort)
+        line += std::string("; ") + cScanStoppedShort;
+    std::string why = unusableFolder(list.root);
     if (!why.empty())
         line += "; " + printable(why);
     std::vector<Program> factory = factoryPrograms(bundlePath);
     if (size_t(number) < factory.size())
         line += "; a fresh home's program " + std::to_string(number) + " is " +
-                printable(presetFile(root, factory[size_t(number)])) + ", which is not there";
+                printable(presetFile(list.root, factory[size_t(number)])) + ", which is not there";
     return line;
 }
 
 // The program change is rendered before frame 0, as when a session opens on a preset. Whether
-// the preset loaded shows in the name the plug-in keeps with its state, emptied beforehand: a
-// preset that cannot be loaded leaves the settings as they were, which must not pass for it.
+// the preset listed loaded shows in the name the plug-in keeps with its state, emptied
+// beforehand (a preset that cannot be loaded leaves the settings as they were, which must not
+// pass for it), and in the current preset's folder, where the plug-in tells it.
 void selectProgram(Session& session, int number, const std::string& bundlePath,
                    const RenderOptions& options, int rate) {
     hostsdk::HostProcess* process = session.process;
-    std::string root = presetRoot(session.bundle.getModule()->GetPlugInNames());
-    std::vector<Program> programs = programsIn(root);
-    if (size_t(number) >= programs.size())
-        throw HostError(missingProgram(number, programs, root, bundlePath));
-    const Program& program = programs[size_t(number)];
-    std::string file = presetFile(root, program);
+    ProgramList list = programList(process);
+    if (size_t(number) >= list.programs.size())
+        throw HostError(missingProgram(number, list, bundlePath));
+    const Program& program = list.programs[size_t(number)];
+    std::string file = presetFile(list.root, program);
     clearPresetName(process);
 
     std::vector<SMIDIBufferedPacket> packets;
@@ -109,14 +110,19 @@ void selectProgram(Session& session, int number, const std::string& bundlePath,
         "the program change failed");
 
     std::string loaded;
-    if (!readPresetName(process, loaded) || isPresetName(loaded, program.name))
+    bool named = readPresetName(process, loaded);
+    Program current;
+    bool placed = currentProgram(process, current);
+    bool sameName = !named || isPresetName(loaded, program.name);
+    bool samePlace = !placed || current.path == program.path;
+    if (sameName && samePlace)
         return;
     std::string line = "--program " + std::to_string(number) + " " + bankAndProgram(number) + " " +
                        printable(program.folder + program.name) + ": " + printable(file) + ": ";
-    if (loaded.empty())
+    if (named && loaded.empty())
         throw HostError(line + "the plug-in could not load it: " + unloadableFile(file));
-    throw HostError(line + "the plug-in loaded \"" + printable(loaded) +
-                    "\" instead (its preferences may name another preset folder)");
+    std::string other = placed ? current.path : loaded;
+    throw HostError(line + "the plug-in loaded \"" + printable(other) + "\" instead");
 }
 
 } // namespace
