@@ -120,6 +120,47 @@ TEST_F(AdapterChunks, RestoringANameFindsTheFirstPresetOfThatNameOrNone) {
     EXPECT_EQ(b.engine->getPresetContext()->path.get(), "Elsewhere.qmp");
 }
 
+// A host reads the program list as program changes number it, and where the current preset
+// lies; a process of the library alone lists none.
+TEST_F(AdapterChunks, TheProgramListIsTheOneProgramChangesRead) {
+    Instance a = make();
+    std::string folder = GenericPlugin::sPresetManager->getPath();
+    std::filesystem::create_directories(folder + "_ First");
+    std::filesystem::create_directories(folder + "Bank");
+    Preset second(folder + "Bank/Twice.qmp");
+    Preset first(folder + "_ First/Twice.qmp");
+    Preset last(folder + "Alone.qmp");
+    ASSERT_TRUE(a.engine->savePreset(&second));
+    ASSERT_TRUE(a.engine->savePreset(&first));
+    ASSERT_TRUE(a.engine->savePreset(&last));
+
+    hostsdk::ProgramList list{};
+    ASSERT_EQ(a.host->GetProgramList(&list), noErr);
+    EXPECT_EQ(std::string(list.root), folder);
+    EXPECT_EQ(list.count, 3);
+    EXPECT_FALSE(list.stoppedShort);
+    const char* paths[] = {"_ First/Twice.qmp", "Bank/Twice.qmp", "Alone.qmp"};
+    const char* names[] = {"Twice", "Twice", "Alone"};
+    for (int32_t number = 0; number < 3; ++number) {
+        hostsdk::ProgramEntry entry{};
+        ASSERT_EQ(a.host->GetProgram(number, &entry), noErr);
+        EXPECT_EQ(std::string(entry.path), paths[number]);
+        EXPECT_EQ(std::string(entry.name), names[number]);
+    }
+    hostsdk::ProgramEntry entry{};
+    EXPECT_EQ(a.host->GetProgram(3, &entry), cPlugInErrBadArgument);
+    EXPECT_EQ(a.host->GetProgram(-2, &entry), cPlugInErrBadArgument);
+    EXPECT_EQ(a.host->GetProgramList(nullptr), cPlugInErrBadArgument);
+
+    a.engine->receiveProgramChange(0, 1);
+    ASSERT_EQ(a.host->GetProgram(hostsdk::cCurrentProgram, &entry), noErr);
+    EXPECT_EQ(std::string(entry.path), "Bank/Twice.qmp");
+    EXPECT_EQ(std::string(entry.name), "Twice");
+
+    CEffectProcess plain;
+    EXPECT_EQ(plain.GetProgramList(nullptr), cPlugInErrUnsupported);
+}
+
 TEST_F(AdapterChunks, ShortForeignOrMisfittingChunksAreRefused) {
     Instance a = make();
     a.engine->getPresetContext()->name = "Kept";
