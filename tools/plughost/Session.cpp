@@ -121,7 +121,8 @@ void selectProgram(Session& session, int number, const std::string& bundlePath,
                        printable(program.folder + program.name) + ": " + printable(file) + ": ";
     if (named && loaded.empty())
         throw HostError(line + "the plug-in could not load it: " + unloadableFile(file));
-    std::string other = placed ? current.path : loaded;
+    // The other preset's place where that is what differs, else the name it keeps.
+    std::string other = placed && current.path != program.path ? current.path : loaded;
     throw HostError(line + "the plug-in loaded \"" + printable(other) + "\" instead");
 }
 
