@@ -57,6 +57,6 @@ private:
     std::vector<Preset*> presets;
     bool underscore = false;
     bool unread = false;  // left empty by the budget
-    std::string fileName; // as on disk, with a leading "_"
+    std::string fileName; // as on disk, "_" and all
     std::string path;
 };
