@@ -212,7 +212,7 @@ EndSignals::Rescue::Rescue(EndSignals&, std::function<void()> finish, const std:
 
 EndSignals::Rescue::~Rescue() {
     int expected = cRescuable;
-    if (!stage.compare_exchange_strong(expected, cNoWork))
+    if (!stage.compare_exchange_strong(expected, cMainWorks))
         for (;;) // the watch has the work and ends the process
             pause();
 }

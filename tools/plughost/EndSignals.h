@@ -36,7 +36,7 @@ public:
     // While it lives, a signal the session does not answer in time runs `finish` (writes the
     // state, prints the changes) on the watch's thread, says "ended by SIGNAL while the X
     // display DISPLAY did not answer" and exits with status 1. When it goes the work is the
-    // caller's again; if the watch has begun it, the caller waits for it to end the process.
+    // caller's (finish); if the watch has begun it, the caller waits for it to end the process.
     class Rescue {
     public:
         Rescue(EndSignals& signals, std::function<void()> finish, const std::string& display);
