@@ -569,7 +569,7 @@ TEST_P(PlughostStoppedServer, ASignalStillEndsTheSession) {
     }
     // A bound against a session that does not end, far above a run's time under the sanitizers.
     const RunResult result = editor->finishWithin(60);
-    server.kill(); // this test's own connection must not wait for it
+    server.resume(); // plughost has ended: this test's own connection may close now
     closeDisplay();
     const std::string signal = end.signalNumber == SIGINT ? "SIGINT" : "SIGTERM";
     EXPECT_EQ(1, result.exitCode);
