@@ -1,5 +1,7 @@
 #include "gui/x11/X11Connection.h"
 
+#include "foundation/DisplayProbe.h"
+
 #include <X11/keysym.h>
 
 #include <csetjmp>
@@ -88,6 +90,11 @@ Display* openDisplay(const std::string& name) {
 }
 
 } // namespace
+
+bool X11Connection::serverAnswers() const {
+    constexpr int cLongestWait = 2000;
+    return probeDisplay(DisplayString(display), cLongestWait) == DisplayAnswer::answers;
+}
 
 X11Connection::X11Connection(const std::string& displayName)
     : display(openDisplay(displayName)), screen(DefaultScreen(display)),

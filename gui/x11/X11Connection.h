@@ -53,6 +53,9 @@ public:
     // without flushing it, and a request that no longer fits its buffer crashes. Only what frees
     // memory (XFreeGC, XCloseDisplay) is still called.
     bool isLost() const { return lost; }
+    // Whether the server still takes connections (asked on one of its own, within a bound): a
+    // connection lost while it does was closed by another client (XKillClient, xkill).
+    bool serverAnswers() const;
     Rect getScreenRect() const;
     X11Visual describeVisual(Window window) const;
 

@@ -85,10 +85,14 @@ X11Interface::X11Interface(unsigned long parentWindow, const Rect& bounds,
     registerMessageBoxHost();
 }
 
+void X11Interface::MonitorRelease::operator()(FreeMonitor* monitor) const {
+    monitor->releaseByOwner();
+}
+
 X11Interface::~X11Interface() {
     unregisterMessageBoxHost();
     // A modal loop still running further up the stack sees the interface gone.
-    freeMonitor->releaseByOwner();
+    freeMonitor.reset();
     // The components go while the connection and the schedule they use still exist.
     destroyComponents();
 }
@@ -153,6 +157,10 @@ bool X11Interface::isDisplayLost() const {
     return connection->isLost();
 }
 
+bool X11Interface::wasClosedByAnotherClient() const {
+    return connection->isLost() && connection->serverAnswers();
+}
+
 TimerSchedule& X11Interface::getSchedule() {
     return *schedule;
 }
@@ -176,7 +184,7 @@ void X11Interface::rootControlDeleted(X11Root* root) {
 void X11Interface::dispatchEvents() {
     if (connection->isLost())
         return;
-    AliveCheck alive(freeMonitor);
+    AliveCheck alive(freeMonitor.get());
     Display* display = connection->display;
     for (int pending = XPending(display);
          pending > 0 && !connection->isLost() && XEventsQueued(display, QueuedAlready) > 0;
@@ -213,7 +221,7 @@ void X11Interface::processEvents(int maxWaitMilliseconds) {
 }
 
 bool X11Interface::waitAndDispatch(int maxWaitMilliseconds, ModalHandler* modal) {
-    AliveCheck alive(freeMonitor);
+    AliveCheck alive(freeMonitor.get());
     Display* display = connection->display;
     if (connection->isLost())
         return alive();
@@ -234,7 +242,7 @@ bool X11Interface::waitAndDispatch(int maxWaitMilliseconds, ModalHandler* modal)
 }
 
 bool X11Interface::runModal(ModalHandler& handler) {
-    AliveCheck alive(freeMonitor);
+    AliveCheck alive(freeMonitor.get());
     const size_t depth = modalStack.size();
     modalStack.push_back(&handler);
     // A host that destroys its window (closed while a menu is open) ends the loop as dismissed.

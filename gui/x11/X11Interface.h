@@ -69,6 +69,8 @@ public:
     void processEvents(int maxWaitMilliseconds);
     // The X server went away: nothing more arrives, and modal loops end as dismissed.
     bool isDisplayLost() const;
+    // The connection was lost while the server still answers: another client closed it.
+    bool wasClosedByAnotherClient() const;
 
     // For the backend's classes and the tests.
     X11Connection& getConnection() { return *connection; }
@@ -98,7 +100,12 @@ private:
     unsigned long topLevelWindow = 0;
     std::vector<ModalHandler*> modalStack;
     X11MessageBox* openMessageBox = nullptr;
-    FreeMonitor* freeMonitor;
+    // Released as its owner releases it, also when the constructor throws (a root that cannot
+    // be made in a host window that is gone).
+    struct MonitorRelease {
+        void operator()(FreeMonitor* monitor) const;
+    };
+    std::unique_ptr<FreeMonitor, MonitorRelease> freeMonitor;
 };
 
 } // namespace gui

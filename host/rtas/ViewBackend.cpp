@@ -32,7 +32,9 @@ public:
     void Dispatch() override {
         ui->dispatchEvents();
         if (ui->isDisplayLost())
-            throw std::runtime_error("The X display closed");
+            throw std::runtime_error(ui->wasClosedByAnotherClient()
+                                         ? "Another X client closed the editor's connection"
+                                         : "The X display closed");
     }
 
 private:

@@ -129,6 +129,7 @@ protected:
         proxy = std::make_unique<CuttingXProxy>(server.name());
         ASSERT_EQ("", proxy->start(CuttingXProxy::cNever));
         ui = std::make_unique<X11Interface>(hostWindow, Rect(0, 0, cWidth, cHeight), proxy->name());
+        lostAtRequest = 0; // a loss of an earlier editor says nothing of this one
         watched = ui->getConnection().display;
         guitest::settle(*ui);
     }

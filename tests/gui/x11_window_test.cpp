@@ -209,3 +209,19 @@ TEST_F(X11WindowTest, TimersRunOnTheEventLoopAndMayDeleteThemselves) {
 }
 
 } // namespace
+
+namespace {
+
+// A host window destroyed before the editor is made in it (another client destroyed it while the
+// host opened the editor): the interface refuses it, and nothing it made is left behind (a
+// sanitizer build's leak check ends the test program otherwise).
+TEST_F(X11WindowTest, AHostWindowThatIsGoneIsRefused) {
+    Display* display = x.getDisplay();
+    const Window gone =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, cWidth, cHeight, 0, 0, 0);
+    XDestroyWindow(display, gone);
+    XSync(display, False);
+    EXPECT_THROW(X11Interface(gone, Rect(0, 0, cWidth, cHeight)), std::runtime_error);
+}
+
+} // namespace

@@ -20,6 +20,7 @@ constexpr int cDisplaysTried = 2000;
 // What the proxy's thread is woken for: to stop, or to cut.
 constexpr char cStop = 0;
 constexpr char cCutNow = 1;
+constexpr char cRelease = 2;
 
 unsigned read16(const std::string& bytes, size_t at, bool bigEndian) {
     const unsigned a = static_cast<unsigned char>(bytes[at]);
@@ -157,6 +158,13 @@ void CuttingXProxy::cutNow() {
     thread.join();
 }
 
+void CuttingXProxy::release() {
+    holdAt.store(cNever);
+    holdOpcode.store(-1);
+    if (thread.joinable())
+        (void)!write(wake[1], &cRelease, 1);
+}
+
 std::vector<long> CuttingXProxy::burstStarts() const {
     std::lock_guard<std::mutex> lock(mutex);
     return bursts;
@@ -184,7 +192,15 @@ void CuttingXProxy::run() {
         }
         if (fds[0].revents != 0) {
             char command = 0;
-            if (read(wake[0], &command, 1) == 1 && command == cCutNow)
+            const bool got = read(wake[0], &command, 1) == 1;
+            if (got && command == cRelease) {
+                holding.store(false);
+                for (const std::unique_ptr<Link>& link : links)
+                    if (!passPending(*link))
+                        return;
+                continue;
+            }
+            if (got && command == cCutNow)
                 cutAll();
             return;
         }
@@ -229,6 +245,16 @@ bool CuttingXProxy::fromClient(Link& link) {
     if (got <= 0)
         return got < 0 && errno == EINTR;
     link.pending.append(buffer, size_t(got));
+    return passPending(link);
+}
+
+bool CuttingXProxy::holds(const Link& link) const {
+    if (holdAt.load() != cNever && passed.load() >= holdAt.load())
+        return true;
+    return holdOpcode.load() >= 0 && openedHold.load() && link.setupPassed;
+}
+
+bool CuttingXProxy::passPending(Link& link) {
     for (bool first = true;; first = false) {
         if (!link.setupPassed && !link.pending.empty())
             link.bigEndian = link.pending[0] == 'B';
@@ -236,6 +262,10 @@ bool CuttingXProxy::fromClient(Link& link) {
                                                : setupLength(link.pending);
         if (length == 0)
             return true;
+        if (holds(link)) {
+            holding.store(true);
+            return true;
+        }
         if (passed.load() == cutAt.load()) {
             cutAll();
             return false;
@@ -248,6 +278,8 @@ bool CuttingXProxy::fromClient(Link& link) {
         }
         if (!sendAll(link.server, link.pending.data(), length))
             return false;
+        if (link.setupPassed && static_cast<unsigned char>(link.pending[0]) == holdOpcode.load())
+            openedHold.store(true);
         link.pending.erase(0, length);
         link.setupPassed = true;
         ++passed;

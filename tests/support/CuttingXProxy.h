@@ -34,6 +34,15 @@ public:
     void cutBefore(long request) { cutAt.store(request); }
     // Cuts at once, for a client that waits and sends nothing; returns once it is cut.
     void cutNow();
+    // Holds back every request from that number on (0: every connection's setup, as a listener
+    // that accepts and never answers does), or every one after the first with that major opcode,
+    // until released: the client waits as on a server that does not answer. Set before start.
+    void holdFrom(long request) { holdAt.store(request); }
+    void holdAfter(int opcode) { holdOpcode.store(opcode); }
+    // A request is being held back.
+    bool isHolding() const { return holding.load(); }
+    // Passes on what was held and holds nothing more.
+    void release();
     // Its display name, ":N".
     const std::string& name() const { return displayName; }
     // The requests passed on so far.
@@ -54,6 +63,9 @@ private:
     void accept();
     // False when the cut came.
     bool fromClient(Link& link);
+    // Passes on the whole requests pending from the client; false when the cut came.
+    bool passPending(Link& link);
+    bool holds(const Link& link) const;
     bool fromServer(Link& link);
     void cutAll();
 
@@ -62,6 +74,10 @@ private:
     int listener = -1;
     int wake[2] = {-1, -1};
     std::atomic<long> cutAt{cNever};
+    std::atomic<long> holdAt{cNever};
+    std::atomic<int> holdOpcode{-1};
+    std::atomic<bool> openedHold{false}; // the request of holdOpcode has passed
+    std::atomic<bool> holding{false};
     std::vector<std::unique_ptr<Link>> links;
     std::atomic<long> passed{0};
     mutable std::mutex mutex; // over what the tests read while requests pass

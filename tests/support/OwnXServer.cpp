@@ -81,3 +81,13 @@ void OwnXServer::kill() {
     waitpid(pid_t(pid), nullptr, 0);
     pid = -1;
 }
+
+void OwnXServer::stop() {
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGSTOP);
+}
+
+void OwnXServer::resume() {
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGCONT);
+}

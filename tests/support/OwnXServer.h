@@ -24,6 +24,9 @@ public:
     const std::string& name() const { return displayName; }
     // Kills the server at once, as a crash would, and waits for it to end.
     void kill();
+    // Stops the server (SIGSTOP), as a server that stops answering; it keeps its connections.
+    void stop();
+    void resume();
 
 private:
     int pid = -1;

@@ -10,7 +10,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,7 +73,7 @@ RunResult finishWithin(int pid, const std::string& scratch, bool& hung) {
 
 // plughost editor on a display cut before its request number cutAt: what went wrong, or "".
 // The session ends as when the window closes, with the one line and the state written; only
-// where plughost's own connection (the first) never opened does it fail as without a display,
+// where plughost's own connection never opened does it fail as without a display,
 // writing nothing.
 std::string runCutBefore(long cutAt, const std::string& server, const std::string& scratch,
                          const std::string& state) {
@@ -103,7 +105,8 @@ std::string runCutBefore(long cutAt, const std::string& server, const std::strin
         wrong += " exit status " + std::to_string(result.exitCode) + ";";
     if (result.err == closed && readText(state).empty())
         wrong += " no state written;";
-    if (result.err == notOpened && (fileExists(state) || proxy.connections() > 1))
+    // plughost's own connection is the second: the first only asks whether the server answers.
+    if (result.err == notOpened && (fileExists(state) || proxy.connections() > 2))
         wrong += " failed as without a display once it had one;";
     if (result.err != closed && result.err != notOpened)
         wrong += " said \"" + result.err.substr(0, 600) + "\";";
@@ -186,7 +189,9 @@ private:
 
 const char cWindowEnded[] = "; the session ended as when the window closes\n";
 const char cDestroyed[] = "plughost: another X client destroyed the editor's window";
-const char cConnectionCut[] = "plughost: the editor failed: The X display closed";
+const char cConnectionCut[] =
+    "plughost: the editor failed: Another X client closed the editor's connection";
+const char cOwnConnectionCut[] = "plughost: another X client closed the editor's connection";
 
 // A way a window session ends, with what plughost says: the line's start (its end is
 // cWindowEnded; a killed server's line names the server), or nothing where the end is no
@@ -198,12 +203,14 @@ struct SessionEnd {
         destroyWindow,
         destroyView,
         killView,
+        killWindow,
         shrinkInput,
         signal,
         closeWithMenuOpen
     } act;
     int signalNumber;
     const char* said;
+    bool outputClosed = false; // standard output a pipe no one reads any more
 };
 
 void PrintTo(const SessionEnd& end, std::ostream* out) {
@@ -232,6 +239,15 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
     Display* display = XOpenDisplay(server.name().c_str());
     ASSERT_NE(nullptr, display);
     movePointerAway(display);
+    // The runner's output file made a FIFO, open for reading until the window shows.
+    const std::string output = home.root() + "/plughost.out";
+    int reader = -1;
+    if (end.outputClosed) {
+        std::remove(output.c_str()); // the first run's
+        ASSERT_EQ(0, mkfifo(output.c_str(), 0600));
+        reader = open(output.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+    }
     std::unique_ptr<BackgroundRun> editor;
     {
         DisplayVariable own(server.name());
@@ -241,7 +257,12 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
     }
     ASSERT_TRUE(editor->started());
     ShownWindow shown;
-    ASSERT_TRUE(waitForEditorWindow(display, "Quellmark Duskvale", shown));
+    const bool shows = waitForEditorWindow(display, "Quellmark Duskvale", shown);
+    if (reader >= 0) {
+        close(reader);
+        std::remove(output.c_str());
+    }
+    ASSERT_TRUE(shows);
     dragVertically(display, shown, knob.x, knob.y, -40);
     ASSERT_FALSE(settledPixels(display, shown).empty()); // the edit has been drawn
     const unsigned long view = editorViewWindow(display, shown.window);
@@ -260,6 +281,9 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
         break;
     case SessionEnd::killView: // as xkill does, clicked on the editor
         XKillClient(display, view);
+        break;
+    case SessionEnd::killWindow: // plughost's own connection, clicked on the window's frame
+        XKillClient(display, shown.window);
         break;
     case SessionEnd::shrinkInput:
         ASSERT_EQ(0, truncate(input.c_str(), off_t(std::filesystem::file_size(input) / 4)));
@@ -292,8 +316,10 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
         EXPECT_EQ(0, result.exitCode);
         EXPECT_EQ("", result.err);
     }
-    EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
-    EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
+    if (!end.outputClosed) {
+        EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
+        EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
+    }
     // The state holds the edit.
     ASSERT_TRUE(fileExists(path("state.bin")));
     const size_t index = size_t(knob.control - 1);
@@ -308,10 +334,13 @@ INSTANTIATE_TEST_SUITE_P(
         SessionEnd{"TheWindowDestroyed", SessionEnd::destroyWindow, 0, cDestroyed},
         SessionEnd{"TheEditorsWindowDestroyed", SessionEnd::destroyView, 0, cDestroyed},
         SessionEnd{"TheEditorsConnectionKilled", SessionEnd::killView, 0, cConnectionCut},
+        SessionEnd{"ItsOwnConnectionKilled", SessionEnd::killWindow, 0, cOwnConnectionCut},
         SessionEnd{"TheInputShrinking", SessionEnd::shrinkInput, 0, "plughost: audio file "},
         SessionEnd{"SIGTERM", SessionEnd::signal, SIGTERM, "plughost: ended by SIGTERM"},
         SessionEnd{"SIGINT", SessionEnd::signal, SIGINT, "plughost: ended by SIGINT"},
         SessionEnd{"SIGHUP", SessionEnd::signal, SIGHUP, "plughost: ended by SIGHUP"},
+        SessionEnd{"SIGTERMWithStandardOutputClosed", SessionEnd::signal, SIGTERM,
+                   "plughost: ended by SIGTERM", true},
         SessionEnd{"ACloseWithTheMenuOpen", SessionEnd::closeWithMenuOpen, 0, nullptr}),
     [](const ::testing::TestParamInfo<SessionEnd>& info) { return info.param.name; });
 
@@ -338,25 +367,9 @@ std::string endAtRandom(int act, int delayMilliseconds, const std::string& serve
     }
     // Bounds against a broken run, not timing checks.
     std::string wrong;
-    ShownWindow shown;
     Window window = 0;
-    for (int i = 0; i < 2000 && !window; ++i) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-        for (unsigned int c = 0; c < count && !window; ++c) {
-            char* title = nullptr;
-            if (XFetchName(display, children[c], &title) && title) {
-                if (std::string(title) == "Quellmark Duskvale")
-                    window = children[c];
-                XFree(title);
-            }
-        }
-        if (children)
-            XFree(children);
-        if (!window)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    for (int i = 0; i < 2000 && !(window = findWindow(display, "Quellmark Duskvale")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!window)
         wrong += " no window;";
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMilliseconds));
@@ -381,7 +394,7 @@ std::string endAtRandom(int act, int delayMilliseconds, const std::string& serve
         wrong += " hung;";
     if (result.exitCode != 1)
         wrong += " exit status " + std::to_string(result.exitCode) + ";";
-    if ((said != cDestroyed && said != cConnectionCut) || !result.err.ends_with(cWindowEnded))
+    if (said != (act == 2 ? cConnectionCut : cDestroyed) || !result.err.ends_with(cWindowEnded))
         wrong += " said \"" + result.err.substr(0, 600) + "\";";
     if (!fileExists(state))
         wrong += " no state written;";
@@ -428,6 +441,228 @@ TEST_F(PlughostEditor, WindowsDestroyedAndConnectionsKilledAtRandomMomentsEndThe
     for (const std::string& w : wrong)
         failures += w;
     EXPECT_EQ("", failures);
+}
+
+// A display whose listener takes the connection and never answers (a stale forwarded display):
+// opening it gives up after its bound with one line, and a signal meanwhile ends plughost at once;
+// nothing is written either way.
+struct MuteEnd {
+    const char* name;
+    int signalNumber; // 0: none, the bound runs out
+};
+
+void PrintTo(const MuteEnd& end, std::ostream* out) {
+    *out << end.name;
+}
+
+class PlughostMuteDisplay : public PlughostEditor, public ::testing::WithParamInterface<MuteEnd> {};
+
+TEST_P(PlughostMuteDisplay, EndsWithOneLineAndWritesNothing) {
+    const MuteEnd& end = GetParam();
+    OwnXServer server;
+    const std::string why = server.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    CuttingXProxy mute(server.name());
+    mute.holdFrom(0);
+    ASSERT_EQ("", mute.start(CuttingXProxy::cNever));
+    std::unique_ptr<BackgroundRun> editor;
+    {
+        DisplayVariable own(mute.name());
+        editor = std::make_unique<BackgroundRun>(
+            std::vector<std::string>{"editor", "--state-out", path("state.bin")}, home.root());
+    }
+    ASSERT_TRUE(editor->started());
+    if (end.signalNumber != 0) {
+        for (int i = 0; i < 6000 && !mute.isHolding(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(mute.isHolding()) << "plughost never connected";
+        kill(pid_t(editor->processId()), end.signalNumber);
+    }
+    // A bound against a run that hangs, far above the opening's own.
+    const RunResult result = editor->finishWithin(60);
+    const std::string said = end.signalNumber == 0
+                                 ? "plughost: cannot open the X display " + mute.name() +
+                                       ": it did not answer within 5 seconds\n"
+                                 : "plughost: ended by " + std::string(end.name) +
+                                       " while the X display " + mute.name() +
+                                       " did not answer; nothing was written\n";
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ(said, result.err);
+    EXPECT_EQ("", result.out);
+    EXPECT_FALSE(fileExists(path("state.bin")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PlughostMuteDisplay,
+                         ::testing::Values(MuteEnd{"TheBound", 0}, MuteEnd{"SIGINT", SIGINT},
+                                           MuteEnd{"SIGTERM", SIGTERM}, MuteEnd{"SIGHUP", SIGHUP}),
+                         [](const ::testing::TestParamInfo<MuteEnd>& info) {
+                             return info.param.name;
+                         });
+
+// A window session on a server of the test's own, with a knob edited and the edit drawn.
+class PlughostEditedSession : public PlughostEditor {
+protected:
+    void TearDown() override { closeDisplay(); }
+    void openEdited() {
+        const std::string why = server.start();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        knob = findKnob(name);
+        ASSERT_GT(knob.control, 0);
+        display = XOpenDisplay(server.name().c_str());
+        ASSERT_NE(nullptr, display);
+        movePointerAway(display);
+        {
+            DisplayVariable own(server.name());
+            editor = std::make_unique<BackgroundRun>(
+                std::vector<std::string>{"editor", "--state-out", path("state.bin")}, home.root());
+        }
+        ASSERT_TRUE(editor->started());
+        ASSERT_TRUE(waitForEditorWindow(display, "Quellmark Duskvale", shown));
+        dragVertically(display, shown, knob.x, knob.y, -40);
+        ASSERT_FALSE(settledPixels(display, shown).empty()); // the edit has been drawn
+    }
+    void closeDisplay() {
+        if (display)
+            XCloseDisplay(display);
+        display = nullptr;
+    }
+
+    OwnXServer server;
+    IgnoredXErrors ignored;
+    std::string name; // the knob's
+    ViewControl knob;
+    Display* display = nullptr;
+    std::unique_ptr<BackgroundRun> editor;
+    ShownWindow shown;
+};
+
+// A window session whose server stops answering (stopped, with the window open and an edit
+// made): a signal still ends it. The state lives in the plug-in, so it is written and the change
+// printed as for the other endings; a second signal before that ends plughost at once, saying
+// the edits were not saved.
+struct StoppedEnd {
+    const char* name;
+    int signalNumber;
+    bool twice;
+};
+
+void PrintTo(const StoppedEnd& end, std::ostream* out) {
+    *out << end.name;
+}
+
+class PlughostStoppedServer : public PlughostEditedSession,
+                              public ::testing::WithParamInterface<StoppedEnd> {};
+
+TEST_P(PlughostStoppedServer, ASignalStillEndsTheSession) {
+    const StoppedEnd& end = GetParam();
+    openEdited();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    server.stop();
+    kill(pid_t(editor->processId()), end.signalNumber);
+    if (end.twice) {
+        // The first has arrived by then; the second must not merge with it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(pid_t(editor->processId()), end.signalNumber);
+    }
+    // A bound against a session that does not end, far above a run's time under the sanitizers.
+    const RunResult result = editor->finishWithin(60);
+    server.resume(); // plughost has ended: this test's own connection may close now
+    closeDisplay();
+    const std::string signal = end.signalNumber == SIGINT ? "SIGINT" : "SIGTERM";
+    EXPECT_EQ(1, result.exitCode);
+    if (end.twice) {
+        EXPECT_EQ("plughost: ended by a second " + signal + "; the edits were not saved\n",
+                  result.err);
+        EXPECT_EQ("", result.out);
+        EXPECT_FALSE(fileExists(path("state.bin")));
+        return;
+    }
+    EXPECT_EQ("plughost: ended by " + signal + " while the X display " + server.name() +
+                  " did not answer; the session ended as when the window closes\n",
+              result.err);
+    EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
+    EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
+    ASSERT_TRUE(fileExists(path("state.bin")));
+    const size_t index = size_t(knob.control - 1);
+    EXPECT_NE(BundleView().controlValues().at(index),
+              BundleView(path("state.bin")).controlValues().at(index));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PlughostStoppedServer,
+                         ::testing::Values(StoppedEnd{"SIGTERM", SIGTERM, false},
+                                           StoppedEnd{"SIGINTTwice", SIGINT, true}),
+                         [](const ::testing::TestParamInfo<StoppedEnd>& info) {
+                             return info.param.name;
+                         });
+
+// Another client destroys the window the moment it is mapped, before the editor is in it: the
+// proxy holds plughost's requests after its map until the window is gone, so the editor opens
+// into a window that no longer exists.
+TEST_F(PlughostEditor, AWindowDestroyedAsTheEditorOpensEndsTheSessionAsClosingTheWindowDoes) {
+    OwnXServer server;
+    const std::string why = server.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    IgnoredXErrors ignored;
+    CuttingXProxy proxy(server.name());
+    proxy.holdAfter(X_MapWindow);
+    ASSERT_EQ("", proxy.start(CuttingXProxy::cNever));
+    Display* display = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(nullptr, display);
+    std::unique_ptr<BackgroundRun> editor;
+    {
+        DisplayVariable own(proxy.name());
+        editor = std::make_unique<BackgroundRun>(
+            std::vector<std::string>{"editor", "--state-out", path("state.bin")}, home.root());
+    }
+    ASSERT_TRUE(editor->started());
+    for (int i = 0; i < 6000 && !proxy.isHolding(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const unsigned long window = findWindow(display, "Quellmark Duskvale");
+    if (window)
+        XDestroyWindow(display, window);
+    XSync(display, False);
+    XCloseDisplay(display);
+    proxy.release();
+    ASSERT_NE(0u, window) << "the window never showed";
+    const RunResult result = editor->finishWithin(60);
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ(std::string(cDestroyed) + cWindowEnded, result.err);
+    EXPECT_EQ("", result.out); // nothing was edited
+    EXPECT_TRUE(fileExists(path("state.bin")));
+}
+
+// Signals that come once the session's work is done (the state written and the changes
+// printed), while plughost tears down, leave the status the session gave.
+TEST_F(PlughostEditedSession, SignalsAfterTheWorkIsDoneLeaveTheStatus) {
+    openEdited();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    closeWindow(display, shown.window);
+    XSync(display, False);
+    // The change is printed last of the work: from then on SIGTERM comes again and again until
+    // plughost has exited (bounded against a run that never ends).
+    const pid_t pid = pid_t(editor->processId());
+    const std::string output = home.root() + "/plughost.out";
+    for (int i = 0; i < 60000 && readText(output).empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int sent = 0;
+    for (siginfo_t exited{}; sent < 1000000; ++sent) {
+        exited.si_pid = 0;
+        if (waitid(P_PID, id_t(pid), &exited, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            exited.si_pid != 0)
+            break;
+        kill(pid, SIGTERM);
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    const RunResult result = editor->finishWithin(60);
+    EXPECT_EQ(0, result.exitCode) << "after " << sent << " signals";
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
+    EXPECT_TRUE(fileExists(path("state.bin")));
 }
 
 } // namespace

@@ -100,13 +100,24 @@ void runEditor(const EditorOptions& options, const std::string& defaultBundle) {
     if (options.screenshot.empty()) {
         // From here a signal ends the session as closing the window does.
         EndSignals signals;
-        std::unique_ptr<EditorWindow> window = EditorWindow::open(); // before the session
+        std::unique_ptr<EditorWindow> window = EditorWindow::open(signals); // before the session
         EditorSession session(options, bundlePath);
-        const std::string ended = window->run(session, signals);
-        OutputSet outputs;
-        session.finish(outputs);
-        if (!ended.empty())
-            throw HostError(ended + "; the session ended as when the window closes");
+        const auto finish = [&session] {
+            OutputSet outputs;
+            session.finish(outputs);
+        };
+        std::string ended;
+        {
+            // The state lives in the plug-in: a signal still writes it while Xlib waits for a
+            // server that does not answer.
+            EndSignals::Rescue rescue(signals, finish, window->displayName());
+            ended = window->run(session, signals);
+        }
+        const std::string line =
+            ended.empty() ? "" : ended + "; the session ended as when the window closes";
+        signals.finish(finish, line);
+        if (!line.empty())
+            throw HostError(line);
     } else {
         EditorSession session(options, bundlePath);
         OutputSet outputs;

@@ -1,5 +1,6 @@
 #include "tools/plughost/EditorWindow.h"
 
+#include "foundation/DisplayProbe.h"
 #include "tools/plughost/EditorSession.h"
 #include "tools/plughost/EndSignals.h"
 #include "tools/plughost/HostError.h"
@@ -123,6 +124,10 @@ std::jmp_buf openingLost;
 [[noreturn]] int leaveOpening(Display*) {
     std::longjmp(openingLost, 1);
 }
+
+// A connection killed by another client (XKillClient, xkill) is lost as one whose server went;
+// whether the server still takes a connection tells them apart, asked within this bound.
+constexpr int cLossProbeMilliseconds = 2000;
 
 Display* openDisplay() {
     XSetIOErrorHandler(&leaveOpening);
@@ -249,7 +254,7 @@ private:
     std::thread thread;
 };
 
-EditorWindow::EditorWindow(Display* display) : display(display) {
+EditorWindow::EditorWindow(Display* display) : display(display), name(DisplayString(display)) {
     XSetIOErrorExitHandler(display, &EditorWindow::connectionLost, this);
 }
 
@@ -263,6 +268,16 @@ bool EditorWindow::displayLost() {
     return lost;
 }
 
+std::string EditorWindow::displayName() const {
+    return name;
+}
+
+std::string EditorWindow::lossMessage() const {
+    if (probeDisplay(displayName(), cLossProbeMilliseconds) == DisplayAnswer::answers)
+        return "another X client closed the editor's connection";
+    return "the X display " + displayName() + " closed";
+}
+
 bool EditorWindow::windowDestroyed() {
     XWindowAttributes attributes;
     if (!windowGone && !lost && !XGetWindowAttributes(display, window, &attributes) && !lost)
@@ -270,13 +285,29 @@ bool EditorWindow::windowDestroyed() {
     return windowGone;
 }
 
-std::unique_ptr<EditorWindow> EditorWindow::open() {
-    Display* display = openDisplay();
-    if (!display) {
-        const char* name = std::getenv("DISPLAY");
-        throw HostError(name && *name ? std::string("cannot open the X display ") + name
-                                      : std::string("no X display: DISPLAY is not set"));
+std::unique_ptr<EditorWindow> EditorWindow::open(const EndSignals& signals) {
+    // The window's watch and the session's loop both use Xlib.
+    XInitThreads();
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+        throw HostError("no X display: DISPLAY is not set");
+    // Xlib waits for a server that never answers (a stale forwarded display) without a limit
+    // and without letting a signal in; a connection of our own, abandoned at will, asks first.
+    // A server that stops in the moment between is the signals' watch's to end.
+    switch (probeDisplay(name, cOpeningSeconds * 1000, signals.descriptor())) {
+    case DisplayAnswer::silent:
+        throw HostError(std::string("cannot open the X display ") + name +
+                        ": it did not answer within " + std::to_string(cOpeningSeconds) +
+                        " seconds");
+    case DisplayAnswer::interrupted:
+        throw HostError("ended by " + EndSignals::name(signals.caught()) + " while the X display " +
+                        name + " did not answer; nothing was written");
+    default:
+        break;
     }
+    Display* display = openDisplay();
+    if (!display)
+        throw HostError(std::string("cannot open the X display ") + name);
     XSetErrorHandler(&noteError);
     return std::unique_ptr<EditorWindow>(new EditorWindow(display));
 }
@@ -323,11 +354,9 @@ std::string EditorWindow::run(EditorSession& session, const EndSignals& signals)
     if (width <= 0 || height <= 0)
         throw HostError("the plug-in's view has no size");
     session.noteOpeningValues();
-    const std::string displayClosed =
-        "the X display " + std::string(DisplayString(display)) + " closed";
     const std::string destroyed = "another X client destroyed the editor's window";
     if (!show(session.plugInName(), width, height))
-        return displayClosed;
+        return lossMessage();
 
     OpaqueWindowPtr record;
     record.nativeWindow = window;
@@ -336,7 +365,7 @@ std::string EditorWindow::run(EditorSession& session, const EndSignals& signals)
     if (const int32_t result = process->OpenView(&port); result != 0) {
         // The editor's own connection may be the first to see the server go.
         if (displayLost())
-            return displayClosed;
+            return lossMessage();
         if (windowDestroyed())
             return destroyed;
         check(process, result, "the editor cannot open");
@@ -371,7 +400,7 @@ std::string EditorWindow::run(EditorSession& session, const EndSignals& signals)
     }
     window = 0;
     if (serverGone)
-        return displayClosed;
+        return lossMessage();
     if (!failure.empty())
         return failure;
     switch (ending) {

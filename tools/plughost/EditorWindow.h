@@ -14,9 +14,11 @@ class EndSignals;
 // audio thread renders in real time.
 class EditorWindow {
 public:
-    // Connects to $DISPLAY; throws HostError when there is no display. From then on X errors
-    // (of requests on windows that went meanwhile) are noted, never an exit.
-    static std::unique_ptr<EditorWindow> open();
+    // Connects to $DISPLAY; throws HostError when there is no display, when its server does
+    // not answer within cOpeningSeconds, or when one of `signals` comes while it does not. From
+    // then on X errors (of requests on windows that went meanwhile) are noted, never an exit.
+    static constexpr int cOpeningSeconds = 5;
+    static std::unique_ptr<EditorWindow> open(const EndSignals& signals);
     ~EditorWindow();
     EditorWindow(const EditorWindow&) = delete;
     EditorWindow& operator=(const EditorWindow&) = delete;
@@ -27,6 +29,8 @@ public:
     // editor or the input failing, or one of `signals`. Throws HostError when the editor
     // cannot open.
     std::string run(EditorSession& session, const EndSignals& signals);
+    // The display's name, as Xlib gives it.
+    std::string displayName() const;
 
 private:
     class Watch;
@@ -39,8 +43,11 @@ private:
     bool displayLost();
     // Asks the server whether the window still exists.
     bool windowDestroyed();
+    // Why this connection was lost: the server gone, or another client closed it.
+    std::string lossMessage() const;
 
     Display* display;
+    const std::string name; // the display's, also once it is closed
     unsigned long window = 0;
     unsigned long closeAtom = 0; // WM_DELETE_WINDOW
     bool lost = false;

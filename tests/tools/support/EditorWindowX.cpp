@@ -20,26 +20,6 @@ bool waitFor(const std::function<bool()>& done) {
     return done();
 }
 
-// The top-level window titled `title`, or 0.
-Window findWindow(Display* display, const std::string& title) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (title == name)
-                found = children[i];
-            XFree(name);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
 // The window's pixels as RGB, width x height from its top-left.
 std::vector<unsigned char> windowPixels(Display* display, Window window, int width, int height) {
     std::vector<unsigned char> rgb;
@@ -58,6 +38,25 @@ std::vector<unsigned char> windowPixels(Display* display, Window window, int wid
 }
 
 } // namespace
+
+unsigned long findWindow(Display* display, const std::string& title) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) && name) {
+            if (title == name)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
 
 bool waitForEditorWindow(Display* display, const std::string& title, ShownWindow& shown) {
     Window window = 0;

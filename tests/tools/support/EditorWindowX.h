@@ -18,6 +18,8 @@ struct ShownWindow {
     int originY = 0;
 };
 
+// The top-level window titled `title`, or 0 while there is none.
+unsigned long findWindow(Display* display, const std::string& title);
 // Waits until the top-level window titled `title` is viewable with the editor inside it.
 // False when it never is (the wait is a bound against a broken run, not a timing check).
 bool waitForEditorWindow(Display* display, const std::string& title, ShownWindow& shown);
