@@ -20,8 +20,9 @@ bool waitFor(const std::function<bool()>& done) {
     return done();
 }
 
-// The top-level window titled `title`, or 0.
-Window findWindow(Display* display, const std::string& title) {
+} // namespace
+
+unsigned long findTopLevelWindow(Display* display, const std::string& title) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     Window found = 0;
@@ -39,6 +40,8 @@ Window findWindow(Display* display, const std::string& title) {
         XFree(children);
     return found;
 }
+
+namespace {
 
 // The window's pixels as RGB, width x height from its top-left.
 std::vector<unsigned char> windowPixels(Display* display, Window window, int width, int height) {
@@ -61,7 +64,7 @@ std::vector<unsigned char> windowPixels(Display* display, Window window, int wid
 
 bool waitForEditorWindow(Display* display, const std::string& title, ShownWindow& shown) {
     Window window = 0;
-    if (!waitFor([&] { return (window = findWindow(display, title)) != 0; }))
+    if (!waitFor([&] { return (window = findTopLevelWindow(display, title)) != 0; }))
         return false;
     XWindowAttributes attributes{};
     if (!waitFor([&] {
