@@ -2,6 +2,7 @@
 // chunk count admits to, scripts with control bytes, and a FIFO named as an input or inside the
 // bundle.
 
+#include "support/DeviceNodes.h"
 #include "support/TemporaryHome.h"
 #include "tools/support/Plughost.h"
 
@@ -155,40 +156,65 @@ TEST_F(PlughostInputs, AFifoAsAnInputIsRefusedAndNeverWaitedFor) {
     }
 }
 
-// A bundle whose library or Info.plist is a FIFO is refused, for render and info alike, without
-// waiting for a writer; the bundle's other files are the built one's.
-TEST_F(PlughostInputs, ABundleFileThatIsAFifoIsRefusedAndNeverWaitedFor) {
+// A bundle whose library or Info.plist is not a regular file (a FIFO, a device made here, a
+// folder) is refused, for render and info alike, without opening it or waiting for a writer; the
+// bundle's other files are the built one's.
+TEST_F(PlughostInputs, ABundleFileThatIsNotARegularFileIsRefusedAndNeverOpened) {
     const std::string built = builtBundle() + "/Contents/";
     const std::string contents = path("Duskvale.bundle/Contents/");
     std::filesystem::create_directories(contents + "Linux");
     std::filesystem::create_directory_symlink(built + "Resources", contents + "Resources");
     const struct {
-        const char* file; // the FIFO, inside Contents; the other file links to the built one
+        const char* file; // the one put there, inside Contents; the other links to the built one
         const char* other;
-        std::string held; // what the FIFO holds: a library's first bytes, or the whole list
+        std::string held; // what a FIFO holds: a library's first bytes, or the whole list
     } cases[] = {{"Linux/Duskvale.so", "Info.plist",
                   "\x7f"
                   "ELF"},
                  {"Info.plist", "Linux/Duskvale.so", readText(built + "Info.plist")}};
+    enum Kind { fifo, device, folder };
+    bool devices = true;
     for (const auto& c : cases) {
         std::filesystem::create_symlink(built + c.other, contents + c.other);
-        for (std::vector<std::string> arguments :
-             {std::vector<std::string>{"render", "--length", "0.05", "--tail", "0", "silence",
-                                       path("out.wav")},
-              {"info"}}) {
-            SCOPED_TRACE(std::string(c.file) + " " + arguments[0]);
-            arguments.insert(arguments.begin() + 1, {"--bundle", path("Duskvale.bundle")});
-            const std::string fifo = contents + c.file;
-            RunResult result = runReadingFifo(arguments, fifo, c.held, home.root());
-            EXPECT_EQ(result.exitCode, 1);
-            EXPECT_NE(result.err.find(fifo + ": not a regular file"), std::string::npos)
-                << result.err;
-            expectOneCleanLine(result.err);
-            EXPECT_FALSE(fileExists(path("out.wav")));
-            std::remove(fifo.c_str());
+        for (Kind kind : {fifo, device, folder}) {
+            for (std::vector<std::string> arguments :
+                 {std::vector<std::string>{"render", "--length", "0.05", "--tail", "0", "silence",
+                                           path("out.wav")},
+                  {"info"}}) {
+                SCOPED_TRACE(std::string(c.file) + " a " +
+                             (kind == fifo     ? "FIFO"
+                              : kind == device ? "device"
+                                               : "folder") +
+                             ", " + arguments[0]);
+                arguments.insert(arguments.begin() + 1, {"--bundle", path("Duskvale.bundle")});
+                const std::string put = contents + c.file;
+                RunResult result;
+                if (kind == fifo) {
+                    result = runReadingFifo(arguments, put, c.held, home.root());
+                } else if (kind == device) {
+                    // A device that reads as endless zeros, as /dev/zero does.
+                    if (!makeCharacterDevice(put, 1, 5)) {
+                        devices = false;
+                        continue;
+                    }
+                    result = runPlughost(arguments, home.root());
+                } else {
+                    std::filesystem::create_directory(put);
+                    result = runPlughost(arguments, home.root());
+                }
+                EXPECT_EQ(result.exitCode, 1);
+                EXPECT_NE(result.err.find(put + ": not a regular file"), std::string::npos)
+                    << result.err;
+                expectOneCleanLine(result.err);
+                EXPECT_FALSE(fileExists(path("out.wav")));
+                std::filesystem::remove(put);
+            }
         }
         std::remove((contents + c.other).c_str());
     }
+    if (!devices)
+        GTEST_SKIP() << "devices not tried: making one needs root or CAP_MKNOD and a mount that "
+                        "allows devices";
 }
 
 } // namespace
