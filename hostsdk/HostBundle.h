@@ -28,6 +28,7 @@ public:
 
 private:
     void* library = nullptr;
+    int libraryFile = -1; // the library's descriptor, by which it was loaded
     PlugInModule* module = nullptr;
     std::string error;
 };

@@ -149,6 +149,13 @@ TEST_F(PlughostAudioInputs, AFlacOfOpenLengthPlaysToItsEnd) {
     EXPECT_EQ(editor.exitCode, 0) << editor.err;
     EXPECT_TRUE(fileExists(path("shot.png")));
 
+    // Exactly the hour is taken: the editor opens it, counting its frames, without rendering it.
+    writeSilentFlac(path("hour.flac"), 3600LL * 8000);
+    writeBytes(path("hour.flac"), withOpenLength(path("hour.flac")));
+    RunResult exact = run({"editor", path("hour.flac"), "--screenshot", path("hour.png")});
+    EXPECT_EQ(exact.exitCode, 0) << exact.err;
+    EXPECT_TRUE(fileExists(path("hour.png")));
+
     writeSilentFlac(path("hour.flac"), 3600LL * 8000 + 1);
     writeBytes(path("hour.flac"), withOpenLength(path("hour.flac")));
     RunResult hour = run({"render", "--tail", "0", path("hour.flac"), path("hour.wav")});
@@ -199,6 +206,38 @@ TEST_F(PlughostAudioInputs, AFileCutShortOfItsHeadersLengthFails) {
     EXPECT_NE(result.err.find(" of the 44100 frames its header gives"), std::string::npos)
         << result.err;
     EXPECT_FALSE(fileExists(path("out.wav")));
+}
+
+// A FLAC stream of open length that breaks off (cut short, or damaged mid-stream) is refused
+// saying so, as a file whose header gives its length is, rather than rendered short or blamed
+// on starting it again.
+TEST_F(PlughostAudioInputs, AFlacOfOpenLengthThatBreaksOffSaysSo) {
+    writeFlac(path("whole.flac"), noise(2, 44100, 6));
+    const Bytes open = withOpenLength(path("whole.flac"));
+    ASSERT_GT(open.size(), 10000u);
+    Bytes damaged = open;
+    for (size_t i = open.size() / 2; i < open.size() / 2 + 64; ++i)
+        damaged[i] ^= 0x5a;
+    writeBytes(path("cut.flac"), Bytes(open.begin(), open.begin() + long(open.size() / 2)));
+    writeBytes(path("damaged.flac"), damaged);
+    for (const char* name : {"cut.flac", "damaged.flac"}) {
+        for (std::vector<std::string> arguments :
+             {std::vector<std::string>{"render", "--tail", "0", path(name), path("out.wav")},
+              {"editor", path(name), "--screenshot", path("shot.png")}}) {
+            SCOPED_TRACE(std::string(name) + " " + arguments[0]);
+            RunResult result = run(arguments);
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(lines(result.err), 1) << result.err;
+            EXPECT_EQ(result.err.find("plughost: audio file " + path(name) +
+                                      " is damaged or cut short after "),
+                      0u)
+                << result.err;
+            EXPECT_NE(result.err.find(" frames ("), std::string::npos) << result.err;
+            EXPECT_TRUE(result.err.ends_with(")\n")) << result.err;
+            EXPECT_FALSE(fileExists(path("out.wav")));
+            EXPECT_FALSE(fileExists(path("shot.png")));
+        }
+    }
 }
 
 // --rate and --length shape the built-in signals; a file plays at its own rate for its own

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Values that look like options, and options after "--": no usage, but what is wrong.
         CommandLine{"OptionAfterTheOptionsEnded",
                     {"render", "--", "--tempo", "100", "silence", "{tmp}/out.wav"},
-                    "render needs INPUT and OUTPUT"},
+                    "render takes INPUT and OUTPUT only: 2 operands too many, from \"silence\""},
         CommandLine{"DashHAsASetting",
                     {"render", "--set", "-h", "silence", "{tmp}/out.wav"},
                     "--set expects NAME=VALUE, not \"-h\""},
@@ -113,6 +113,8 @@ struct Value {
     int exitCode;
     std::vector<std::string> written; // the names in the folder afterwards, sorted
     const char* message;              // a part of standard error
+    const char* printed = "";         // a part of standard output
+    std::string writtenStart = "";    // the first bytes of the first file written
 };
 
 void PrintTo(const Value& c, std::ostream* out) {
@@ -132,7 +134,13 @@ TEST_P(PlughostValues, AreNeverTakenForAskingForHelp) {
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
     EXPECT_EQ(result.out.find("usage:"), std::string::npos) << result.out;
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find(GetParam().printed), std::string::npos) << result.out;
     EXPECT_EQ(folderEntries(folder), GetParam().written);
+    if (!GetParam().written.empty()) {
+        EXPECT_EQ(readText(folder + "/" + GetParam().written.front())
+                      .substr(0, GetParam().writtenStart.size()),
+                  GetParam().writtenStart);
+    }
 }
 
 const std::vector<std::string> cQuick = {"--length", "0.05", "--tail", "0"};
@@ -151,25 +159,36 @@ INSTANTIATE_TEST_SUITE_P(
               0,
               {"-h", "out.wav"},
               "out.wav: 0.050 s"},
-        Value{"ScreenshotNamedDashH", {"editor", "--screenshot", "-h"}, 0, {"-h"}, ""},
+        Value{"ScreenshotNamedDashH",
+              {"editor", "--screenshot", "-h"},
+              0,
+              {"-h"},
+              "",
+              "",
+              "\x89PNG\r\n\x1a\n"},
         Value{"OutputNamedDashHAfterTheOptions",
               std::vector<std::string>{"render"} + cQuick +
                   std::vector<std::string>{"--", "impulse:0.01", "-h"},
               0,
               {"-h"},
-              "-h: 0.050 s"},
+              "-h: 0.050 s",
+              "",
+              "RIFF"},
         Value{"OutputNamedLikeAnOption",
               std::vector<std::string>{"render"} + cQuick +
                   std::vector<std::string>{"impulse:0.01", "--", "--help"},
               0,
               {"--help"},
-              "--help: 0.050 s"},
+              "--help: 0.050 s",
+              "",
+              "RIFF"},
         Value{"DashHAsAScript",
               {"editor", "--screenshot", "shot.png", "--script", "-h"},
               1,
               {},
               "cannot open script -h"},
-        Value{"DashHAsABundle", {"info", "--bundle", "-h"}, 1, {}, "cannot load bundle -h"}),
+        Value{"DashHAsABundle", {"info", "--bundle", "-h"}, 1, {}, "cannot load bundle -h"},
+        Value{"InfoEndingItsOptions", {"info", "--"}, 0, {}, "", "Quellmark Duskvale"}),
     [](const ::testing::TestParamInfo<Value>& info) { return std::string(info.param.name); });
 
 // Values just beyond what an option takes, a last option without its value and an output too
@@ -212,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
             "InfoOptionWithoutItsValue", {"info", "--bundle"}, "info takes only --bundle DIR"},
         CommandLine{"TwoOutputs",
                     {"render", "noise", "{tmp}/o1.wav", "{tmp}/o2.wav"},
-                    "render needs INPUT and OUTPUT"}),
+                    "render takes INPUT and OUTPUT only: one operand too many, from \""},
+        CommandLine{"NoOutput", {"render", "noise"}, "render needs INPUT and OUTPUT"}),
     [](const ::testing::TestParamInfo<CommandLine>& info) { return std::string(info.param.name); });
 
 // A file name is no option: its escape bytes are shown too when the file cannot be read.

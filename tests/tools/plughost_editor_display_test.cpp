@@ -2,8 +2,11 @@
 // opening, and when the session ends any other way than the close box (another X client
 // destroying its windows or cutting the editor's connection, the input failing, a signal, a close
 // while a menu is open): the session ends as when the window closes, with one line saying why.
+// Its outputs are checked before the window opens; one that fails as it ends still has the
+// changes printed.
 
 #include "support/CuttingXProxy.h"
+#include "support/FileSizeLimit.h"
 #include "support/OwnXServer.h"
 #include "tools/support/EditorFixture.h"
 #include "tools/support/EditorWindowX.h"
@@ -194,8 +197,8 @@ const char cConnectionCut[] =
 const char cOwnConnectionCut[] = "plughost: another X client closed the editor's connection";
 
 // A way a window session ends, with what plughost says: the line's start (its end is
-// cWindowEnded; a killed server's line names the server), or nothing where the end is no
-// failure.
+// cWindowEnded; a killed server's line names the server; a state not written is said in a line
+// of its own), or nothing where the end is no failure.
 struct SessionEnd {
     const char* name;
     enum Act {
@@ -206,7 +209,8 @@ struct SessionEnd {
         killWindow,
         shrinkInput,
         signal,
-        closeWithMenuOpen
+        closeWithMenuOpen,
+        closeWithTheDiskFull // the state cannot be written as the session ends
     } act;
     int signalNumber;
     const char* said;
@@ -248,13 +252,21 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
         reader = open(output.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(reader, 0);
     }
+    const bool diskFull = end.act == SessionEnd::closeWithTheDiskFull;
+    if (diskFull)
+        writeBytes(path("state.bin"), {'o', 'l', 'd'});
     std::unique_ptr<BackgroundRun> editor;
-    {
+    const auto start = [&] {
         DisplayVariable own(server.name());
         editor = std::make_unique<BackgroundRun>(
             std::vector<std::string>{"editor", "--state-out", path("state.bin"), input},
             home.root());
-    }
+    };
+    // A file size limit stands for a full disk: below the state's size, above the preferences'.
+    if (diskFull)
+        runWithFileSizeLimit(1024, start);
+    else
+        start();
     ASSERT_TRUE(editor->started());
     ShownWindow shown;
     const bool shows = waitForEditorWindow(display, "Quellmark Duskvale", shown);
@@ -296,6 +308,9 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
         ASSERT_TRUE(waitForPopupMenu(display));
         closeWindow(display, shown.window);
         break;
+    case SessionEnd::closeWithTheDiskFull:
+        closeWindow(display, shown.window);
+        break;
     }
     if (display)
         XSync(display, False);
@@ -304,7 +319,14 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
     if (display)
         XCloseDisplay(display);
 
-    if (end.said) {
+    // The changes are printed all the same, the old state file left as it was.
+    if (diskFull) {
+        EXPECT_EQ(1, result.exitCode);
+        EXPECT_EQ(end.said + path("state.bin") + ": File too large\n", result.err);
+        EXPECT_TRUE(readText(path("state.bin")) == "old") << "the state file was replaced";
+        for (const std::string& entry : folderEntries(home.root()))
+            EXPECT_NE(0u, entry.rfind(".state.bin.", 0)) << entry;
+    } else if (end.said) {
         const std::string said = end.act == SessionEnd::killServer
                                      ? "plughost: the X display " + server.name() + " closed"
                                      : end.said;
@@ -320,6 +342,8 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
         EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
         EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
     }
+    if (diskFull)
+        return;
     // The state holds the edit.
     ASSERT_TRUE(fileExists(path("state.bin")));
     const size_t index = size_t(knob.control - 1);
@@ -341,7 +365,9 @@ INSTANTIATE_TEST_SUITE_P(
         SessionEnd{"SIGHUP", SessionEnd::signal, SIGHUP, "plughost: ended by SIGHUP"},
         SessionEnd{"SIGTERMWithStandardOutputClosed", SessionEnd::signal, SIGTERM,
                    "plughost: ended by SIGTERM", true},
-        SessionEnd{"ACloseWithTheMenuOpen", SessionEnd::closeWithMenuOpen, 0, nullptr}),
+        SessionEnd{"ACloseWithTheMenuOpen", SessionEnd::closeWithMenuOpen, 0, nullptr},
+        SessionEnd{"ACloseWithTheDiskFull", SessionEnd::closeWithTheDiskFull, 0,
+                   "plughost: cannot write state file "}),
     [](const ::testing::TestParamInfo<SessionEnd>& info) { return info.param.name; });
 
 // The top-level window (or the editor's inside it) destroyed, or the editor's connection killed,
@@ -663,6 +689,56 @@ TEST_F(PlughostEditedSession, SignalsAfterTheWorkIsDoneLeaveTheStatus) {
     EXPECT_EQ("", result.err);
     EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
     EXPECT_TRUE(fileExists(path("state.bin")));
+}
+
+// A window session checks its outputs as a render does, before its window opens: a --state-out
+// that can never be written is refused with the render's line, and no window shows.
+TEST_F(PlughostEditor, AStateOutThatCanNeverBeWrittenIsRefusedBeforeTheWindowOpens) {
+    OwnXServer server;
+    const std::string why = server.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    IgnoredXErrors ignored;
+    ASSERT_EQ(0, mkfifo(path("fifo").c_str(), 0644));
+    std::filesystem::create_directory(path("folder"));
+    Display* display = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(nullptr, display);
+    for (const std::string& target : {path("no/such/state.bin"), path("folder"), path("fifo")}) {
+        SCOPED_TRACE(target);
+        const RunResult render = run({"render", "--length", "0.05", "--tail", "0", "--state-out",
+                                      target, "silence", path("out.wav")});
+        ASSERT_EQ(1, render.exitCode) << render.err;
+        std::unique_ptr<BackgroundRun> editor;
+        {
+            DisplayVariable own(server.name());
+            editor = std::make_unique<BackgroundRun>(
+                std::vector<std::string>{"editor", "--state-out", target}, home.root());
+        }
+        ASSERT_TRUE(editor->started());
+        // A window that shows is closed, so that a run that opened it ends too. The wait is a
+        // bound against a broken run, not a timing check.
+        bool shown = false;
+        for (int i = 0; i < 2000 && !shown; ++i) {
+            siginfo_t exited{};
+            if (waitid(P_PID, id_t(editor->processId()), &exited, WEXITED | WNOHANG | WNOWAIT) ==
+                    0 &&
+                exited.si_pid != 0)
+                break;
+            if (const unsigned long window = findWindow(display, "Quellmark Duskvale")) {
+                shown = true;
+                closeWindow(display, window);
+                XSync(display, False);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const RunResult result = editor->finishWithin(60);
+        EXPECT_FALSE(shown) << "the window opened";
+        EXPECT_EQ(render.exitCode, result.exitCode);
+        EXPECT_EQ(render.err, result.err);
+        EXPECT_EQ("", result.out);
+    }
+    XCloseDisplay(display);
+    EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
 }
 
 } // namespace

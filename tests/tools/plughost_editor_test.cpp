@@ -2,6 +2,7 @@
 // edits that reach the state and the render, script errors, and the window form on an X
 // server driven with XTest.
 
+#include "support/FileSizeLimit.h"
 #include "support/XDisplayLock.h"
 #include "tools/support/EditorFixture.h"
 
@@ -99,6 +100,36 @@ TEST_F(PlughostEditor, WhenOneOutputCannotBeWrittenNoneTakesItsName) {
         EXPECT_TRUE(readText(path("shot.png")) == "old") << "the screenshot was replaced";
         EXPECT_TRUE(readText(path("state.bin")) == "old") << "the state file was replaced";
     }
+}
+
+// A write that fails at the end (a file size limit stands for a full disk) loses no record of
+// the edits: the changed controls are printed all the same, then the one line; the files at the
+// outputs' names stay as they were.
+TEST_F(PlughostEditor, WhenAWriteFailsAtTheEndTheChangesArePrintedAllTheSame) {
+    std::string name;
+    ViewControl knob = findKnob(name);
+    ASSERT_GT(knob.control, 0);
+    const std::string x = std::to_string(knob.x), y = std::to_string(knob.y);
+    const std::string up = std::to_string(knob.y - 40);
+    const std::string drag = script("press " + x + " " + y + "\ndrag " + x + " " + up +
+                                    "\nrelease " + x + " " + up + "\n");
+    writeBytes(path("shot.png"), {'o', 'l', 'd'});
+    writeBytes(path("state.bin"), {'o', 'l', 'd'});
+    RunResult result;
+    // Below the screenshot's size, above the preferences' the session may write.
+    runWithFileSizeLimit(1024, [&] {
+        result = run({"editor", "--screenshot", path("shot.png"), "--state-out", path("state.bin"),
+                      "--script", drag});
+    });
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
+    EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
+    EXPECT_EQ("plughost: cannot write screenshot " + path("shot.png") + ": File too large\n",
+              result.err);
+    EXPECT_TRUE(readText(path("shot.png")) == "old") << "the screenshot was replaced";
+    EXPECT_TRUE(readText(path("state.bin")) == "old") << "the state file was replaced";
+    for (const std::string& entry : folderEntries(home.root()))
+        EXPECT_NE('.', entry[0]) << entry;
 }
 
 TEST_F(PlughostEditor, WithoutADisplayTheWindowFormSaysSoInOneLine) {

@@ -241,6 +241,59 @@ TEST_P(PlughostOutputs, FilesThatLookLikeLeftoversButAreNotProvablyOursSurvive) 
         EXPECT_EQ(readText(path(name)), "notes") << name;
 }
 
+// An output that can never be written (its folder missing, a folder or a FIFO at its name) is
+// refused with a render's line before anything opens or plays: each run here would otherwise fail
+// later on its own, on a bundle that is not there or on an input cut short of its length.
+TEST(PlughostOutputsFirst, OneThatCanNeverBeWrittenIsRefusedBeforeTheRunStarts) {
+    TemporaryHome home;
+    ASSERT_EQ(mkfifo(home.path("fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(home.path("folder"));
+    writeFlac(home.path("whole.flac"), noise(2, 44100, 6));
+    const std::string whole = readText(home.path("whole.flac"));
+    writeBytes(home.path("cut.flac"),
+               std::vector<unsigned char>(whole.begin(), whole.begin() + long(whole.size() / 2)));
+    const std::string none = home.path("none.bundle");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments; // "{out}" stands for the output's path
+        const char* what;                   // the output, as the line names it
+    } runs[] = {
+        {"render",
+         {"render", "--tail", "0", "--state-out", "{out}", home.path("cut.flac"),
+          home.path("out.wav")},
+         "state file "},
+        {"editor",
+         {"editor", "--bundle", none, "--screenshot", home.path("shot.png"), "--state-out",
+          "{out}"},
+         "state file "},
+        {"screenshot", {"editor", "--bundle", none, "--screenshot", "{out}"}, "screenshot "},
+    };
+    const std::pair<const char*, const char*> targets[] = {
+        {"no/such/folder/out", "No such file or directory"},
+        {"folder", "it is a folder, not a regular file"},
+        {"fifo", "it is a FIFO, not a regular file"},
+    };
+    for (const auto& run : runs) {
+        for (const auto& [target, reason] : targets) {
+            SCOPED_TRACE(std::string(run.name) + " " + target);
+            std::vector<std::string> arguments = run.arguments;
+            std::replace(arguments.begin(), arguments.end(), std::string("{out}"),
+                         home.path(target));
+            const unsigned type = typeAt(home.path(target));
+            RunResult result = runPlughost(arguments, home.root());
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.err, std::string("plughost: cannot write ") + run.what +
+                                      home.path(target) + ": " + reason + "\n");
+            EXPECT_EQ(typeAt(home.path(target)), type);
+            EXPECT_TRUE(std::filesystem::is_empty(home.path("folder")));
+            EXPECT_FALSE(fileExists(home.path("out.wav")));
+            EXPECT_FALSE(fileExists(home.path("shot.png")));
+            for (const std::string& name : folderEntries(home.root()))
+                EXPECT_NE(name[0], '.') << name;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Each, PlughostOutputs, ::testing::ValuesIn(cOutputs),
                          [](const ::testing::TestParamInfo<Output>& info) {
                              return std::string(info.param.name);

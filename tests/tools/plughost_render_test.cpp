@@ -379,6 +379,42 @@ TEST_F(PlughostRender, TheSummarySaysSoWhenTheOutputIsNotFinite) {
     }
 }
 
+// Several samples that are not finite on a channel: the summary counts them all and gives the
+// time of the first of them, whatever follows.
+TEST_F(PlughostRender, TheSummaryGivesTheFirstOfSeveralSamplesThatAreNotFinite) {
+    const float nan = std::nanf("");
+    const struct {
+        const char* name;
+        std::vector<std::pair<size_t, float>> left, right; // frame and value
+        const char* leftLine;
+        const char* rightLine;
+    } cases[] = {
+        {"NaNsAtAQuarterAndAHalf",
+         {{11025, nan}, {22050, nan}},
+         {{11025, nan}, {22050, nan}},
+         "left   2 of 44100 samples are not finite (NaN or infinite), the first at 0.250000 s\n",
+         "right  2 of 44100 samples are not finite (NaN or infinite), the first at 0.250000 s\n"},
+        {"EachKindOnEachChannel",
+         {{4410, INFINITY}, {11025, nan}, {33075, -INFINITY}},
+         {{22050, nan}, {22051, -INFINITY}, {40000, INFINITY}, {44099, nan}},
+         "left   3 of 44100 samples are not finite (NaN or infinite), the first at 0.100000 s\n",
+         "right  4 of 44100 samples are not finite (NaN or infinite), the first at 0.500000 s\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Audio input = noise(2, 44100, 5);
+        for (const auto& [frame, value] : c.left)
+            input.channels[0][frame] = value;
+        for (const auto& [frame, value] : c.right)
+            input.channels[1][frame] = value;
+        writeAudio(path("bad.wav"), input);
+        RunResult result = run({"render", "--tail", "0", path("bad.wav"), path("out.wav")});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.err.find(c.leftLine), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.rightLine), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(PlughostRender, InfoListsTheGroupTheTypesAndEveryControl) {
     RunResult result = run({"info", "--bundle", builtBundle()});
     ASSERT_EQ(result.exitCode, 0) << result.err;

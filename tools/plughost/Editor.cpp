@@ -14,9 +14,9 @@
 namespace plughost {
 namespace {
 
-// The view drawn into the host's pixels as an RGB PNG, one of the run's outputs.
-void addScreenshot(OutputSet& outputs, const std::string& path,
-                   const std::vector<unsigned char>& rgba, int width, int height) {
+// The view drawn into the host's pixels, written as an RGB PNG.
+void writeScreenshot(OutputFile& file, const std::vector<unsigned char>& rgba, int width,
+                     int height) {
     std::vector<unsigned char> rgb;
     rgb.reserve(rgba.size() / 4 * 3);
     for (size_t i = 0; i + 3 < rgba.size(); i += 4)
@@ -24,15 +24,15 @@ void addScreenshot(OutputSet& outputs, const std::string& path,
     const std::string png = encodePng(width, height, rgb.data(), rgb.size());
     if (png.empty())
         throw HostError("cannot encode the screenshot");
-    OutputFile& file = outputs.add(path, "screenshot");
     file.write(std::vector<uint8_t>(png.begin(), png.end()));
     file.finish();
 }
 
 // Script time drives audio and the editor's clock alike, so a run repeats exactly. The keys
-// held at a press stay held until its release.
+// held at a press stay held until its release. Ends with the screenshot, the state and the
+// changes written.
 void runHeadless(EditorSession& session, const std::vector<ScriptAction>& script,
-                 const std::string& screenshot, OutputSet& outputs) {
+                 OutputFile& screenshot, OutputFile* state, OutputSet& outputs) {
     hostsdk::HostProcess* process = session.process();
     int32_t width = 0, height = 0;
     check(process, process->GetViewSize(&width, &height), "the plug-in has no view");
@@ -83,7 +83,7 @@ void runHeadless(EditorSession& session, const std::vector<ScriptAction>& script
         throw;
     }
     check(process, process->CloseView(), "the editor cannot close");
-    addScreenshot(outputs, screenshot, pixels, width, height);
+    session.finish(outputs, state, [&] { writeScreenshot(screenshot, pixels, width, height); });
 }
 
 } // namespace
@@ -97,15 +97,18 @@ void runEditor(const EditorOptions& options, const std::string& defaultBundle) {
         script = readEditorScript(options.script);
     const std::string bundlePath =
         options.session.bundle.empty() ? defaultBundle : options.session.bundle;
-    if (options.screenshot.empty()) {
+    // The outputs are checked as a render's are, and before anything opens: one that can never be
+    // written is refused before any editing.
+    OutputSet outputs;
+    OutputFile* screenshot =
+        options.screenshot.empty() ? nullptr : &outputs.add(options.screenshot, "screenshot");
+    OutputFile* state = addStateFile(outputs, options.session.stateOut);
+    if (!screenshot) {
         // From here a signal ends the session as closing the window does.
         EndSignals signals;
         std::unique_ptr<EditorWindow> window = EditorWindow::open(signals); // before the session
         EditorSession session(options, bundlePath);
-        const auto finish = [&session] {
-            OutputSet outputs;
-            session.finish(outputs);
-        };
+        const auto finish = [&] { session.finish(outputs, state); };
         std::string ended;
         {
             // The state lives in the plug-in: a signal still writes it while Xlib waits for a
@@ -120,9 +123,7 @@ void runEditor(const EditorOptions& options, const std::string& defaultBundle) {
             throw HostError(line);
     } else {
         EditorSession session(options, bundlePath);
-        OutputSet outputs;
-        runHeadless(session, script, options.screenshot, outputs);
-        session.finish(outputs);
+        runHeadless(session, script, *screenshot, state, outputs);
     }
 }
 

@@ -71,9 +71,21 @@ void EditorSession::noteOpeningValues() {
         session->process->GetControlValue(control, &openingValues[size_t(control - 1)]);
 }
 
-void EditorSession::finish(OutputSet& outputs) {
-    addStateFile(outputs, session->process, options.stateOut);
-    outputs.commit();
+void EditorSession::finish(OutputSet& outputs, OutputFile* state,
+                           const std::function<void()>& write) {
+    try {
+        if (write)
+            write();
+        writeStateFile(state, session->process);
+        outputs.commit();
+    } catch (const HostError&) {
+        printChanges();
+        throw;
+    }
+    printChanges();
+}
+
+void EditorSession::printChanges() const {
     for (int32_t control = 1; control <= numControls; ++control) {
         int32_t value = 0;
         session->process->GetControlValue(control, &value);

@@ -7,6 +7,7 @@
 #include "tools/plughost/Session.h"
 #include "tools/plughost/Signal.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,12 +35,16 @@ public:
 
     // The controls' values as the editor opens, against which the end is compared.
     void noteOpeningValues();
-    // Adds --state-out to the run's outputs, commits them all, then prints "NAME = VALUE" for
-    // each control whose value differs from its value when the editor opened (a control set
-    // and set back is not printed). Throws HostError.
-    void finish(OutputSet& outputs);
+    // Writes the run's outputs (`write` first, then the state into `state` unless it is null),
+    // commits them all, then prints "NAME = VALUE" for each control whose value differs from its
+    // value when the editor opened (a control set and set back is not printed). The changes are
+    // printed also when an output cannot be written, before the HostError goes on: they are the
+    // user's record of the edits. Throws HostError.
+    void finish(OutputSet& outputs, OutputFile* state, const std::function<void()>& write = {});
 
 private:
+    void printChanges() const;
+
     RenderOptions options;
     int sampleRate = 0;
     std::unique_ptr<Signal> input;

@@ -190,8 +190,13 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& arguments) {
                 return parseSessionOption(option, value, options);
             return true;
         });
-    if (positional.size() != 2)
+    if (positional.size() < 2)
         throw UsageError("render needs INPUT and OUTPUT");
+    if (const size_t extra = positional.size() - 2; extra > 0)
+        throw UsageError(
+            "render takes INPUT and OUTPUT only: " +
+            (extra == 1 ? std::string("one operand") : std::to_string(extra) + " operands") +
+            " too many, from \"" + positional[2] + "\"");
     options.input = fileName("INPUT", positional[0]);
     options.output = fileName("OUTPUT", positional[1]);
     return options;

@@ -161,7 +161,12 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
 
     const bool monoInput = session->monoInput();
 
+    // Both outputs are checked before the first frame: one that can never be written fails the run
+    // before it renders.
     WavWriter wav(options.output, rate);
+    OutputSet outputs;
+    outputs.include(wav.output());
+    OutputFile* state = addStateFile(outputs, options.stateOut);
     Level levels[2];
     std::mt19937 random(cBlockSeed);
     std::uniform_int_distribution<int> randomBlock(1, cMaxRandomBlock);
@@ -215,9 +220,7 @@ void render(const RenderOptions& options, const std::string& defaultBundle) {
 
     // Both files are complete before either takes its name; a failure leaves neither.
     wav.finish();
-    OutputSet outputs;
-    outputs.include(wav.output());
-    addStateFile(outputs, process, options.stateOut);
+    writeStateFile(state, process);
     outputs.commit();
 
     double seconds = double(total) / rate;

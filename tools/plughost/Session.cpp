@@ -148,12 +148,15 @@ std::unique_ptr<Session> openSession(const RenderOptions& options, const std::st
     return session;
 }
 
-void addStateFile(OutputSet& outputs, hostsdk::HostProcess* process, const std::string& path) {
-    if (path.empty())
+OutputFile* addStateFile(OutputSet& outputs, const std::string& path) {
+    return path.empty() ? nullptr : &outputs.add(path, "state file");
+}
+
+void writeStateFile(OutputFile* file, hostsdk::HostProcess* process) {
+    if (!file)
         return;
-    OutputFile& state = outputs.add(path, "state file");
-    state.write(saveState(process));
-    state.finish();
+    file->write(saveState(process));
+    file->finish();
 }
 
 } // namespace plughost

@@ -9,6 +9,7 @@
 
 namespace plughost {
 
+class OutputFile;
 class OutputSet;
 
 // One process of a bundle, released with the session.
@@ -41,8 +42,11 @@ void check(hostsdk::HostProcess* process, int32_t result, const std::string& wha
 std::unique_ptr<Session> openSession(const RenderOptions& options, const std::string& bundlePath,
                                      int rate);
 
-// The process's state as a new output of the run when --state-out names a path; throws
+// The state file --state-out names as a new output of the run, made before the run starts so that
+// one that can never be written is refused first; null when none is asked for. Throws HostError.
+OutputFile* addStateFile(OutputSet& outputs, const std::string& path);
+// Writes the process's state into the file and finishes it; nothing when it is null. Throws
 // HostError.
-void addStateFile(OutputSet& outputs, hostsdk::HostProcess* process, const std::string& path);
+void writeStateFile(OutputFile* file, hostsdk::HostProcess* process);
 
 } // namespace plughost

@@ -10,9 +10,6 @@
 #include "plugin/GenericPluginSettings.h"
 #include "support/FileContents.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdio>
 
 namespace editor_test {
@@ -37,18 +34,6 @@ std::string formatValue(float value) {
 }
 
 } // namespace
-
-void runWithFileSizeLimit(unsigned long bytes, const std::function<void()>& action) {
-    struct rlimit saved;
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-    struct rlimit limited = saved;
-    limited.rlim_cur = bytes;
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
-    action();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-}
 
 void fillEditorBundle(const TemporaryBundle& bundle) {
     writeTextFile(bundle.root() + "/Contents/Info.plist",

@@ -8,6 +8,7 @@
 #include "plugin/FloatPluginParameter.h"
 #include "plugin/GenericPlugin.h"
 #include "plugin/IndexedPluginParameter.h"
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,7 @@
 
 namespace editor_test {
 
-// Runs the action while no file may grow beyond the given size (and SIGXFSZ is ignored), so that
-// what it writes cannot be written in full.
-void runWithFileSizeLimit(unsigned long bytes, const std::function<void()>& action);
+using ::runWithFileSizeLimit;
 
 // Gives a bundle the Info.plist and the pictures the test editors load.
 void fillEditorBundle(const TemporaryBundle& bundle);

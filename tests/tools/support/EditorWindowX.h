@@ -34,6 +34,8 @@ void dragVertically(Display* display, const ShownWindow& shown, int x, int y, in
 // follow the running engine left out (maskLights); empty when they never settle.
 std::vector<unsigned char> settledPixels(Display* display, const ShownWindow& shown);
 
+// The top-level window titled `title`, or 0 while there is none.
+unsigned long findTopLevelWindow(Display* display, const std::string& title);
 // The editor's window inside the top-level window, or 0 while there is none.
 unsigned long editorViewWindow(Display* display, unsigned long window);
 // An XTest press and release at (x, y) of the window; the pointer stays there.

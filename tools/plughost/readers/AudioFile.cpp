@@ -2,6 +2,7 @@
 
 #include "tools/plughost/HostError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -101,9 +102,17 @@ bool AudioFileReader::countFrames() {
     long long count = 0;
     while (count <= limit) {
         sf_count_t got = sf_readf_float(file, interleaved.data(), sf_count_t(cMaxReadFrames));
+        count += std::max<sf_count_t>(got, 0);
+        // The decoder stops at damage or a cut as it does at the end; only its error, which the
+        // next read clears, tells them apart.
+        if (sf_error(file) != SF_ERR_NO_ERROR) {
+            const std::string problem = "audio file " + name + " is damaged or cut short after " +
+                                        std::to_string(count) + " frames (" + decoderError() + ")";
+            release();
+            throw HostError(problem);
+        }
         if (got <= 0)
             break;
-        count += got;
     }
     if (count > limit)
         return false;
@@ -111,6 +120,17 @@ bool AudioFileReader::countFrames() {
         cannotRead("its length is not given and it cannot be read again from its start");
     info.frames = count;
     return true;
+}
+
+// libsndfile's words for what its decoder met, without their "Error : " and full stop.
+std::string AudioFileReader::decoderError() const {
+    std::string text = sf_strerror(file);
+    const std::string prefix = "Error : ";
+    if (text.compare(0, prefix.size(), prefix) == 0)
+        text.erase(0, prefix.size());
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
 }
 
 void AudioFileReader::read(float* left, float* right, size_t count) {

@@ -13,7 +13,8 @@ namespace plughost {
 // An audio file read a block at a time: a mono file is heard on both channels. Its header is
 // checked before anything is allocated: a rate from cMinRate to cMaxRate, one or two channels,
 // at most cMaxRenderSeconds of audio. A FLAC stream whose header leaves its length open is read
-// through once to count its frames, no further than that limit.
+// through once to count its frames, no further than that limit; one that breaks off on the way
+// (damaged or cut short) is refused.
 class AudioFileReader {
 public:
     // Throws HostError naming the file; only a regular file is opened (a FIFO never waited for).
@@ -40,6 +41,7 @@ private:
     void check();
     bool knowsLength() const;
     bool countFrames();
+    std::string decoderError() const;
     void release();
     [[noreturn]] void cannotRead(const std::string& reason);
 
