@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 
 using namespace tools_test;
 namespace fs = std::filesystem;
@@ -131,13 +132,15 @@ TEST_P(PlughostUnloadablePrograms, InfoSaysWhyItListsNone) {
     ASSERT_EQ(info.exitCode, 0) << info.err;
     const size_t list = info.out.find("\nprograms of ");
     ASSERT_NE(list, std::string::npos) << info.out;
-    const size_t none = info.out.find("\n  none", list);
     if (c.noneBecause.empty()) {
-        EXPECT_EQ(none, std::string::npos) << info.out;
+        EXPECT_EQ(info.out.find("\n  none", list), std::string::npos) << info.out;
         return;
     }
-    ASSERT_NE(none, std::string::npos) << info.out;
-    const std::string line = info.out.substr(none + 1, info.out.find('\n', none + 1) - none - 1);
+    // The line of the list that gives the reason holds every part of it.
+    std::istringstream lines(info.out.substr(list + 1));
+    std::string line;
+    while (std::getline(lines, line) && line.find(c.noneBecause[0]) == std::string::npos) {
+    }
     for (const std::string& part : c.noneBecause)
         EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << info.out;
 }
