@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -32,10 +33,15 @@ int spawnProgram(const std::vector<std::string>& arguments, const std::string& o
         // program, calling only what a child of a threaded process may.
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // Should the user not reach the program (a build below a folder only root may enter),
+        // the run's error output says so.
+        const std::string failed =
+            "cannot start " + arguments[0] + " as user " + std::to_string(as->uid()) + "\n";
         pid_t pid = out >= 0 && err >= 0 ? fork() : -1;
         if (pid == 0) {
             if (dup2(out, STDOUT_FILENO) >= 0 && dup2(err, STDERR_FILENO) >= 0 && as->becomeUser())
                 execvp(argv[0], argv.data());
+            (void)!write(STDERR_FILENO, failed.data(), failed.size());
             _exit(127);
         }
         close(out);
