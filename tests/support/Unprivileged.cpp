@@ -136,8 +136,8 @@ void Unprivileged::handOver(const std::string& folder) const {
     // Only a tree of the test's own: below the temporary folder, never that folder itself.
     const fs::path temporary = fs::canonical(fs::temp_directory_path());
     const fs::path tree = fs::canonical(folder);
-    const auto [end, unused] = std::mismatch(temporary.begin(), temporary.end(), tree.begin());
-    (void)unused;
+    const auto end =
+        std::mismatch(temporary.begin(), temporary.end(), tree.begin(), tree.end()).first;
     if (end != temporary.end() || tree == temporary)
         throw std::invalid_argument(folder + " is no folder of a test's own");
     auto give = [this](const fs::path& path) {
