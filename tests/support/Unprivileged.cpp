@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,9 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -111,6 +115,60 @@ void writeAll(int fd, const std::string& text) {
     }
 }
 
+bool runnable(const fs::file_status& status) {
+    using fs::perms;
+    return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) !=
+           perms::none;
+}
+
+// Calls `visit` with `top` and everything below it, the status of what a link names: links are
+// followed, as the program that loads them does (a loop ends in an error of the file system).
+void walk(const fs::path& top,
+          const std::function<void(const fs::path& path, const fs::path& relative,
+                                   const fs::file_status& status)>& visit) {
+    const fs::file_status status = fs::status(top);
+    visit(top, fs::path(), status);
+    if (!fs::is_directory(status))
+        return;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(top, fs::directory_options::follow_directory_symlink))
+        visit(entry.path(), entry.path().lexically_relative(top), entry.status());
+}
+
+// The copies the runs as the user start, in one folder for the whole test program, removed by
+// the process that made it (not by a child of it that exits).
+struct Copies {
+    std::mutex lock;
+    fs::path folder;
+    pid_t maker = 0;
+    std::map<std::string, std::string> made;                            // original, copy
+    std::map<std::vector<std::string>, std::vector<std::string>> asked; // paths, as reached
+    ~Copies() {
+        std::error_code ignored;
+        if (!folder.empty() && getpid() == maker)
+            fs::remove_all(folder, ignored);
+    }
+};
+
+Copies& copies() {
+    static Copies all;
+    return all;
+}
+
+// A copy every user reaches: folders of mode 0755, programs 0755, other files 0644.
+void copyForAll(const fs::path& from, const fs::path& to) {
+    walk(from, [&](const fs::path& path, const fs::path& relative, const fs::file_status& status) {
+        const fs::path target = relative.empty() ? to : to / relative;
+        if (fs::is_directory(status)) {
+            fs::create_directory(target);
+            fs::permissions(target, fs::perms(0755));
+        } else {
+            fs::copy_file(path, target);
+            fs::permissions(target, fs::perms(runnable(status) ? 0755 : 0644));
+        }
+    });
+}
+
 } // namespace
 
 Unprivileged::Unprivileged() {
@@ -148,6 +206,75 @@ void Unprivileged::handOver(const std::string& folder) const {
     // The iterator does not follow links: a link is handed over, not what it names.
     for (const auto& entry : fs::recursive_directory_iterator(tree))
         give(entry.path());
+}
+
+std::vector<std::string> Unprivileged::reachable(const std::vector<std::string>& paths) const {
+    if (!switches())
+        return paths;
+    Copies& all = copies();
+    std::lock_guard<std::mutex> held(all.lock);
+    if (auto known = all.asked.find(paths); known != all.asked.end())
+        return known->second;
+    if (reaches(paths)) {
+        all.asked[paths] = paths;
+        return paths;
+    }
+    if (all.folder.empty()) {
+        // Below the temporary folder, where the test's own homes are, or else below /tmp:
+        // wherever the user may enter every folder of the path.
+        for (const fs::path& base : {fs::temp_directory_path(), fs::path("/tmp")}) {
+            std::string pattern = (base / "duskvale-reachable-XXXXXX").string();
+            if (!mkdtemp(pattern.data()))
+                continue;
+            fs::permissions(pattern, fs::perms(0755));
+            if (reaches({pattern})) {
+                all.folder = pattern;
+                all.maker = getpid();
+                break;
+            }
+            fs::remove(pattern);
+        }
+        if (all.folder.empty())
+            throw std::runtime_error("no folder for copies that user " + std::to_string(user) +
+                                     " reaches");
+    }
+    std::vector<std::string> reached;
+    for (const std::string& path : paths) {
+        if (!all.made.count(path)) {
+            const fs::path target = all.folder / fs::path(path).filename();
+            if (fs::exists(fs::symlink_status(target)))
+                throw std::invalid_argument("a copy named as " + path + " is there already");
+            copyForAll(path, target);
+            all.made[path] = target.string();
+        }
+        reached.push_back(all.made[path]);
+    }
+    all.asked[paths] = reached;
+    return reached;
+}
+
+bool Unprivileged::reaches(const std::vector<std::string>& paths) const {
+    // What the user needs, gathered here: the child only asks the kernel. Reading a path takes
+    // search permission on each folder above it as well.
+    std::vector<std::pair<std::string, int>> needed;
+    for (const std::string& path : paths)
+        walk(path, [&](const fs::path& each, const fs::path&, const fs::file_status& status) {
+            const bool folder = fs::is_directory(status);
+            needed.emplace_back(each.string(), folder || runnable(status) ? R_OK | X_OK : R_OK);
+        });
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error(std::string("cannot fork: ") + std::strerror(errno));
+    if (child == 0) {
+        bool all = becomeUser();
+        for (const auto& [path, mode] : needed)
+            all = all && faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
+        _exit(all ? 0 : 1);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool Unprivileged::becomeUser() const {

@@ -111,10 +111,14 @@ RunResult runReadingFifo(const std::vector<std::string>& arguments, const std::s
 RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch,
                       const Unprivileged* as) {
     const std::string peakFile = scratch + "/plughost.peak";
-    std::vector<std::string> all{DUSKVALE_PEAK_RUN, peakFile, DUSKVALE_PLUGHOST};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    if (as)
+    // plughost loads the bundle beside it: as the user, the three as that user reaches them.
+    std::vector<std::string> programs{DUSKVALE_PEAK_RUN, DUSKVALE_PLUGHOST, DUSKVALE_BUNDLE};
+    if (as) {
         as->handOver(scratch);
+        programs = as->reachable(programs);
+    }
+    std::vector<std::string> all{programs[0], peakFile, programs[1]};
+    all.insert(all.end(), arguments.begin(), arguments.end());
     RunResult result = finishPlughost(
         spawnProgram(all, scratch + "/plughost.out", scratch + "/plughost.err", as), scratch);
     const std::string peak = readText(peakFile);

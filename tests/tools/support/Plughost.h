@@ -16,7 +16,8 @@ struct RunResult {
 
 // Runs the built plughost with these arguments; its output goes to files in `scratch`. With `as`,
 // a permission case's run: where the tests run as root, the tree below `scratch` (the test's own
-// folder, its home in it) is handed to that user and plughost runs as that user.
+// folder, its home in it) is handed to that user and plughost runs as that user, from a copy of
+// it and the bundle where the user cannot reach the build.
 RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch,
                       const Unprivileged* as = nullptr);
 // The same in two steps, without the peak size: started (plughost's process id, or -1), then
