@@ -2,6 +2,7 @@
 #include "support/DeviceNodes.h"
 #include "support/FileContents.h"
 #include "support/TemporaryHome.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -142,21 +143,23 @@ TEST(BinaryFileWriter, WriteErrorFailsAndKeepsTheOldFile) {
     EXPECT_EQ(listFolder(folder), std::vector<std::string>{"preset.qmp"});
 }
 
+// File permissions do not bind root: as root, the writer runs as a user they bind.
 TEST(BinaryFileWriter, ReadOnlyFolderFailsAndKeepsTheOldFile) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the super-user";
     TemporaryHome home;
     const std::string folder = home.path("home");
     const std::string target = folder + "/preset.qmp";
     writeFileBytes(target, oldContent);
     chmod(folder.c_str(), 0555);
-    {
+    Unprivileged user;
+    user.handOver(home.root());
+    user.run([&] {
         BinaryFileWriter writer(target);
         writeNew(writer);
         EXPECT_FALSE(writer.commit());
-    }
+    });
     chmod(folder.c_str(), 0755);
     EXPECT_EQ(readFileBytes(target), oldContent);
+    EXPECT_EQ(listFolder(folder), std::vector<std::string>{"preset.qmp"});
 }
 
 // Presets, maps and preferences the user keeps elsewhere and links to: the link stays a link and

@@ -7,12 +7,14 @@
 #include "support/DeviceNodes.h"
 #include "support/FileContents.h"
 #include "support/TemporaryHome.h"
+#include "support/Unprivileged.h"
 
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -303,6 +305,8 @@ struct Unreadable {
     const char* skipWhy;                           // a reason to skip it here, or null
     std::function<void(const std::string&)> begin; // makes the store at that path unreadable
     std::function<void(const std::string&)> end;
+    const char* reason;       // as the line gives it
+    bool permissions = false; // a case that root's rights pass by: run as a user they bind
 };
 
 void PrintTo(const Unreadable& c, std::ostream* out) {
@@ -319,26 +323,35 @@ TEST_P(UnreadablePreferences, AreLeftAsTheyAreForTheRunWithOneLineSayingWhy) {
         GTEST_SKIP() << GetParam().skipWhy;
     writeStore("<key>Number</key><integer>7</integer>");
     const std::string before = readTextFile(storePath());
-    GetParam().begin(storePath());
-    const int read = reader()->serializeInt("Number", 0, -1);
-    bool written = true;
-    {
-        PreferencesWriter w(kId);
-        w.serializeInt("Fresh", 1);
-        written = w.synchronize();
-    }
-    GetParam().end(storePath());
-    EXPECT_EQ(read, -1);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(reader()->serializeInt("Number", 0, -1), -1);
-    writer()->serializeInt("Later", 2);
-    EXPECT_TRUE(readTextFile(storePath()) == before) << readTextFile(storePath());
-    EXPECT_EQ(
-        listFolder(home.path("config")),
-        (std::vector<std::string>{std::string(kId) + ".plist", std::string(kId) + ".plist.lock"}));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(storePath() + " cannot be read"), std::string::npos) << messages[0];
-    EXPECT_EQ(messages[0].find('\n'), std::string::npos);
+    auto run = [&] {
+        GetParam().begin(storePath());
+        const int read = reader()->serializeInt("Number", 0, -1);
+        bool written = true;
+        {
+            PreferencesWriter w(kId);
+            w.serializeInt("Fresh", 1);
+            written = w.synchronize();
+        }
+        GetParam().end(storePath());
+        EXPECT_EQ(read, -1);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(reader()->serializeInt("Number", 0, -1), -1);
+        writer()->serializeInt("Later", 2);
+        EXPECT_TRUE(readTextFile(storePath()) == before) << readTextFile(storePath());
+        EXPECT_EQ(listFolder(home.path("config")),
+                  (std::vector<std::string>{std::string(kId) + ".plist",
+                                            std::string(kId) + ".plist.lock"}));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(storePath() + " cannot be read (" + GetParam().reason + ")"),
+                  std::string::npos)
+            << messages[0];
+        EXPECT_EQ(messages[0].find('\n'), std::string::npos);
+    };
+    if (!GetParam().permissions)
+        return run();
+    Unprivileged user;
+    user.handOver(home.root());
+    user.run(run);
 }
 
 rlimit savedFileLimit;
@@ -354,9 +367,18 @@ constexpr const char* cNeedsDescriptors = nullptr;
 INSTANTIATE_TEST_SUITE_P(
     Stores, UnreadablePreferences,
     ::testing::Values(
-        Unreadable{"PermissionDenied", geteuid() == 0 ? "root reads a file of mode 000" : nullptr,
-                   [](const std::string& path) { chmod(path.c_str(), 0); },
-                   [](const std::string& path) { chmod(path.c_str(), 0644); }},
+        Unreadable{
+            "PermissionDenied", nullptr, [](const std::string& path) { chmod(path.c_str(), 0); },
+            [](const std::string& path) { chmod(path.c_str(), 0644); }, "Permission denied", true},
+        // The folder that holds the store cannot be looked into: the store is there all the same.
+        Unreadable{"FolderPermissionDenied", nullptr,
+                   [](const std::string& path) {
+                       chmod(std::filesystem::path(path).parent_path().c_str(), 0);
+                   },
+                   [](const std::string& path) {
+                       chmod(std::filesystem::path(path).parent_path().c_str(), 0755);
+                   },
+                   "Permission denied", true},
         // Fails for every user, root too: no file descriptor is left to open the store with.
         Unreadable{"NoFileDescriptorLeft", cNeedsDescriptors,
                    [](const std::string&) {
@@ -367,7 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
                        limit.rlim_cur = rlim_t(lowest);
                        setrlimit(RLIMIT_NOFILE, &limit);
                    },
-                   [](const std::string&) { setrlimit(RLIMIT_NOFILE, &savedFileLimit); }}),
+                   [](const std::string&) { setrlimit(RLIMIT_NOFILE, &savedFileLimit); },
+                   "Too many open files"}),
     [](const ::testing::TestParamInfo<Unreadable>& info) { return std::string(info.param.name); });
 
 TEST_F(Preferences, AnEmptyStoreIsReplacedWithoutAMessage) {

@@ -1,5 +1,7 @@
 #include "support/OwnXServer.h"
 
+#include "support/Unprivileged.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -19,12 +22,32 @@ constexpr int cLongestStartMilliseconds = 20000;
 } // namespace
 
 int spawnProgram(const std::vector<std::string>& arguments, const std::string& outPath,
-                 const std::string& errPath) {
+                 const std::string& errPath, const Unprivileged* as) {
     std::vector<std::string> all = arguments;
     std::vector<char*> argv;
     for (std::string& argument : all)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    if (as && as->switches()) {
+        // posix_spawn cannot change the user: a child of its own does, before it starts the
+        // program, calling only what a child of a threaded process may.
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // Should the user not reach the program (a build below a folder only root may enter),
+        // the run's error output says so.
+        const std::string failed =
+            "cannot start " + arguments[0] + " as user " + std::to_string(as->uid()) + "\n";
+        pid_t pid = out >= 0 && err >= 0 ? fork() : -1;
+        if (pid == 0) {
+            if (dup2(out, STDOUT_FILENO) >= 0 && dup2(err, STDERR_FILENO) >= 0 && as->becomeUser())
+                execvp(argv[0], argv.data());
+            (void)!write(STDERR_FILENO, failed.data(), failed.size());
+            _exit(127);
+        }
+        close(out);
+        close(err);
+        return pid > 0 ? int(pid) : -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),

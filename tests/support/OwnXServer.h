@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+class Unprivileged;
+
 // Starts the program arguments[0] (a path, or a name looked up on PATH) with its standard output
-// and error going to files; its process id, or -1.
+// and error going to files; its process id, or -1. With `as`, it runs as that user where the
+// tests run as root (the files are opened before, as root).
 int spawnProgram(const std::vector<std::string>& arguments, const std::string& outPath,
-                 const std::string& errPath);
+                 const std::string& errPath, const Unprivileged* as = nullptr);
 
 class OwnXServer {
 public:

@@ -1,6 +1,7 @@
 #include "foundation/SettingSerializer.h"
 #include "foundation/VersionInfo.h"
 #include "support/TemporaryHome.h"
+#include "support/Unprivileged.h"
 #include "tools/support/Plughost.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <unistd.h>
 
 using namespace tools_test;
@@ -20,21 +23,20 @@ namespace {
 // In a TemporaryHome there is no Music folder, so the presets live below Documents.
 const char* const cDocuments = "home/Documents";
 const char* const cPresetRoot = "home/Documents/Quellmark/Duskvale";
+const char* const cDataFolder = "data/Quellmark/Duskvale";
 const char* const cInstallFailed = "could not all be installed";
 const char* const cProgramsHeading =
     "programs of the home in use (number, bank/program, folder/name) in ";
 const char* const cStoppedShort = "the plug-in's scan of its presets stopped at its time budget";
 
-std::string factoryRoot() {
-    return builtBundle() + "/Contents/Resources/FactoryPresets";
-}
-
-// Every factory preset file, relative to the factory folder.
-std::vector<std::string> factoryFiles() {
+// Every file of a folder of the bundle's resources (the factory presets, the application data),
+// relative to that folder.
+std::vector<std::string> bundleFiles(const std::string& resources) {
+    const std::string root = builtBundle() + "/Contents/Resources/" + resources;
     std::vector<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(factoryRoot()))
+    for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file())
-            files.push_back(fs::relative(entry.path(), factoryRoot()).string());
+            files.push_back(fs::relative(entry.path(), root).string());
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -61,7 +63,7 @@ public:
         return path(cPresetRoot) + "/" + relative;
     }
     RunResult run(const std::vector<std::string>& arguments) {
-        return runPlughost(arguments, home.root());
+        return runPlughost(arguments, home.root(), unprivileged ? &*unprivileged : nullptr);
     }
     // A first start, which installs the factory presets.
     void start() {
@@ -90,16 +92,19 @@ public:
 
 protected:
     TemporaryHome home;
+    // Set for a case that rests on permissions: plughost then runs as a user they bind.
+    std::optional<Unprivileged> unprivileged;
 };
 
-// A table's cases; those that rest on permissions cannot happen to root.
+// A table's cases; those that rest on permissions, which do not bind root, run plughost as an
+// unprivileged user where the tests run as root.
 template <class Case>
 class PlughostProgramCases : public PlughostPrograms, public ::testing::WithParamInterface<Case> {
 public:
     void SetUp() override {
         PlughostPrograms::SetUp();
-        if (this->GetParam().permissions && geteuid() == 0)
-            GTEST_SKIP() << "root reads and writes whatever the permissions say";
+        if (this->GetParam().permissions)
+            unprivileged.emplace();
     }
 };
 
@@ -109,8 +114,10 @@ struct UnloadableCase {
     const char* name;
     int program;
     std::function<void(const PlughostPrograms&, const std::string& root)> damage;
-    std::vector<std::string> message;     // parts of the one line
-    bool permissions = false;             // a case that root's rights pass by
+    std::vector<std::string> message; // parts of the one line
+    bool permissions = false;         // a case that root's rights pass by
+    // Where the folder yields no program: parts of info's line that says why.
+    std::vector<std::string> noneBecause = {};
     std::vector<std::string> absent = {}; // what the line must not say
 };
 
@@ -135,6 +142,29 @@ TEST_P(PlughostUnloadablePrograms, FailWithOneLineAndWriteNothing) {
     for (const std::string& part : c.absent)
         EXPECT_EQ(result.err.find(part), std::string::npos) << part << "\n" << result.err;
     EXPECT_EQ(folderEntries(path("out")), std::vector<std::string>{});
+}
+
+// info says why it lists no program where the folder yields none; where it does, the others
+// are still listed.
+TEST_P(PlughostUnloadablePrograms, InfoSaysWhyItListsNone) {
+    const UnloadableCase& c = GetParam();
+    start();
+    c.damage(*this, path(cPresetRoot));
+    RunResult info = run({"info"});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    const size_t list = info.out.find("\nprograms of ");
+    ASSERT_NE(list, std::string::npos) << info.out;
+    if (c.noneBecause.empty()) {
+        EXPECT_EQ(info.out.find("\n  none", list), std::string::npos) << info.out;
+        return;
+    }
+    // The line of the list that gives the reason holds every part of it.
+    std::istringstream lines(info.out.substr(list + 1));
+    std::string line;
+    while (std::getline(lines, line) && line.find(c.noneBecause[0]) == std::string::npos) {
+    }
+    for (const std::string& part : c.noneBecause)
+        EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << info.out;
 }
 
 const char* const cProgram3 = "Dub/Filtered Dub Delay.qmp";
@@ -177,26 +207,42 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const PlughostPrograms&, const std::string&) {},
                        {"--program 18 (0/18): the plug-in has 18 programs, 0 to 17 in "},
                        false,
+                       {},
                        {"fresh home"}},
         UnloadableCase{
             "PresetFolderGone",
             3,
             [](const PlughostPrograms&, const std::string& root) { fs::remove_all(root); },
             {"--program 3 (0/3): the plug-in has 0 programs", "/Quellmark/Duskvale does not exist",
-             "/Duskvale/Dub/Filtered Dub Delay.qmp, which is not there"}},
+             "/Duskvale/Dub/Filtered Dub Delay.qmp, which is not there"},
+            false,
+            {"/Quellmark/Duskvale does not exist"}},
         UnloadableCase{
             "PresetFolderAFile",
             3,
             [](const PlughostPrograms&, const std::string& root) { replaceByFile(root); },
             {"--program 3 (0/3): the plug-in has 0 programs",
-             "/Quellmark/Duskvale is not a folder"}},
+             "/Quellmark/Duskvale is not a folder"},
+            false,
+            {"/Quellmark/Duskvale is not a folder"}},
+        UnloadableCase{"PresetFolderUnreadable",
+                       3,
+                       [](const PlughostPrograms&, const std::string& root) {
+                           fs::permissions(root, fs::perms::none);
+                       },
+                       {"--program 3 (0/3): the plug-in has 0 programs",
+                        "/Quellmark/Duskvale/ cannot be read: Permission denied"},
+                       true,
+                       {"/Quellmark/Duskvale/ cannot be read: Permission denied"}},
         UnloadableCase{
             "DocumentsAFile",
             0,
             [](const PlughostPrograms& test, const std::string&) {
                 replaceByFile(test.path(cDocuments));
             },
-            {"--program 0 (0/0): the plug-in has 0 programs", "home/Documents is not a folder"}}));
+            {"--program 0 (0/0): the plug-in has 0 programs", "home/Documents is not a folder"},
+            false,
+            {"home/Documents is not a folder"}}));
 
 // A folder of the user's own that sorts first shifts every number: info lists the store as
 // --program counts it, and --program 0 plays what info lists as 0.
@@ -223,12 +269,14 @@ TEST_F(PlughostPrograms, InfoListsTheHomesProgramsAsProgramNumbersThem) {
 }
 
 // A factory install that fails is reported once, recorded as not done, and tried again at the
-// next start, which installs what is missing and keeps every file the user already had.
+// next start, which installs what is missing (the presets and the application data) and keeps
+// every file the user already had.
 struct InstallCase {
     const char* name;
     std::function<void(const PlughostPrograms&)> breakHome;
     std::function<void(const PlughostPrograms&)> mendHome;
     bool permissions = false;
+    const char* failed = cPresetRoot; // the folder the line names
 };
 
 void PrintTo(const InstallCase& c, std::ostream* out) {
@@ -244,7 +292,7 @@ TEST_P(PlughostFactoryInstall, IsRetriedAtTheNextStartKeepingTheUsersFiles) {
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(countOf(first.err, cInstallFailed), 1u) << first.err;
     EXPECT_EQ(std::count(first.err.begin(), first.err.end(), '\n'), 1) << first.err;
-    EXPECT_NE(first.err.find(path(cPresetRoot)), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find(path(c.failed)), std::string::npos) << first.err;
 
     c.mendHome(*this);
     fs::create_directories(preset("Dub"));
@@ -252,8 +300,12 @@ TEST_P(PlughostFactoryInstall, IsRetriedAtTheNextStartKeepingTheUsersFiles) {
     RunResult second = run({"info"});
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.err, "");
-    for (const std::string& file : factoryFiles())
+    for (const std::string& file : bundleFiles("FactoryPresets"))
         EXPECT_TRUE(fileExists(preset(file))) << file;
+    const std::vector<std::string> data = bundleFiles("ApplicationData");
+    EXPECT_FALSE(data.empty());
+    for (const std::string& file : data)
+        EXPECT_TRUE(fileExists(path(cDataFolder) + "/" + file)) << file;
     EXPECT_EQ(readText(preset(cProgram3)), "the user's own");
     EXPECT_NE(second.out.find("\n  17  (0/17)     Default Setting\n"), std::string::npos)
         << second.out;
@@ -280,7 +332,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const PlughostPrograms& t) {
                         fs::permissions(t.path(cDocuments), fs::perms::owner_all);
                     },
-                    true}));
+                    true},
+        InstallCase{"VendorDataFolderAFile",
+                    [](const PlughostPrograms& t) { replaceByFile(t.path("data/Quellmark")); },
+                    [](const PlughostPrograms& t) { fs::remove(t.path("data/Quellmark")); }, false,
+                    cDataFolder}));
 
 // What info lists, line by line after its heading: each program's folder/name.
 std::vector<std::string> listedPrograms(const std::string& out) {

@@ -1,6 +1,7 @@
 #include "tools/support/Plughost.h"
 
 #include "support/OwnXServer.h"
+#include "support/Unprivileged.h"
 
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -107,12 +108,19 @@ RunResult runReadingFifo(const std::vector<std::string>& arguments, const std::s
 
 // Started through peak_run, which measures plughost's process alone: the pages of this process,
 // which may be large by now, would count as plughost's own had it been started from here.
-RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch) {
+RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch,
+                      const Unprivileged* as) {
     const std::string peakFile = scratch + "/plughost.peak";
-    std::vector<std::string> all{DUSKVALE_PEAK_RUN, peakFile, DUSKVALE_PLUGHOST};
+    // plughost loads the bundle beside it: as the user, the three as that user reaches them.
+    std::vector<std::string> programs{DUSKVALE_PEAK_RUN, DUSKVALE_PLUGHOST, DUSKVALE_BUNDLE};
+    if (as) {
+        as->handOver(scratch);
+        programs = as->reachable(programs);
+    }
+    std::vector<std::string> all{programs[0], peakFile, programs[1]};
     all.insert(all.end(), arguments.begin(), arguments.end());
     RunResult result = finishPlughost(
-        spawnProgram(all, scratch + "/plughost.out", scratch + "/plughost.err"), scratch);
+        spawnProgram(all, scratch + "/plughost.out", scratch + "/plughost.err", as), scratch);
     const std::string peak = readText(peakFile);
     result.peakKilobytes = peak.empty() ? -1 : std::atol(peak.c_str());
     std::remove(peakFile.c_str());

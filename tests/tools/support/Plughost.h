@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+class Unprivileged;
+
 namespace tools_test {
 
 struct RunResult {
@@ -12,8 +14,12 @@ struct RunResult {
     long peakKilobytes = 0; // plughost's peak resident size, -1 unknown (runPlughost only)
 };
 
-// Runs the built plughost with these arguments; its output goes to files in `scratch`.
-RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch);
+// Runs the built plughost with these arguments; its output goes to files in `scratch`. With `as`,
+// a permission case's run: where the tests run as root, the tree below `scratch` (the test's own
+// folder, its home in it) is handed to that user and plughost runs as that user, from a copy of
+// it and the bundle where the user cannot reach the build.
+RunResult runPlughost(const std::vector<std::string>& arguments, const std::string& scratch,
+                      const Unprivileged* as = nullptr);
 // The same in two steps, without the peak size: started (plughost's process id, or -1), then
 // waited for.
 int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch);
