@@ -14,6 +14,10 @@ enum class DisplayAnswer {
     unknown      // a display name this does not understand: only Xlib can tell
 };
 
+// How long a connection found lost waits to learn whether its server still answers: a server
+// that does means another client closed the connection (XKillClient, xkill).
+constexpr int cLostConnectionProbeMilliseconds = 2000;
+
 // displayName as $DISPLAY gives it (":N", ":N.S", "unix:N", "HOST:N", "tcp/HOST:N"). Waits at
 // most `milliseconds`, less once wakeDescriptor (-1: none) is readable.
 DisplayAnswer probeDisplay(const std::string& displayName, int milliseconds,

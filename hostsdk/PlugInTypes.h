@@ -29,5 +29,5 @@ constexpr ComponentResult cPlugInErrMidiUnavailable = -7154; // the host offers 
 constexpr ComponentResult cPlugInErrNoTransport = -7155;     // the host gave no transport
 constexpr ComponentResult cPlugInErrUnknownType = -7156;     // no effect type with that ID
 constexpr ComponentResult cPlugInErrChunkRejected = -7157;   // a chunk that cannot be taken
-constexpr ComponentResult cPlugInErrUnsupported = -7159;     // the plug-in does not offer it
 constexpr ComponentResult cPlugInErrNoView = -7158;          // no view, or not one that can
+constexpr ComponentResult cPlugInErrUnsupported = -7159;     // the plug-in does not offer it

@@ -92,8 +92,8 @@ Display* openDisplay(const std::string& name) {
 } // namespace
 
 bool X11Connection::serverAnswers() const {
-    constexpr int cLongestWait = 2000;
-    return probeDisplay(DisplayString(display), cLongestWait) == DisplayAnswer::answers;
+    return probeDisplay(DisplayString(display), cLostConnectionProbeMilliseconds) ==
+           DisplayAnswer::answers;
 }
 
 X11Connection::X11Connection(const std::string& displayName)

@@ -3,7 +3,6 @@
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/Options.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -125,10 +125,6 @@ std::jmp_buf openingLost;
     std::longjmp(openingLost, 1);
 }
 
-// A connection killed by another client (XKillClient, xkill) is lost as one whose server went;
-// whether the server still takes a connection tells them apart, asked within this bound.
-constexpr int cLossProbeMilliseconds = 2000;
-
 Display* openDisplay() {
     XSetIOErrorHandler(&leaveOpening);
     Display* volatile display = nullptr;
@@ -273,7 +269,7 @@ std::string EditorWindow::displayName() const {
 }
 
 std::string EditorWindow::lossMessage() const {
-    if (probeDisplay(displayName(), cLossProbeMilliseconds) == DisplayAnswer::answers)
+    if (probeDisplay(displayName(), cLostConnectionProbeMilliseconds) == DisplayAnswer::answers)
         return "another X client closed the editor's connection";
     return "the X display " + displayName() + " closed";
 }
