@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -88,6 +87,3 @@ void BinaryDataWriter::writeFloat(float value) {
 bool BinaryDataWriter::good() const {
     return stream && !stream->fail();
 }
-
-BinaryFileReader::BinaryFileReader(const std::string& path)
-    : BinaryDataReader(new std::ifstream(path, std::ios::in | std::ios::binary)) {}

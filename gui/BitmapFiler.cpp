@@ -1,8 +1,9 @@
 #include "gui/BitmapFiler.h"
 
-#include <fstream>
 #include <memory>
+#include <sstream>
 
+#include "foundation/ReadableFile.h"
 #include "foundation/System.h"
 #include "gui/Bitmap.h"
 #include "gui/PNGFiler.h"
@@ -14,6 +15,9 @@ namespace gui {
 [[gnu::used]] static BitmapFilerFactory* const sLinkedPNGReader = &sPNGFilerFactory;
 
 float Bitmap::sContrast = 1.0f;
+
+// Far beyond any skin; a larger file is not read at all.
+constexpr uint64_t kMaxBitmapFileBytes = 16 * 1024 * 1024;
 
 void BitmapFiler::writeLineToBitmap(int y, Color* row) {
     target->writeLine(y, row);
@@ -44,7 +48,10 @@ void Bitmap::loadFromResource(const std::string& name) {
 }
 
 void Bitmap::loadFromFile(const std::string& path) {
-    std::ifstream stream(path, std::ios::in | std::ios::binary);
+    // A file that cannot be read leaves nothing to load, which no format takes.
+    std::string contents;
+    readWholeFile(path, contents, kMaxBitmapFileBytes);
+    std::istringstream stream(std::move(contents));
     loadFromStream(stream);
 }
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <new>
-#include <unistd.h>
 
 namespace {
 
@@ -19,27 +18,23 @@ std::string folderName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a module was loaded from. A host loads it through the descriptor it checked the file
-// on (/proc/self/fd/N), so that the file loaded is the one checked; the descriptor leads to it.
-std::string loadedFile(const char* name) {
-    const std::string byDescriptor = "/proc/self/fd/";
-    if (std::strncmp(name, byDescriptor.c_str(), byDescriptor.size()) != 0)
-        return name;
-    char target[4096];
-    ssize_t length = readlink(name, target, sizeof target);
-    return length > 0 && size_t(length) < sizeof target ? std::string(target, size_t(length))
-                                                        : std::string(name);
+// The bundle the host loaded this module from; empty when no host said.
+std::string& hostBundlePath() {
+    static std::string path;
+    return path;
 }
 
 // The bundle that holds this module, or empty when the module is not inside one (a program
 // linked with the library itself).
 const std::string& moduleBundlePath() {
+    if (!hostBundlePath().empty())
+        return hostBundlePath();
     static const std::string path = [] {
         Dl_info info{};
         if (!dladdr(reinterpret_cast<void*>(&CFBundleGetBundleWithIdentifier), &info) ||
             !info.dli_fname)
             return std::string();
-        std::string platformFolder = parentFolder(loadedFile(info.dli_fname));
+        std::string platformFolder = parentFolder(info.dli_fname);
         std::string contents = parentFolder(platformFolder);
         if (folderName(platformFolder) != "Linux" || folderName(contents) != "Contents")
             return std::string();
@@ -69,6 +64,11 @@ CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef identifier) {
         readInfoPlistString(path, "CFBundleIdentifier") != identifier->text)
         return nullptr;
     return reinterpret_cast<CFBundleRef>(const_cast<char*>(path.c_str()));
+}
+
+void setHostBundlePath(const char* bundlePath) {
+    if (hostBundlePath().empty() && bundlePath)
+        hostBundlePath() = bundlePath;
 }
 
 CFStringRef createCFString(const std::string& text) {

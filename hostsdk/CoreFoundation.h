@@ -32,8 +32,13 @@ CFStringRef CFStringCreateWithCString(const void* allocator, const char* text,
 void CFRelease(CFTypeRef object);
 
 // The loaded bundle whose Info.plist declares that CFBundleIdentifier, or null. The loaded
-// bundle is the one that holds this module: <bundle>/Contents/Linux/<name>.so.
+// bundle is the one the host loaded this module from (setHostBundlePath), or else the one that
+// holds this module's file: <bundle>/Contents/Linux/<name>.so.
 CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef identifier);
+
+// The bundle folder the host says it loaded this module from; the first one told holds for the
+// life of the process, as bundle references point at it.
+void setHostBundlePath(const char* bundlePath);
 
 // The system's helper: a new CoreFoundation string of the text; the caller releases it.
 CFStringRef createCFString(const std::string& text);

@@ -1,41 +1,13 @@
 #include "hostsdk/HostBundle.h"
 
-#include <cerrno>
-#include <cstring>
+#include "foundation/ReadableFile.h"
+
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <link.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hostsdk {
 namespace {
-
-constexpr const char* cNotRegular = "not a regular file";
-
-// A file of the bundle, opened only when it is a regular file: a FIFO would hang the loader (or
-// the plug-in reading its Info.plist) waiting for a writer, and a device could be acted on by
-// opening it. What stands at the name is looked at before it is opened, so that a device there is
-// never opened, and what was opened is looked at again, so that nothing put at the name in
-// between is taken. The descriptor, or -1 with `problem` saying why.
-int openRegularFile(const std::string& path, std::string& problem) {
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        problem = cNotRegular;
-        return -1;
-    }
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        problem = std::strerror(errno);
-        return -1;
-    }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        problem = cNotRegular;
-        return -1;
-    }
-    return fd;
-}
 
 // The name the loader opens the file by: the descriptor's own, so that the file loaded is the one
 // looked at. No two libraries loaded at once share it, as a library loaded by it keeps its
@@ -56,12 +28,26 @@ bool loadedAs(const std::string& name) {
     return same;
 }
 
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The bundle folder as the plug-in is told it: absolute, as the plug-in hands its files' paths to
+// other programs (the help to the browser).
+std::string bundleFolder(const std::string& bundlePath) {
+    std::string path = withoutTrailingSlashes(bundlePath);
+    if (path.empty() || path[0] == '/')
+        return path;
+    char folder[4096];
+    return getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : path;
+}
+
 } // namespace
 
 std::string HostBundle::getLibraryPath(const std::string& bundlePath) {
-    std::string path = bundlePath;
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+    const std::string path = withoutTrailingSlashes(bundlePath);
     size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string suffix = ".bundle";
@@ -75,21 +61,21 @@ bool HostBundle::open(const std::string& bundlePath) {
     close();
     error.clear();
     std::string libraryPath = getLibraryPath(bundlePath);
-    // A missing Info.plist is left to the plug-in to report.
+    // A missing Info.plist is left to the plug-in to report. The bundle's files are opened only
+    // as the plug-in's readers open them: what stands at the name is looked at first, so that a
+    // device there is never opened, and what was opened is checked again.
     const std::string plistPath = bundlePath + "/Contents/Info.plist";
-    std::string problem;
-    int plist = openRegularFile(plistPath, problem);
-    if (plist >= 0)
-        ::close(plist);
-    else if (problem == cNotRegular) {
-        error = "Cannot load " + plistPath + ": " + problem;
+    ReadableFile plist(plistPath);
+    if (plist.getProblem() == ReadableFile::notARegularFile) {
+        error = "Cannot load " + plistPath + ": " + plist.describeProblem();
         return false;
     }
-    libraryFile = openRegularFile(libraryPath, problem);
-    if (libraryFile < 0) {
-        error = "Cannot load " + libraryPath + ": " + problem;
+    ReadableFile file(libraryPath);
+    if (!file.isOpen()) {
+        error = "Cannot load " + libraryPath + ": " + file.describeProblem();
         return false;
     }
+    libraryFile = file.releaseDescriptor();
     const std::string loaded = descriptorPath(libraryFile);
     library = dlopen(loaded.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
@@ -107,8 +93,11 @@ bool HostBundle::open(const std::string& bundlePath) {
         close();
         return false;
     }
+    // The plug-in finds its bundle where it was loaded from, whatever its library links to.
+    const std::string folder = bundleFolder(bundlePath);
     char text[512] = {};
-    if (entry(cHostInterfaceVersion, &module, text, int32_t(sizeof(text))) != 0 || !module) {
+    if (entry(cHostInterfaceVersion, &module, text, int32_t(sizeof(text)), folder.c_str()) != 0 ||
+        !module) {
         error = std::string("The plug-in failed to start: ") + text;
         module = nullptr;
         close();

@@ -16,7 +16,7 @@
 
 namespace hostsdk {
 
-constexpr int32_t cHostInterfaceVersion = 3;
+constexpr int32_t cHostInterfaceVersion = 4;
 constexpr const char cEntryPointName[] = "PlugInEntry";
 
 enum ControlKind : int32_t {
@@ -225,11 +225,15 @@ protected:
 };
 
 // The entry point: noErr and the module, or a failure code with a text in errorText
-// (errorSize bytes, always terminated).
+// (errorSize bytes, always terminated). bundlePath: the bundle folder the host loaded the library
+// from, where the plug-in finds its Info.plist and resources whatever the library links to; null
+// leaves the plug-in to find its bundle from its own path. It comes last, so that a host or a
+// plug-in of another interface version still meets the version and the error text where it
+// expects them, and is refused cleanly.
 using PlugInEntryProc = int32_t (*)(int32_t interfaceVersion, PlugInModule** module,
-                                    char* errorText, int32_t errorSize);
+                                    char* errorText, int32_t errorSize, const char* bundlePath);
 
 } // namespace hostsdk
 
 extern "C" int32_t PlugInEntry(int32_t interfaceVersion, hostsdk::PlugInModule** module,
-                               char* errorText, int32_t errorSize);
+                               char* errorText, int32_t errorSize, const char* bundlePath);

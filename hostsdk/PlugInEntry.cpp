@@ -1,5 +1,6 @@
 // The bundle's one exported symbol: the host enters here and receives the plug-in's module.
 
+#include "hostsdk/CoreFoundation.h"
 #include "hostsdk/EffectGroup.h"
 #include "hostsdk/HostCalls.h"
 #include "hostsdk/HostInterface.h"
@@ -9,7 +10,7 @@
 
 extern "C" __attribute__((visibility("default"))) int32_t
 PlugInEntry(int32_t interfaceVersion, hostsdk::PlugInModule** module, char* errorText,
-            int32_t errorSize) {
+            int32_t errorSize, const char* bundlePath) {
     hostsdk::ErrorText error;
     ComponentResult result = hostsdk::guard(error, [&] {
         if (!module) {
@@ -23,6 +24,7 @@ PlugInEntry(int32_t interfaceVersion, hostsdk::PlugInModule** module, char* erro
                           .c_str());
             return cPlugInErrBadArgument;
         }
+        setHostBundlePath(bundlePath);
         CEffectGroup* group = CProcessGroup::CreateProcessGroup();
         if (!group) {
             error.set("The plug-in made no group");

@@ -1,9 +1,10 @@
 #include "foundation/BinaryData.h"
+#include "foundation/ReadableFile.h"
 #include "foundation/System.h"
 #include "platform/posix/BundleFiles.h"
 
 #include <atomic>
-#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@ namespace {
 
 // A path buffer of this many bytes takes the resource path; a longer path is not handed out.
 constexpr size_t kMaxPathBytes = 1024;
+// Far beyond any resource the bundle ships; a larger one is not read at all.
+constexpr uint64_t kMaxResourceBytes = 16 * 1024 * 1024;
 
 std::atomic<void*> moduleInstance{nullptr};
 
@@ -79,11 +82,8 @@ std::string getResourcePath(const std::string& name) {
 
 std::istream* createResourceStream(const std::string& name) {
     std::string path = getResourcePath(name);
-    if (!path.empty()) {
-        auto* stream = new std::ifstream(path, std::ios::binary);
-        if (stream->is_open())
-            return stream;
-        delete stream;
-    }
-    throw EResource("Resource not found");
+    std::string contents;
+    if (path.empty() || !readWholeFile(path, contents, kMaxResourceBytes))
+        throw EResource("Resource not found");
+    return new std::istringstream(std::move(contents));
 }

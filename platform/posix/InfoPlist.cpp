@@ -1,41 +1,14 @@
+#include "foundation/ReadableFile.h"
 #include "foundation/System.h"
 #include "platform/posix/BundleFiles.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <pugixml.hpp>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-// The whole of a regular file. What stands at the name is looked at before it is opened, so
-// that a device is never opened; it is opened without blocking, as a FIFO would wait for a
-// writer, and what was opened is looked at again, so that nothing put there in between is read.
-bool readRegularFile(const std::string& path, std::string& contents) {
-    if (!isRegularFile(path))
-        return false;
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    bool whole = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    contents.clear();
-    char buffer[4096];
-    while (whole) {
-        ssize_t count = read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            whole = count == 0;
-            break;
-        }
-        contents.append(buffer, size_t(count));
-    }
-    close(fd);
-    return whole;
-}
+// Far beyond any real Info.plist; a larger one is not read at all.
+constexpr uint64_t kMaxInfoPlistBytes = 1024 * 1024;
 
 pugi::xml_node nextElement(pugi::xml_node node) {
     node = node.next_sibling();
@@ -50,7 +23,8 @@ std::string readInfoPlistString(const std::string& bundlePath, const std::string
     const std::string path = getBundleContentsPath(bundlePath) + "/Info.plist";
     std::string contents;
     pugi::xml_document document;
-    if (!readRegularFile(path, contents) || !document.load_buffer(contents.data(), contents.size()))
+    if (!readWholeFile(path, contents, kMaxInfoPlistBytes) ||
+        !document.load_buffer(contents.data(), contents.size()))
         return "";
     pugi::xml_node dict = document.child("plist").child("dict");
     for (pugi::xml_node node = dict.first_child(); node; node = nextElement(node)) {

@@ -1,5 +1,6 @@
 #include "platform/posix/PreferencesFile.h"
 
+#include "foundation/ReadableFile.h"
 #include "foundation/System.h"
 #include "platform/posix/FilesUtf8.h"
 #include "platform/posix/FoldersStandard.h"
@@ -17,56 +18,36 @@
 namespace {
 
 // Far beyond any real preferences file; a larger one is not read at all.
-constexpr off_t kMaxPreferencesBytes = 16 * 1024 * 1024;
+constexpr uint64_t kMaxPreferencesBytes = 16 * 1024 * 1024;
 
-// Looks before opening: opening a device can act on it, and a FIFO has nothing to give. `error`
-// is set when the result is `unreadable`.
-PreferencesStore readWholeFile(const std::string& path, std::string& contents, int& error) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        error = errno;
+// `error` is set when the result is `unreadable`.
+PreferencesStore readStore(const std::string& path, std::string& contents, int& error) {
+    ReadableFile file(path, kMaxPreferencesBytes);
+    error = file.getError();
+    switch (file.getProblem()) {
+    case ReadableFile::cannotLook:
         // A link whose target is missing counts as missing: the writer creates the target.
         if (error == ENOENT)
             return PreferencesStore::absent;
         return error == EACCES ? PreferencesStore::unreadable : PreferencesStore::notAFile;
-    }
-    if (!S_ISREG(info.st_mode))
+    case ReadableFile::notARegularFile:
         return PreferencesStore::notAFile;
-    if (info.st_size == 0)
-        return PreferencesStore::absent; // nothing in it to keep
-    if (info.st_size > kMaxPreferencesBytes)
+    case ReadableFile::tooLarge:
         return PreferencesStore::damaged;
-    // O_NONBLOCK: should a FIFO take the file's place meanwhile, the open must not hang.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    case ReadableFile::cannotOpen:
         // Nothing says the file is damaged: only that it cannot be read now.
-        error = errno;
+        return PreferencesStore::unreadable;
+    default:
+        break;
+    }
+    if (!file.readAll(contents)) {
+        error = file.getError();
         return PreferencesStore::unreadable;
     }
-    PreferencesStore result = PreferencesStore::damaged;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        result = PreferencesStore::notAFile;
-    } else if (info.st_size <= kMaxPreferencesBytes) {
-        contents.resize(size_t(info.st_size));
-        size_t done = 0;
-        while (done < contents.size()) {
-            ssize_t count = read(fd, contents.data() + done, contents.size() - done);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                error = errno;
-                result = PreferencesStore::unreadable;
-            }
-            if (count <= 0)
-                break;
-            done += size_t(count);
-        }
-        // A file that changed size while it was read is not whole.
-        if (done == contents.size())
-            result = contents.empty() ? PreferencesStore::absent : PreferencesStore::read;
-    }
-    close(fd);
-    return result;
+    // A file that changed size while it was read is not whole.
+    if (contents.size() != file.getSize())
+        return PreferencesStore::damaged;
+    return contents.empty() ? PreferencesStore::absent : PreferencesStore::read;
 }
 
 // The stores found unreadable in this process: neither read nor written again, so that a store
@@ -129,7 +110,7 @@ PreferencesStore loadPreferencesDocument(const std::string& path, pugi::xml_docu
     if (isKnownUnreadable(path))
         return PreferencesStore::unreadable;
     int error = 0;
-    PreferencesStore state = readWholeFile(path, contents, error);
+    PreferencesStore state = readStore(path, contents, error);
     if (state == PreferencesStore::unreadable)
         noteUnreadable(path, error);
     if (state != PreferencesStore::read)

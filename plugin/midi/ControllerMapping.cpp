@@ -2,8 +2,6 @@
 
 #include "foundation/BinaryData.h"
 
-#include <filesystem>
-
 ControllerMapping::ControllerMapping() {
     reset();
 }
@@ -80,10 +78,6 @@ bool ControllerMapping::loadFromBinaryData(BinaryDataReader* reader) {
 }
 
 bool ControllerMapping::loadFromFile(const std::string& path) {
-    // Only a regular file is opened: a pipe or a device could block.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
     BinaryFileReader reader(path);
     return loadFromBinaryData(&reader);
 }

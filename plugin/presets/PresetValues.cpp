@@ -1,10 +1,10 @@
 #include "plugin/presets/PresetValues.h"
 
+#include "foundation/ReadableFile.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 constexpr int64_t cHeaderBytes = 12; // tag, version, count
@@ -20,22 +20,17 @@ uint32_t littleEndianWord(const char* bytes) {
 
 bool PresetValues::read(const std::string& path) {
     *this = PresetValues();
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    auto size = int64_t(std::filesystem::file_size(path, error));
-    if (error || size < cHeaderBytes)
-        return false;
-    std::ifstream file(path, std::ios::in | std::ios::binary);
+    ReadableFile file(path);
+    const auto size = int64_t(file.getSize());
     char header[cHeaderBytes];
-    if (!file.read(header, cHeaderBytes))
+    if (size < cHeaderBytes || !file.readAt(0, header, cHeaderBytes))
         return false;
     int32_t stored = int32_t(littleEndianWord(header + 8));
     if (stored > 0 && cHeaderBytes + cValueBytes * stored > size)
         return false;
     int64_t kept = std::clamp<int64_t>(stored, 0, cMaxValues);
     std::vector<char> bytes(size_t(kept * cValueBytes));
-    if (!bytes.empty() && !file.read(bytes.data(), std::streamsize(bytes.size())))
+    if (!file.readAt(cHeaderBytes, bytes.data(), bytes.size()))
         return false;
     std::memcpy(tag, header, sizeof tag);
     version = int32_t(littleEndianWord(header + 4));

@@ -168,10 +168,12 @@ TEST_F(GroupFixture, TheEntryPointReportsABundleIdentifierThatMatchesNoBundle) {
     TestEngineScope scope;
     hostsdk::PlugInModule* module = reinterpret_cast<hostsdk::PlugInModule*>(1);
     char error[256];
-    EXPECT_NE(PlugInEntry(hostsdk::cHostInterfaceVersion, &module, error, sizeof(error)), 0);
+    EXPECT_NE(PlugInEntry(hostsdk::cHostInterfaceVersion, &module, error, sizeof(error), nullptr),
+              0);
     EXPECT_EQ(module, nullptr);
     EXPECT_NE(std::string(error).find("com.quellmark.Duskvale.Digi.1"), std::string::npos) << error;
-    EXPECT_NE(PlugInEntry(hostsdk::cHostInterfaceVersion + 1, &module, error, sizeof(error)), 0);
+    EXPECT_NE(
+        PlugInEntry(hostsdk::cHostInterfaceVersion + 1, &module, error, sizeof(error), nullptr), 0);
     EXPECT_NE(std::string(error).find("interface version"), std::string::npos) << error;
 }
 

@@ -1,12 +1,9 @@
 #include "tools/plughost/readers/AudioFile.h"
 
+#include "foundation/ReadableFile.h"
 #include "tools/plughost/HostError.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plughost {
@@ -31,13 +28,10 @@ std::string openProblem(int error) {
 } // namespace
 
 AudioFileReader::AudioFileReader(const std::string& path) : name(path) {
-    // O_NONBLOCK: a FIFO named by mistake must not hang the open.
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        cannotRead(std::strerror(errno));
-    struct stat opened;
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
-        cannotRead("not a regular file");
+    ReadableFile opened(path);
+    if (!opened.isOpen())
+        cannotRead(opened.describeProblem());
+    fd = opened.releaseDescriptor();
     file = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
     check();
 }

@@ -1,0 +1,91 @@
+#include "foundation/ReadableFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+ReadableFile::ReadableFile(const std::string& path, uint64_t maxBytes) {
+    open(path, maxBytes);
+}
+
+void ReadableFile::open(const std::string& path, uint64_t maxBytes) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return fail(cannotLook, errno);
+    if (!S_ISREG(info.st_mode))
+        return fail(notARegularFile, 0);
+    descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        return fail(cannotOpen, errno);
+    if (fstat(descriptor, &info) != 0)
+        return fail(cannotOpen, errno);
+    if (!S_ISREG(info.st_mode))
+        return fail(notARegularFile, 0);
+    size = uint64_t(info.st_size);
+    if (size > maxBytes)
+        return fail(tooLarge, 0);
+}
+
+ReadableFile::~ReadableFile() {
+    if (descriptor >= 0)
+        close(descriptor);
+}
+
+void ReadableFile::fail(Problem why, int errorNumber) {
+    problem = why;
+    error = errorNumber;
+    if (descriptor >= 0)
+        close(descriptor);
+    descriptor = -1;
+}
+
+int ReadableFile::releaseDescriptor() {
+    int released = descriptor;
+    descriptor = -1;
+    return released;
+}
+
+std::string ReadableFile::describeProblem() const {
+    switch (problem) {
+    case none:
+        return "";
+    case notARegularFile:
+        return "not a regular file";
+    case tooLarge:
+        return "too large";
+    default:
+        return std::strerror(error);
+    }
+}
+
+size_t ReadableFile::readFrom(uint64_t offset, char* data, size_t count) {
+    size_t done = 0;
+    while (descriptor >= 0 && done < count) {
+        ssize_t got = pread(descriptor, data + done, count - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail(cannotRead, errno);
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    return done;
+}
+
+bool ReadableFile::readAt(uint64_t offset, char* data, size_t count) {
+    return readFrom(offset, data, count) == count;
+}
+
+bool ReadableFile::readAll(std::string& contents) {
+    contents.resize(size_t(size));
+    contents.resize(readFrom(0, contents.data(), contents.size()));
+    return descriptor >= 0;
+}
+
+bool readWholeFile(const std::string& path, std::string& contents, uint64_t maxBytes) {
+    ReadableFile file(path, maxBytes);
+    return file.readAll(contents) && contents.size() == file.getSize();
+}
