@@ -207,6 +207,19 @@ TEST(BundleLibrary, AnIdentifierMismatchIsReportedAtLoad) {
     fs::remove_all(copy);
 }
 
+// The loader names the library by the descriptor it was loaded through; the user knows its path.
+TEST(BundleLibrary, ALibraryThatWillNotLoadIsNamedByItsPath) {
+    fs::path copy = fs::temp_directory_path() / ("duskvale-no-library-" + std::to_string(getpid()));
+    fs::create_directories(copy / "Duskvale.bundle" / "Contents" / "Linux");
+    const std::string library = (copy / "Duskvale.bundle/Contents/Linux/Duskvale.so").string();
+    std::ofstream(library) << "not a library";
+    hostsdk::HostBundle bundle;
+    EXPECT_FALSE(bundle.open((copy / "Duskvale.bundle").string()));
+    EXPECT_EQ(bundle.getError().rfind("Cannot load " + library + ": ", 0), 0u) << bundle.getError();
+    EXPECT_EQ(bundle.getError().find("/proc/self/fd"), std::string::npos) << bundle.getError();
+    fs::remove_all(copy);
+}
+
 TEST(BundleLibrary, AMissingBundleIsReported) {
     hostsdk::HostBundle bundle;
     EXPECT_FALSE(bundle.open("/nonexistent/Duskvale.bundle"));

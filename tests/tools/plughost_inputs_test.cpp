@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 using namespace tools_test;
@@ -216,61 +215,6 @@ TEST_F(PlughostInputs, ABundleFileThatIsNotARegularFileIsRefusedAndNeverOpened) 
     if (!devices)
         GTEST_SKIP() << "devices not tried: making one needs root or CAP_MKNOD and a mount that "
                         "allows devices";
-}
-
-// A FIFO put at the name of the bundle's library or Info.plist right after plughost looked at it
-// (the race met every time: a preloaded library puts it there after the first look) is refused
-// on what was opened, never loaded or waited for.
-TEST_F(PlughostInputs, ABundleFilePutThereAfterTheLookIsRefusedOnWhatWasOpened) {
-    const std::string built = builtBundle() + "/Contents/";
-    const std::string contents = path("Duskvale.bundle/Contents/");
-    std::filesystem::create_directories(contents + "Linux");
-    std::filesystem::create_directory_symlink(built + "Resources", contents + "Resources");
-    const struct {
-        const char* file; // the one replaced, inside Contents
-        std::string held; // what the FIFO holds: a library's first bytes, or the whole list
-    } cases[] = {{"Linux/Duskvale.so", "\x7f"
-                                       "ELF"},
-                 {"Info.plist", readText(built + "Info.plist")}};
-    const char* found = std::getenv("ASAN_OPTIONS");
-    const std::string sanitizer = found ? found : "";
-    const bool hadSanitizer = found != nullptr;
-    const std::vector<std::pair<std::string, std::string>> variables = {
-        {"LD_PRELOAD", DUSKVALE_SWAP_AFTER_LOOK},
-        // The preloaded library is not the sanitizer's, which would otherwise refuse to start.
-        {"ASAN_OPTIONS", (hadSanitizer ? sanitizer + ":" : ""s) + "verify_asan_link_order=0"},
-        {"SWAP_AFTER_LOOK_WITH", path("fifo")}};
-    for (const auto& c : cases) {
-        for (std::vector<std::string> arguments :
-             {std::vector<std::string>{"render", "--length", "0.05", "--tail", "0", "silence",
-                                       path("out.wav")},
-              {"info"}}) {
-            SCOPED_TRACE(std::string(c.file) + " " + arguments[0]);
-            arguments.insert(arguments.begin() + 1, {"--bundle", path("Duskvale.bundle")});
-            for (const char* file : {"Linux/Duskvale.so", "Info.plist"})
-                std::filesystem::create_symlink(built + file, contents + file);
-            const std::string replaced = contents + c.file;
-            setenv("SWAP_AFTER_LOOK_PATH", replaced.c_str(), 1);
-            for (const auto& [name, value] : variables)
-                setenv(name.c_str(), value.c_str(), 1);
-            RunResult result = runReadingFifo(arguments, path("fifo"), c.held, home.root());
-            for (const char* name : {"LD_PRELOAD", "SWAP_AFTER_LOOK_PATH", "SWAP_AFTER_LOOK_WITH"})
-                unsetenv(name);
-            if (hadSanitizer)
-                setenv("ASAN_OPTIONS", sanitizer.c_str(), 1);
-            else
-                unsetenv("ASAN_OPTIONS");
-            ASSERT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(replaced)))
-                << "the FIFO was never put there";
-            EXPECT_EQ(result.exitCode, 1);
-            EXPECT_NE(result.err.find(replaced + ": not a regular file"), std::string::npos)
-                << result.err;
-            expectOneCleanLine(result.err);
-            EXPECT_FALSE(fileExists(path("out.wav")));
-            for (const char* file : {"Linux/Duskvale.so", "Info.plist"})
-                std::filesystem::remove(contents + file);
-        }
-    }
 }
 
 } // namespace

@@ -1,29 +1,88 @@
-// Preloaded into a plughost run by the tests, to meet a race deterministically: the first time
-// the program looks at $SWAP_AFTER_LOOK_PATH with stat, it is answered as always, and then the
-// file $SWAP_AFTER_LOOK_WITH is renamed over that name, as if another process put it there
-// between the look and what follows.
+// Preloaded into a plughost run by the tests, to meet a race deterministically. Each time the
+// program looks at $SWAP_AFTER_LOOK_PATH with stat, the look is answered as always, and then what
+// stands at $SWAP_AFTER_LOOK_WITH changes places with what stands at the watched name, as if
+// another process put it there between the look and what follows; before the next look the two
+// change back. So every look sees the file, and whatever the program does after its last look
+// meets what was put there. The first $SWAP_AFTER_LOOK_SKIP looks (none unless set) are left
+// alone. With $SWAP_AFTER_LOOK_OPENED set, an open of the watched name by name creates that file,
+// so that a test can tell that something was opened there.
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
+std::atomic<long> looks{0};
 std::atomic<bool> swapped{false};
+
+bool watched(const char* path) {
+    const char* name = std::getenv("SWAP_AFTER_LOOK_PATH");
+    return path && name && std::strcmp(path, name) == 0;
+}
+
+// Puts the two names' contents back where they were, or swaps them again.
+void exchange() {
+    const char* name = std::getenv("SWAP_AFTER_LOOK_PATH");
+    const char* with = std::getenv("SWAP_AFTER_LOOK_WITH");
+    if (name && with && renameat2(AT_FDCWD, with, AT_FDCWD, name, RENAME_EXCHANGE) == 0)
+        swapped = !swapped;
+}
+
+using Open = int (*)(const char*, int, ...);
+
+int openedBy(Open next, const char* path, int flags, mode_t mode) {
+    const char* marker = std::getenv("SWAP_AFTER_LOOK_OPENED");
+    if (marker && watched(path)) {
+        int fd = next(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            close(fd);
+    }
+    return next(path, flags, mode);
+}
+
+mode_t modeOf(int flags, va_list arguments) {
+    return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
+}
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int stat(const char* path, struct stat* info) {
     using Stat = int (*)(const char*, struct stat*);
     static const Stat next = reinterpret_cast<Stat>(dlsym(RTLD_NEXT, "stat"));
+    if (!watched(path))
+        return next(path, info);
+    const char* skip = std::getenv("SWAP_AFTER_LOOK_SKIP");
+    const bool left = looks++ < (skip ? std::atol(skip) : 0);
+    if (!left && swapped)
+        exchange();
     const int result = next(path, info);
-    const char* watched = std::getenv("SWAP_AFTER_LOOK_PATH");
-    const char* with = std::getenv("SWAP_AFTER_LOOK_WITH");
-    if (watched && with && std::strcmp(path, watched) == 0 && !swapped.exchange(true))
-        std::rename(with, watched);
+    if (!left)
+        exchange();
     return result;
+}
+
+extern "C" __attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
+    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return openedBy(next, path, flags, mode);
+}
+
+extern "C" __attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
+    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open64"));
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    return openedBy(next, path, flags, mode);
 }
