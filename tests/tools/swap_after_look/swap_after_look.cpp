@@ -36,9 +36,11 @@ void exchange() {
         swapped = !swapped;
 }
 
-using Open = int (*)(const char*, int, ...);
-
-int openedBy(Open next, const char* path, int flags, mode_t mode) {
+// An open by name through the next library's `symbol`, marked when it names the watched file.
+int openNamed(const char* symbol, const char* path, int flags, va_list arguments) {
+    using Open = int (*)(const char*, int, ...);
+    const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, symbol));
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
     const char* marker = std::getenv("SWAP_AFTER_LOOK_OPENED");
     if (marker && watched(path)) {
         int fd = next(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -46,10 +48,6 @@ int openedBy(Open next, const char* path, int flags, mode_t mode) {
             close(fd);
     }
     return next(path, flags, mode);
-}
-
-mode_t modeOf(int flags, va_list arguments) {
-    return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
 }
 
 } // namespace
@@ -70,19 +68,17 @@ extern "C" __attribute__((visibility("default"))) int stat(const char* path, str
 }
 
 extern "C" __attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
-    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
+    const int fd = openNamed("open", path, flags, arguments);
     va_end(arguments);
-    return openedBy(next, path, flags, mode);
+    return fd;
 }
 
 extern "C" __attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
-    static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open64"));
     va_list arguments;
     va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
+    const int fd = openNamed("open64", path, flags, arguments);
     va_end(arguments);
-    return openedBy(next, path, flags, mode);
+    return fd;
 }
