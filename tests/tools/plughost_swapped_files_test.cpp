@@ -40,6 +40,11 @@ protected:
         writeBytes(path("in.mid"), smf(0, 96, {{0x00, 0xff, 0x2f, 0x00}}));
         writeBytes(path("state.bin"), stateFile({}));
         writeBytes(path("script"), {'w', 'a', 'i', 't', ' ', '1', '\n'});
+        // The preloaded library is not the sanitizer's, which would otherwise refuse to start.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        home.setVariable(
+            "ASAN_OPTIONS",
+            ((sanitizer ? sanitizer + ":"s : ""s) + "verify_asan_link_order=0").c_str());
     }
 
     std::string path(const std::string& name) const { return home.path(name); }
@@ -132,10 +137,6 @@ TEST_F(PlughostSwappedFiles, EachReaderRefusesWhatWasPutThereAfterItsLookAtOnce)
     const std::string with = path("swapped-in");
     const std::string saved = path("saved");
     const std::string preload = DUSKVALE_SWAP_AFTER_LOOK;
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    // The preloaded library is not the sanitizer's, which would otherwise refuse to start.
-    home.setVariable("ASAN_OPTIONS",
-                     ((sanitizer ? sanitizer + ":"s : ""s) + "verify_asan_link_order=0").c_str());
     home.setVariable("SWAP_AFTER_LOOK_WITH", with.c_str());
     for (const auto& c : cases) {
         for (bool fifo : {true, false}) {
