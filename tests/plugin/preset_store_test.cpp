@@ -213,6 +213,17 @@ TEST_F(PresetStore, AScanThatStopsShortSaysSo) {
     manager.initialize(root()); // the clock runs as it does
     EXPECT_FALSE(manager.scanStoppedShort());
     EXPECT_EQ(3, manager.getPrograms().size());
+
+    // A budget beyond the largest int is the largest the scan takes, never wrapped below zero.
+    for (const char* budget : {"2147483648", "4294967295"}) {
+        SCOPED_TRACE(budget);
+        home.setVariable("DUSKVALE_PRESET_SCAN_BUDGET", budget);
+        setMicrosecondClock(steppingClock);
+        PresetManager longest(root(), ".qmp");
+        setMicrosecondClock(nullptr);
+        EXPECT_FALSE(longest.scanStoppedShort());
+        EXPECT_EQ(3, longest.getPrograms().size());
+    }
 }
 
 } // namespace

@@ -155,18 +155,26 @@ Copies& copies() {
     return all;
 }
 
-// A copy every user reaches: folders of mode 0755, programs 0755, other files 0644.
+// A copy every user reaches: folders of mode 0755, programs 0755, other files 0644. Links are
+// copied as links, so that what one names outside the tree stays as reachable as it was (a
+// root-only file is not made readable to all) and one inside it leads to the copy.
 void copyForAll(const fs::path& from, const fs::path& to) {
-    walk(from, [&](const fs::path& path, const fs::path& relative, const fs::file_status& status) {
-        const fs::path target = relative.empty() ? to : to / relative;
-        if (fs::is_directory(status)) {
+    auto copy = [](const fs::path& path, const fs::path& target) {
+        const fs::file_status status = fs::symlink_status(path);
+        if (fs::is_symlink(status)) {
+            fs::copy_symlink(path, target);
+        } else if (fs::is_directory(status)) {
             fs::create_directory(target);
             fs::permissions(target, fs::perms(0755));
         } else {
             fs::copy_file(path, target);
             fs::permissions(target, fs::perms(runnable(status) ? 0755 : 0644));
         }
-    });
+    };
+    copy(from, to);
+    if (fs::is_directory(fs::symlink_status(from)))
+        for (const auto& entry : fs::recursive_directory_iterator(from))
+            copy(entry.path(), to / entry.path().lexically_relative(from));
 }
 
 } // namespace

@@ -28,14 +28,16 @@ void PrintTo(const CommandLine& c, std::ostream* out) {
 
 class PlughostCommandLine : public ::testing::TestWithParam<CommandLine> {};
 
-TEST_P(PlughostCommandLine, IsRefusedInOneLineOfPrintableTextWritingNothing) {
+// Runs plughost with the arguments ("{tmp}" standing for a temporary folder) and expects the
+// refusal: status 2, one line of printable text holding message, nothing written.
+void expectRefused(const std::vector<std::string>& given, const std::string& message) {
     TemporaryHome home;
     // A script whose name holds a terminal's title sequence, with a bad line in it.
     const std::string script = home.path("bad\x1b]0;owned\x07.txt");
     writeBytes(script, {'j', 'u', 'm', 'p', ' ', '1', ' ', '1', '\n'});
     const std::vector<std::string> before = folderEntries(home.root());
     std::vector<std::string> arguments;
-    for (std::string argument : GetParam().arguments) {
+    for (std::string argument : given) {
         if (size_t at = argument.find("{tmp}"); at != std::string::npos)
             argument.replace(at, 5, home.root());
         arguments.push_back(argument);
@@ -46,13 +48,44 @@ TEST_P(PlughostCommandLine, IsRefusedInOneLineOfPrintableTextWritingNothing) {
     EXPECT_TRUE(std::all_of(result.err.begin(), result.err.end(), [](char c) {
         return c == '\n' || (c >= 0x20 && c < 0x7f);
     })) << result.err;
-    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(message), std::string::npos) << result.err;
     std::vector<std::string> after = folderEntries(home.root());
     after.erase(
         std::remove_if(after.begin(), after.end(),
                        [](const std::string& name) { return name.rfind("plughost.", 0) == 0; }),
         after.end());
     EXPECT_EQ(after, before);
+}
+
+TEST_P(PlughostCommandLine, IsRefusedInOneLineOfPrintableTextWritingNothing) {
+    expectRefused(GetParam().arguments, GetParam().message);
+}
+
+// Every whole-number option takes decimal digits alone, within its range: an empty text, spaces,
+// signs, another base or a value beyond any integer is refused, never read as 0 or wrapped.
+TEST(PlughostCommandLine, EveryWholeNumberOptionTakesDigitsAloneInItsRange) {
+    struct Option {
+        std::string name;
+        std::string what; // as the line names it
+        std::string range;
+        std::string before, after; // around the text in the option's value
+    };
+    const std::vector<Option> options{
+        {"--rate", "--rate", "8000 to 384000", "", ""},
+        {"--block", "--block", "1 to 8192", "", ""},
+        {"--program", "--program", "0 to 2097151", "", ""},
+        {"--meter", "--meter numerator", "1 to 64", "", "/4"},
+        {"--meter", "--meter denominator", "1 to 64", "4/", ""},
+    };
+    for (const Option& option : options)
+        for (const std::string text : {"", " 1", "1 ", "+1", "-0", "0x1", "1.0", "4294967296",
+                                       "99999999999999999999", "18446744073709551617"}) {
+            SCOPED_TRACE(option.what + " \"" + text + "\"");
+            expectRefused({"render", option.name, option.before + text + option.after, "silence",
+                           "{tmp}/out.wav"},
+                          option.what + " must be a whole number from " + option.range +
+                              ", not \"" + text + "\"");
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(

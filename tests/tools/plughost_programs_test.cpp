@@ -118,7 +118,6 @@ struct UnloadableCase {
     bool permissions = false;         // a case that root's rights pass by
     // Where the folder yields no program: parts of info's line that says why.
     std::vector<std::string> noneBecause = {};
-    std::vector<std::string> absent = {}; // what the line must not say
 };
 
 void PrintTo(const UnloadableCase& c, std::ostream* out) {
@@ -139,8 +138,6 @@ TEST_P(PlughostUnloadablePrograms, FailWithOneLineAndWriteNothing) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     for (const std::string& part : c.message)
         EXPECT_NE(result.err.find(part), std::string::npos) << part << "\n" << result.err;
-    for (const std::string& part : c.absent)
-        EXPECT_EQ(result.err.find(part), std::string::npos) << part << "\n" << result.err;
     EXPECT_EQ(folderEntries(path("out")), std::vector<std::string>{});
 }
 
@@ -200,21 +197,16 @@ INSTANTIATE_TEST_SUITE_P(
                            fs::remove(root + "/Default Setting.qmp");
                        },
                        {"--program 17 (0/17): the plug-in has 17 programs, 0 to 16 in ",
-                        "a fresh home's program 17 is ", "/Duskvale/Default Setting.qmp"}},
-        // A fresh home has 18 programs: the one past them has no fresh-home name either.
+                        "/Duskvale/ (plughost info lists them)"}},
         UnloadableCase{"OnePastTheLastProgram",
                        18,
                        [](const PlughostPrograms&, const std::string&) {},
-                       {"--program 18 (0/18): the plug-in has 18 programs, 0 to 17 in "},
-                       false,
-                       {},
-                       {"fresh home"}},
+                       {"--program 18 (0/18): the plug-in has 18 programs, 0 to 17 in "}},
         UnloadableCase{
             "PresetFolderGone",
             3,
             [](const PlughostPrograms&, const std::string& root) { fs::remove_all(root); },
-            {"--program 3 (0/3): the plug-in has 0 programs", "/Quellmark/Duskvale does not exist",
-             "/Duskvale/Dub/Filtered Dub Delay.qmp, which is not there"},
+            {"--program 3 (0/3): the plug-in has 0 programs", "/Quellmark/Duskvale does not exist"},
             false,
             {"/Quellmark/Duskvale does not exist"}},
         UnloadableCase{
@@ -427,9 +419,11 @@ TEST_F(PlughostPrograms, AScanThatStoppedShortIsSaidAndNumberedAsThePlugInNumber
         listed.out.find(cProgramsHeading + path(cPresetRoot) + "/:\n  none\n  " + cStoppedShort),
         std::string::npos)
         << listed.out;
+    // The presets are there: the line says only that the scan did not reach them.
     RunResult result = run({"render", "--program", "3", "silence", path("out.wav")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err.find("could not load"), std::string::npos) << result.err;
+    for (const char* wrong : {"could not load", "not there"})
+        EXPECT_EQ(result.err.find(wrong), std::string::npos) << wrong << "\n" << result.err;
     for (std::string part : {std::string("--program 3 (0/3): the plug-in has 0 programs in "),
                              std::string(cStoppedShort)})
         EXPECT_NE(result.err.find(part), std::string::npos) << part << "\n" << result.err;
@@ -524,8 +518,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const PlughostPrograms&, const std::string& root) { replaceByFile(root); },
                  "  none: {root} is not a folder\n"}));
 
-// info prints names that are valid UTF-8 as they are; only bytes that are not valid UTF-8 and
-// control characters are shown as \xNN.
+// info prints names that are valid UTF-8 as they are; only bytes that are not valid UTF-8,
+// control characters and the format characters that reorder or hide text are shown as \xNN.
 TEST_F(PlughostPrograms, InfoPrintsValidUtf8NamesAsTheyAre) {
     struct Name {
         std::string file;
@@ -542,6 +536,19 @@ TEST_F(PlughostPrograms, InfoPrintsValidUtf8NamesAsTheyAre) {
         {"escape\x1b[31m", "escape\\x1b[31m"},
         {"delete\x7f", "delete\\x7f"},
         {"next line \xc2\x85", "next line \\xc2\\x85"}, // a control character of its own
+        // Format characters that would reorder or hide the rest of the line.
+        {"override \xe2\x80\xae", "override \\xe2\\x80\\xae"},     // U+202E
+        {"embedding \xe2\x80\xaa", "embedding \\xe2\\x80\\xaa"},   // U+202A
+        {"isolate \xe2\x81\xa6", "isolate \\xe2\\x81\\xa6"},       // U+2066
+        {"pop \xe2\x81\xa9", "pop \\xe2\\x81\\xa9"},               // U+2069
+        {"mark \xe2\x80\x8f", "mark \\xe2\\x80\\x8f"},             // U+200F
+        {"arabic mark \xd8\x9c", "arabic mark \\xd8\\x9c"},        // U+061C
+        {"zero width \xe2\x80\x8b", "zero width \\xe2\\x80\\x8b"}, // U+200B
+        {"order mark \xef\xbb\xbf", "order mark \\xef\\xbb\\xbf"}, // U+FEFF
+        {"tag \xf3\xa0\x81\x81", "tag \\xf3\\xa0\\x81\\x81"},      // U+E0041
+        // A joiner belongs to the text it joins.
+        {"family \xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7",
+         "family \xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7"},
     };
     start();
     fs::create_directories(preset("_ \xc3\x9c"));

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,4 +71,28 @@ TEST(UnprivilegedRuns, StartABuildTheUserReachesWhereItIs) {
     Unprivileged user;
     EXPECT_EQ(user.reachable(build), build);
     EXPECT_EQ(runAs(user, build[0], home), "0\nbeside the program\n");
+}
+
+// The copies keep a build's links as links: a root-only file linked from inside the build stays
+// out of the user's reach, and a link to a file of the build still leads to it.
+TEST(UnprivilegedRuns, CopyLinksAsLinks) {
+    TemporaryHome home;
+    const std::string locked = home.path("locked");
+    const std::string contents = locked + "/build/Linked.bundle/Contents";
+    fs::create_directories(contents);
+    std::ofstream(contents + "/Info") << "beside the program\n";
+    std::ofstream(home.path("secret")) << "root's own\n";
+    fs::permissions(home.path("secret"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(home.path("secret"), contents + "/Secret");
+    fs::create_symlink("Info", contents + "/Alias");
+    fs::permissions(locked, fs::perms::owner_all);
+    Unprivileged user;
+    if (!user.switches())
+        return;
+    const std::string copy = user.reachable({locked + "/build/Linked.bundle"})[0] + "/Contents";
+    user.run([&] {
+        EXPECT_NE(access((copy + "/Secret").c_str(), R_OK), 0);
+        EXPECT_EQ(readText(copy + "/Alias"), "beside the program\n");
+    });
+    EXPECT_TRUE(fs::is_symlink(copy + "/Secret"));
 }

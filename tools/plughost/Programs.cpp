@@ -1,14 +1,10 @@
 #include "tools/plughost/Programs.h"
 
-#include "foundation/Files.h"
-#include "foundation/Helpers.h"
 #include "tools/plughost/HostError.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,64 +12,6 @@ namespace plughost {
 namespace {
 
 constexpr int cProgramsPerBank = 128;
-const char* const cPresetExtension = ".qmp";
-// The plug-in's preset-name chunk ("QMPr"): 64 bytes of UTF-8, the name cut to at most 63 bytes
-// on a character boundary and ended by a zero.
-constexpr uint32_t cPresetNameChunk = 0x514D5072;
-constexpr size_t cPresetNameBytes = 64;
-constexpr size_t cChunkHeaderBytes = 56;
-
-struct Entry {
-    bool folder;
-    std::string name; // as on disk
-};
-
-// The bundle's tree in the plug-in's order, which the shared rule gives: the plug-in installs
-// this tree as it is.
-void scanFactory(const std::string& root, const std::string& relative,
-                 std::vector<Program>& programs) {
-    std::string folder = root + relative;
-    std::vector<Entry> found;
-    std::unique_ptr<FileEnumerator> folders(
-        createFileEnumerator(folder + "*", FileEnumerator::folders));
-    while (folders->findNext())
-        if (folders->getFileName() != "." && folders->getFileName() != "..")
-            found.push_back({true, folders->getFileName()});
-    std::unique_ptr<FileEnumerator> files(
-        createFileEnumerator(folder + "*" + cPresetExtension, FileEnumerator::files));
-    while (files->findNext())
-        found.push_back({false, files->getFileName()});
-    std::stable_sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
-        return comparePresetTreeEntries(a.folder, a.folder ? a.name : getFileNameNoExt(a.name),
-                                        b.folder, b.folder ? b.name : getFileNameNoExt(b.name)) < 0;
-    });
-    for (const Entry& entry : found) {
-        if (entry.folder)
-            scanFactory(root, relative + entry.name + "/", programs);
-        else
-            programs.push_back({relative + entry.name, relative, getFileNameNoExt(entry.name)});
-    }
-}
-
-// The longest start of a UTF-8 text of at most maxBytes bytes that ends on a character boundary.
-std::string utf8Prefix(const std::string& text, size_t maxBytes) {
-    if (text.size() <= maxBytes)
-        return text;
-    size_t length = maxBytes;
-    while (length > 0 && (uint8_t(text[length]) & 0xC0) == 0x80)
-        --length;
-    return text.substr(0, length);
-}
-
-bool presetNameChunk(hostsdk::HostProcess* process, std::vector<uint8_t>& chunk) {
-    int32_t size = 0;
-    if (process->GetChunkSize(cPresetNameChunk, &size) != 0 ||
-        size < int32_t(cChunkHeaderBytes + cPresetNameBytes))
-        return false;
-    chunk.assign(size_t(size), 0);
-    return process->GetChunk(cPresetNameChunk, chunk.data(), size, &size) == 0 &&
-           size >= int32_t(cChunkHeaderBytes + cPresetNameBytes);
-}
 
 } // namespace
 
@@ -105,12 +43,6 @@ bool currentProgram(hostsdk::HostProcess* process, Program& program) {
     program.folder = program.path.substr(0, program.path.rfind('/') + 1);
     program.name = entry.name ? entry.name : "";
     return true;
-}
-
-std::vector<Program> factoryPrograms(const std::string& bundlePath) {
-    std::vector<Program> programs;
-    scanFactory(bundlePath + "/Contents/Resources/FactoryPresets/", "", programs);
-    return programs;
 }
 
 std::string presetFile(const std::string& root, const Program& program) {
@@ -152,27 +84,6 @@ std::string unloadableFile(const std::string& file) {
         return "it is not a regular file";
     return "the plug-in refused its contents (damaged, cut short, or no preset of this plug-in "
            "and version)";
-}
-
-bool readPresetName(hostsdk::HostProcess* process, std::string& name) {
-    std::vector<uint8_t> chunk;
-    if (!presetNameChunk(process, chunk))
-        return false;
-    const char* text = reinterpret_cast<const char*>(chunk.data() + cChunkHeaderBytes);
-    name.assign(text, strnlen(text, cPresetNameBytes - 1));
-    return true;
-}
-
-void clearPresetName(hostsdk::HostProcess* process) {
-    std::vector<uint8_t> chunk;
-    if (!presetNameChunk(process, chunk))
-        return;
-    std::fill(chunk.begin() + cChunkHeaderBytes, chunk.end(), uint8_t(0));
-    process->SetChunk(cPresetNameChunk, chunk.data(), int32_t(chunk.size()));
-}
-
-bool isPresetName(const std::string& stored, const std::string& name) {
-    return stored == utf8Prefix(name, cPresetNameBytes - 1);
 }
 
 std::vector<TimedMidiEvent> programChangeEvents(int number) {

@@ -37,10 +37,6 @@ ProgramList programList(hostsdk::HostProcess* process);
 // when the plug-in does not tell.
 bool currentProgram(hostsdk::HostProcess* process, Program& program);
 
-// The programs of a fresh home: the bundle's factory presets, which the plug-in installs in its
-// preset folder at its first start, in the plug-in's order (comparePresetTreeEntries).
-std::vector<Program> factoryPrograms(const std::string& bundlePath);
-
 // The program's file below root.
 std::string presetFile(const std::string& root, const Program& program);
 
@@ -50,14 +46,6 @@ std::string unusableFolder(const std::string& root);
 
 // Why a preset file that the plug-in did not load cannot be loaded, as far as a host can see.
 std::string unloadableFile(const std::string& file);
-
-// The name of the plug-in's current preset, which it keeps in a chunk of its saved state;
-// false when the process declares no such chunk.
-bool readPresetName(hostsdk::HostProcess* process, std::string& name);
-// Empties that name, so that only a preset loaded afterwards names itself there.
-void clearPresetName(hostsdk::HostProcess* process);
-// Whether a name read back by readPresetName is the preset's name (kept to the chunk's length).
-bool isPresetName(const std::string& stored, const std::string& name);
 
 // The messages that select program `number` (bank * 128 + program) at frame 0.
 std::vector<TimedMidiEvent> programChangeEvents(int number);

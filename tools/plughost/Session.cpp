@@ -63,9 +63,9 @@ void check(hostsdk::HostProcess* process, int32_t result, const std::string& wha
 
 namespace {
 
-// The line for a program the plug-in's list does not hold: how many it holds, why its folder
-// yields none where it cannot be read, and what a fresh home has under that number.
-std::string missingProgram(int number, const ProgramList& list, const std::string& bundlePath) {
+// The line for a program the plug-in's list does not hold: how many it holds, and why its
+// folder yields none where it cannot be read.
+std::string missingProgram(int number, const ProgramList& list) {
     size_t count = list.programs.size();
     std::string line = "--program " + std::to_string(number) + " " + bankAndProgram(number) +
                        ": the plug-in has " + std::to_string(count) + " programs" +
@@ -76,26 +76,26 @@ std::string missingProgram(int number, const ProgramList& list, const std::strin
     std::string why = unusableFolder(list.root);
     if (!why.empty())
         line += "; " + printable(why);
-    std::vector<Program> factory = factoryPrograms(bundlePath);
-    if (size_t(number) < factory.size())
-        line += "; a fresh home's program " + std::to_string(number) + " is " +
-                printable(presetFile(list.root, factory[size_t(number)])) + ", which is not there";
     return line;
 }
 
+bool sameProgram(const Program& a, const Program& b) {
+    return a.path == b.path && a.name == b.name;
+}
+
 // The program change is rendered before frame 0, as when a session opens on a preset. Whether
-// the preset listed loaded shows in the name the plug-in keeps with its state, emptied
-// beforehand (a preset that cannot be loaded leaves the settings as they were, which must not
-// pass for it), and in the current preset's folder, where the plug-in tells it.
-void selectProgram(Session& session, int number, const std::string& bundlePath,
-                   const RenderOptions& options, int rate) {
+// the preset listed loaded shows in the plug-in's current preset: a preset that cannot be loaded
+// leaves it (and the settings) as they were, which must not pass for it. Where the current
+// preset already was the one listed (a state saved with it), a load cannot be told from none.
+void selectProgram(Session& session, int number, const RenderOptions& options, int rate) {
     hostsdk::HostProcess* process = session.process;
     ProgramList list = programList(process);
     if (size_t(number) >= list.programs.size())
-        throw HostError(missingProgram(number, list, bundlePath));
+        throw HostError(missingProgram(number, list));
     const Program& program = list.programs[size_t(number)];
     std::string file = presetFile(list.root, program);
-    clearPresetName(process);
+    Program before;
+    currentProgram(process, before);
 
     std::vector<SMIDIBufferedPacket> packets;
     for (const TimedMidiEvent& event : programChangeEvents(number))
@@ -109,20 +109,15 @@ void selectProgram(Session& session, int number, const std::string& bundlePath,
         process->Render(channels, channels, 0, packets.data(), int32_t(packets.size()), &transport),
         "the program change failed");
 
-    std::string loaded;
-    bool named = readPresetName(process, loaded);
     Program current;
-    bool placed = currentProgram(process, current);
-    bool sameName = !named || isPresetName(loaded, program.name);
-    bool samePlace = !placed || current.path == program.path;
-    if (sameName && samePlace)
+    if (!currentProgram(process, current) || sameProgram(current, program))
         return;
     std::string line = "--program " + std::to_string(number) + " " + bankAndProgram(number) + " " +
                        printable(program.folder + program.name) + ": " + printable(file) + ": ";
-    if (named && loaded.empty())
+    if (sameProgram(current, before))
         throw HostError(line + "the plug-in could not load it: " + unloadableFile(file));
-    // The other preset's place where that is what differs, else the name it keeps.
-    std::string other = placed && current.path != program.path ? current.path : loaded;
+    // The other preset's place where that is what differs, else its name.
+    std::string other = current.path != program.path ? current.path : current.name;
     throw HostError(line + "the plug-in loaded \"" + printable(other) + "\" instead");
 }
 
@@ -138,7 +133,7 @@ std::unique_ptr<Session> openSession(const RenderOptions& options, const std::st
         restoreStateFile(process, options.stateIn);
     // The program comes first, so that the settings and the automation apply on top of it.
     if (options.program >= 0)
-        selectProgram(*session, options.program, bundlePath, options, rate);
+        selectProgram(*session, options.program, options, rate);
     for (const ControlSetting& setting : options.settings) {
         int32_t control = controls.findParameter(setting.name);
         check(process,

@@ -4,6 +4,7 @@
 #include "host/rtas/DigiPluginGroup.h"
 #include "host/support/HostTestEngine.h"
 #include "hostsdk/ProcessHost.h"
+#include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,11 @@ protected:
     int32_t render(const Instance& instance, std::vector<std::vector<float>>& inputs,
                    std::vector<std::vector<float>>& outputs, int frames);
 
+    // A home and an empty bundle of each test's own, so that no preset, preference or MIDI map
+    // another test left, and no bundle it registered (the product's, with its factory presets),
+    // changes what this one finds; made before the group and removed after it.
+    TemporaryHome home;
+    TemporaryBundle bundle{home.path("Test.bundle")};
     TestEngineScope scope;
     std::unique_ptr<DigiPluginGroup> group;
     std::vector<Instance> instances;

@@ -34,6 +34,22 @@ size_t utf8Sequence(const std::string& text, size_t at, uint32_t& code) {
     return length;
 }
 
+// Characters a terminal does not show as such: the C0 and C1 controls and DEL, and the format
+// characters that reorder the text around them (the bidirectional marks, embeddings, overrides
+// and isolates) or hide it (zero-width spaces, invisible operators, the byte order mark, tags).
+// The joiners ZWJ and ZWNJ stay: names in several scripts and emoji need them.
+bool hidden(uint32_t code) {
+    static const uint32_t ranges[][2] = {
+        {0x0000, 0x001F}, {0x007F, 0x009F}, {0x061C, 0x061C}, {0x180E, 0x180E},
+        {0x200B, 0x200B}, {0x200E, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064},
+        {0x2066, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0xE0000, 0xE007F},
+    };
+    for (const auto& range : ranges)
+        if (code >= range[0] && code <= range[1])
+            return true;
+    return false;
+}
+
 } // namespace
 
 std::string printable(const std::string& text) {
@@ -52,13 +68,12 @@ std::string shownName(const std::string& text) {
     for (size_t at = 0; at < text.size();) {
         uint32_t code = 0;
         size_t length = utf8Sequence(text, at, code);
-        bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
         if (length == 0) {
             escape(shown, uint8_t(text[at++]));
             continue;
         }
         for (size_t i = 0; i < length; ++i, ++at) {
-            if (control)
+            if (hidden(code))
                 escape(shown, uint8_t(text[at]));
             else
                 shown += text[at];
