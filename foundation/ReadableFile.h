@@ -4,7 +4,8 @@
 // looked at first, so that a folder, FIFO, socket or device there is never opened (opening a
 // device can act on it); the file is opened without blocking, as a FIFO put there meanwhile would
 // wait for a writer; and what was opened is looked at again, so that nothing put at the name
-// between the look and the open is read. Links are followed. Implemented in platform/posix.
+// between the look and the open is read. Links are followed unless the caller refuses them.
+// Implemented in platform/posix.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +23,10 @@ public:
         cannotRead,      // a read failed (getError)
     };
     static constexpr uint64_t cNoBound = std::numeric_limits<uint64_t>::max();
+    enum Links { followLinks, refuseLinks }; // refused: a link at the name is notARegularFile
 
-    explicit ReadableFile(const std::string& path, uint64_t maxBytes = cNoBound);
+    explicit ReadableFile(const std::string& path, uint64_t maxBytes = cNoBound,
+                          Links links = followLinks);
     ~ReadableFile();
     ReadableFile(const ReadableFile&) = delete;
     ReadableFile& operator=(const ReadableFile&) = delete;
@@ -45,7 +48,7 @@ public:
     bool readAll(std::string& contents);
 
 private:
-    void open(const std::string& path, uint64_t maxBytes);
+    void open(const std::string& path, uint64_t maxBytes, Links links);
     void fail(Problem why, int errorNumber);
     size_t readFrom(uint64_t offset, char* data, size_t count); // the bytes read
 

@@ -1,5 +1,7 @@
 #include "platform/posix/FilesTemporary.h"
 
+#include "foundation/ReadableFile.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -259,21 +261,15 @@ bool writeFileReplacing(const std::string& path, const std::string& contents) {
 }
 
 bool copyFileWithoutReplacing(const std::string& source, const std::string& destination) {
-    // O_NONBLOCK: a FIFO that slipped in must not hang the open; only regular files are copied.
-    int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0)
+    // Only regular files are copied, never what a link leads to.
+    ReadableFile file(source, ReadableFile::cNoBound, ReadableFile::refuseLinks);
+    if (!file.isOpen())
         return false;
-    struct stat info;
-    if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(in);
-        return false;
-    }
+    const int in = file.getDescriptor();
     std::string temporaryPath;
     int out = createTemporaryFileBeside(destination, temporaryPath);
-    if (out < 0) {
-        close(in);
+    if (out < 0)
         return false;
-    }
     bool copied = true;
     char buffer[65536];
     for (;;) {
@@ -289,7 +285,6 @@ bool copyFileWithoutReplacing(const std::string& source, const std::string& dest
             break;
         }
     }
-    close(in);
     if (!finishFile(out) || !copied || !moveWithoutReplacing(temporaryPath, destination)) {
         unlink(temporaryPath.c_str());
         return false;

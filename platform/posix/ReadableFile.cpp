@@ -6,19 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-ReadableFile::ReadableFile(const std::string& path, uint64_t maxBytes) {
-    open(path, maxBytes);
+ReadableFile::ReadableFile(const std::string& path, uint64_t maxBytes, Links links) {
+    open(path, maxBytes, links);
 }
 
-void ReadableFile::open(const std::string& path, uint64_t maxBytes) {
+void ReadableFile::open(const std::string& path, uint64_t maxBytes, Links links) {
     struct stat info;
-    if (stat(path.c_str(), &info) != 0)
+    const bool follow = links == followLinks;
+    if ((follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0)
         return fail(cannotLook, errno);
     if (!S_ISREG(info.st_mode))
         return fail(notARegularFile, 0);
-    descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    descriptor = ::open(path.c_str(),
+                        O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
     if (descriptor < 0)
-        return fail(cannotOpen, errno);
+        return fail(errno == ELOOP && !follow ? notARegularFile : cannotOpen, errno);
     if (fstat(descriptor, &info) != 0)
         return fail(cannotOpen, errno);
     if (!S_ISREG(info.st_mode))

@@ -1,5 +1,6 @@
 #include "tools/plughost/Programs.h"
 
+#include "foundation/ReadableFile.h"
 #include "tools/plughost/HostError.h"
 
 #include <cerrno>
@@ -74,14 +75,11 @@ std::string unusableFolder(const std::string& root) {
 }
 
 std::string unloadableFile(const std::string& file) {
-    int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::strerror(errno);
-    struct stat info;
-    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    close(fd);
-    if (!regular)
+    ReadableFile opened(file);
+    if (opened.getProblem() == ReadableFile::notARegularFile)
         return "it is not a regular file";
+    if (!opened.isOpen())
+        return opened.describeProblem();
     return "the plug-in refused its contents (damaged, cut short, or no preset of this plug-in "
            "and version)";
 }
