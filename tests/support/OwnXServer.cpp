@@ -76,8 +76,8 @@ std::string OwnXServer::start(bool resets) {
     // The server inherits the pipe's writing end and writes its display number to it once it
     // accepts connections.
     fcntl(ready[1], F_SETFD, 0);
-    std::vector<std::string> arguments{"Xvfb",    "-displayfd", std::to_string(ready[1]),
-                                       "-nolisten", "tcp",      "-screen",
+    std::vector<std::string> arguments{"Xvfb",      "-displayfd", std::to_string(ready[1]),
+                                       "-nolisten", "tcp",        "-screen",
                                        "0",         "1024x768x24"};
     if (!resets)
         arguments.push_back("-noreset");

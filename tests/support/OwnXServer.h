@@ -22,7 +22,8 @@ public:
     OwnXServer& operator=(const OwnXServer&) = delete;
 
     // "" once the server accepts connections, else why not (the test then skips). It keeps going
-    // when its last client leaves unless `resets`: then it resets, as a server started plainly does.
+    // when its last client leaves unless `resets`: then it resets, as a server started plainly
+    // does.
     std::string start(bool resets = false);
     // Its display name, ":N".
     const std::string& name() const { return displayName; }
@@ -37,5 +38,4 @@ private:
     int pid = -1;
     std::string displayName;
     std::string heldLock; // the killed server's lock file, naming this process
-
 };
