@@ -107,9 +107,9 @@ DisplayOpening::Outcome waitFor(Opening& opening, int milliseconds, int wake) {
     for (;;) {
         int left = -1;
         if (milliseconds >= 0)
-            left = int(std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 deadline - Clock::now())
-                                                 .count()));
+            left = int(std::max<int64_t>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                       .count()));
         pollfd fds[2] = {{opening.ready, POLLIN, 0}, {wake, POLLIN, 0}};
         const int ready = poll(fds, wake >= 0 ? 2 : 1, left);
         if (ready < 0 && errno == EINTR)
