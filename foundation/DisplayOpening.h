@@ -16,10 +16,10 @@ constexpr int cLostConnectionProbeMilliseconds = 2000;
 
 struct DisplayOpening {
     enum Outcome {
-        opened,      // display is the caller's to close
-        failed,      // Xlib could not open it (no server, refused, gone while opening)
-        silent,      // the bound came first
-        interrupted  // the wake descriptor became readable first
+        opened,     // display is the caller's to close
+        failed,     // Xlib could not open it (no server, refused, gone while opening)
+        silent,     // the bound came first
+        interrupted // the wake descriptor became readable first
     };
     Outcome outcome;
     _XDisplay* display; // when opened, else null
