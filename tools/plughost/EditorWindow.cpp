@@ -333,7 +333,9 @@ std::string EditorWindow::run(EditorSession& session, const EndSignals& signals)
     AudioThread audio(session);
     Watch watch(*this, signals, [&audio] { return audio.failed(); });
     std::string failure;
-    hostsdk::ViewEvents* events = nullptr;
+    // Also for a session that ended before the loop's first round (the editor's connection
+    // killed as it opened): the editor's failure says what happened.
+    hostsdk::ViewEvents* events = record.events;
     while (watch.ending() == Ending::none && failure.empty()) {
         events = record.events;
         pollfd fds[2] = {{watch.descriptor(), POLLIN, 0},
