@@ -33,6 +33,8 @@ TEST_F(PlughostEditor, OpensAHealthyDisplayEveryTimeWhileEveryCoreIsBusy) {
         });
     constexpr int cRuns = 40;
     std::string failures;
+    const char* old = std::getenv("DISPLAY");
+    const std::string saved = old ? old : "";
     setenv("DISPLAY", server.name().c_str(), 1);
     for (int i = 0; i < cRuns; ++i) {
         BackgroundRun editor({"editor"}, home.root());
@@ -49,6 +51,10 @@ TEST_F(PlughostEditor, OpensAHealthyDisplayEveryTimeWhileEveryCoreIsBusy) {
             failures += "run " + std::to_string(i) + ": " + result.err;
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     }
+    if (old)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
     done.store(true);
     for (std::thread& thread : busy)
         thread.join();
