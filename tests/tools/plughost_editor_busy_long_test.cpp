@@ -7,6 +7,7 @@
 #include "tools/support/EditorFixture.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,9 +25,13 @@ TEST_F(PlughostEditor, OpensAHealthyDisplayEveryTimeWhileEveryCoreIsBusy) {
     const std::string why = server.start(true);
     if (!why.empty())
         GTEST_SKIP() << why;
+    // One spinning thread per core this process may run on.
     std::atomic<bool> done{false};
     std::vector<std::thread> busy;
-    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int count = sched_getaffinity(0, sizeof(cores), &cores) == 0 ? CPU_COUNT(&cores) : 1;
+    for (int i = 0; i < count; ++i)
         busy.emplace_back([&done] {
             while (!done.load(std::memory_order_relaxed)) {
             }

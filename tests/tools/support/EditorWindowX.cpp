@@ -105,18 +105,19 @@ void dragVertically(Display* display, const ShownWindow& shown, int x, int y, in
 }
 
 std::vector<unsigned char> settledPixels(Display* display, const ShownWindow& shown) {
+    // The first two pictures alike end it (a bound only against a window that never settles).
     std::vector<unsigned char> last;
-    bool settled = waitFor([&] {
+    for (int i = 0; i < 1000; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::vector<unsigned char> now =
             windowPixels(display, shown.window, shown.width, shown.height);
         if (!now.empty())
             maskLights(now, shown.width);
-        bool same = !now.empty() && now == last;
-        last = now;
-        return same;
-    });
-    return settled ? last : std::vector<unsigned char>();
+        if (!now.empty() && now == last)
+            return now;
+        last = std::move(now);
+    }
+    return {};
 }
 
 unsigned long editorViewWindow(Display* display, unsigned long window) {
