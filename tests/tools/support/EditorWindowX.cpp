@@ -105,15 +105,18 @@ void dragVertically(Display* display, const ShownWindow& shown, int x, int y, in
 }
 
 std::vector<unsigned char> settledPixels(Display* display, const ShownWindow& shown) {
-    // The first two pictures alike end it (a bound only against a window that never settles).
+    // Three pictures alike in a row end it; a change starts the count again (the rounds are a
+    // bound only against a window that never settles).
     std::vector<unsigned char> last;
+    int alike = 0;
     for (int i = 0; i < 1000; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::vector<unsigned char> now =
             windowPixels(display, shown.window, shown.width, shown.height);
         if (!now.empty())
             maskLights(now, shown.width);
-        if (!now.empty() && now == last)
+        alike = !now.empty() && now == last ? alike + 1 : 0;
+        if (alike == 2)
             return now;
         last = std::move(now);
     }
