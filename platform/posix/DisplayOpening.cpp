@@ -77,7 +77,7 @@ struct Opening {
 };
 
 // On the opening's thread. A display nobody takes (abandoned, or only asked) is closed here.
-void open(const std::shared_ptr<Opening>& opening, const std::string& name, bool keep) {
+void openOnItsThread(const std::shared_ptr<Opening>& opening, const std::string& name, bool keep) {
     const XIOErrorHandler previous = XSetIOErrorHandler(&leaveOpening);
     if (previous != &leaveOpening)
         othersHandler.store(previous);
@@ -98,8 +98,8 @@ void open(const std::shared_ptr<Opening>& opening, const std::string& name, bool
     ignoreXlibLeaks(false);
 }
 
-// Waits for the opening within the bound; false when the bound (silent) or the wake descriptor
-// (interrupted) came first, and the opening is then left to itself.
+// What became of the opening within the bound: silent or interrupted when the bound or the wake
+// descriptor came first, the opening then left to itself.
 DisplayOpening::Outcome waitFor(Opening& opening, int milliseconds, int wake) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
@@ -130,7 +130,7 @@ DisplayOpening openWithin(const std::string& name, int milliseconds, int wake, b
     auto opening = std::make_shared<Opening>();
     if (opening->ready < 0)
         return {DisplayOpening::failed, nullptr};
-    std::thread([opening, name, keep] { open(opening, name, keep); }).detach();
+    std::thread([opening, name, keep] { openOnItsThread(opening, name, keep); }).detach();
     const DisplayOpening::Outcome outcome = waitFor(*opening, milliseconds, wake);
     std::lock_guard<std::mutex> lock(opening->mutex);
     return {outcome, opening->display};
