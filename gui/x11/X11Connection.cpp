@@ -1,19 +1,14 @@
 #include "gui/x11/X11Connection.h"
 
-#include "foundation/DisplayProbe.h"
+#include "foundation/DisplayOpening.h"
 
 #include <X11/keysym.h>
 
-#include <csetjmp>
 #include <ctime>
 #include <stdexcept>
 #include <vector>
 
 #include "gui/x11/X11Bitmap.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace gui {
 
@@ -52,37 +47,9 @@ unsigned long channelBits(unsigned char value, unsigned long mask) {
     return (scaled << shiftOf(mask)) & mask;
 }
 
-// What Xlib allocates for a display it may have to abandon half-made is not ours to free: a
-// sanitizer build's leak checker is told not to count it.
-void ignoreXlibLeaks(bool ignore) {
-#if defined(__SANITIZE_ADDRESS__)
-    if (ignore)
-        __lsan_disable();
-    else
-        __lsan_enable();
-#else
-    (void)ignore;
-#endif
-}
-
-// A server that goes away while XOpenDisplay waits for its answers makes Xlib call the process's
-// I/O error handler and then end the process, before the display is ours to give an exit
-// handler of our own. While opening, a handler of ours jumps back out of Xlib instead, leaving
-// the half-made display as it is: closing it would talk to the server again.
-std::jmp_buf openingLost;
-
-[[noreturn]] int leaveOpening(Display*) {
-    std::longjmp(openingLost, 1);
-}
-
+// As long as it takes, as the host asks for it: the host has opened the display already.
 Display* openDisplay(const std::string& name) {
-    const XIOErrorHandler hosts = XSetIOErrorHandler(&leaveOpening);
-    Display* volatile display = nullptr;
-    ignoreXlibLeaks(true);
-    if (setjmp(openingLost) == 0)
-        display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
-    ignoreXlibLeaks(false);
-    XSetIOErrorHandler(hosts);
+    Display* display = openDisplayWithin(name, -1).display;
     if (!display)
         throw std::runtime_error("cannot open the X display \"" +
                                  (name.empty() ? std::string(XDisplayName(nullptr)) : name) + "\"");
@@ -92,8 +59,7 @@ Display* openDisplay(const std::string& name) {
 } // namespace
 
 bool X11Connection::serverAnswers() const {
-    return probeDisplay(DisplayString(display), cLostConnectionProbeMilliseconds) ==
-           DisplayAnswer::answers;
+    return displayAnswers(DisplayString(display), cLostConnectionProbeMilliseconds);
 }
 
 X11Connection::X11Connection(const std::string& displayName)

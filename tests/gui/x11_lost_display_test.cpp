@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "gui/x11/X11Interface.h"
+#include "support/CuttingXProxy.h"
 #include "support/OwnXServer.h"
 
 using namespace gui;
@@ -61,3 +62,39 @@ TEST(X11LostDisplay, TheInterfaceSaysSoAndAModalLoopEnds) {
 }
 
 } // namespace
+
+// A connection found lost was closed by another client only while the server still answers:
+// killed (XKillClient, as xkill does) with the display up, or cut with the display gone behind
+// a forwarder that still takes connections and hangs up on them (as ssh does).
+TEST(X11LostDisplay, ClosedByAnotherClientOnlyWhileTheServerAnswers) {
+    OwnXServer server;
+    const std::string why = server.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const XIOErrorHandler previous = XSetIOErrorHandler(&ignoreIOError);
+    Display* host = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(nullptr, host);
+    const Window parent =
+        XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 200, 100, 0, 0, 0);
+    XSync(host, False);
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed" : "cut");
+        CuttingXProxy proxy(server.name());
+        ASSERT_EQ("", proxy.start(CuttingXProxy::cNever));
+        auto ui = std::make_unique<X11Interface>(parent, Rect(0, 0, 200, 100), proxy.name());
+        ui->processEvents(0);
+        if (killed) {
+            XKillClient(host, ui->getEditorWindow());
+            XSync(host, False);
+        } else {
+            proxy.cutNow();
+        }
+        // The loss is found at the connection's next look (the rounds only bound a broken run).
+        for (int i = 0; i < 500 && !ui->isDisplayLost(); ++i)
+            ui->processEvents(10);
+        ASSERT_TRUE(ui->isDisplayLost());
+        EXPECT_EQ(killed, ui->wasClosedByAnotherClient());
+    }
+    XCloseDisplay(host);
+    XSetIOErrorHandler(previous);
+}

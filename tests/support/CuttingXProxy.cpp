@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 
@@ -150,12 +151,13 @@ std::string CuttingXProxy::start(long cut) {
     return "no display number is free for the proxy";
 }
 
-// The proxy's thread ends with the cut.
 void CuttingXProxy::cutNow() {
     if (!thread.joinable())
         return;
     (void)!write(wake[1], &cCutNow, 1);
-    thread.join();
+    // A bound only against a proxy thread that has ended.
+    for (int i = 0; i < 60000 && !cut.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void CuttingXProxy::release() {
@@ -197,12 +199,15 @@ void CuttingXProxy::run() {
                 holding.store(false);
                 for (const std::unique_ptr<Link>& link : links)
                     if (!passPending(*link))
-                        return;
+                        break;
+                if (cut.load())
+                    break;
                 continue;
             }
-            if (got && command == cCutNow)
-                cutAll();
-            return;
+            if (!got || command != cCutNow)
+                return;
+            cutAll();
+            break;
         }
         // Each link in turn; one that ends is dropped, and the cut ends them all.
         const size_t count = links.size();
@@ -213,17 +218,31 @@ void CuttingXProxy::run() {
             const bool serverReady = fds[3 + 2 * i].revents != 0;
             if (clientReady && !fromClient(link)) {
                 if (cut.load())
-                    return;
+                    break;
                 ended.push_back(&link);
             } else if (serverReady && !fromServer(link)) {
                 ended.push_back(&link);
             }
         }
+        if (cut.load())
+            break;
         for (Link* gone : ended)
             std::erase_if(links,
                           [gone](const std::unique_ptr<Link>& l) { return l.get() == gone; });
         if (fds[1].revents != 0)
             accept();
+    }
+    // Cut: each new connection is taken and hung up at once until the proxy goes.
+    for (;;) {
+        pollfd fds[2] = {{wake[0], POLLIN, 0}, {listener, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            return;
+        char command = 0;
+        if (fds[0].revents != 0 && read(wake[0], &command, 1) == 1 && command == cStop)
+            return;
+        if (fds[1].revents != 0)
+            if (const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); client >= 0)
+                close(client);
     }
 }
 
@@ -294,11 +313,8 @@ bool CuttingXProxy::fromServer(Link& link) {
     return sendAll(link.client, buffer, size_t(got));
 }
 
-// Both directions of every connection go at once, and no new one is taken: what a client sees
-// when its server is killed.
+// Both directions of every connection go at once: what a client sees when its server is killed.
 void CuttingXProxy::cutAll() {
-    cut.store(true);
-    close(listener);
-    listener = -1;
     links.clear();
+    cut.store(true);
 }

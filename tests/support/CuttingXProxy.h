@@ -2,7 +2,9 @@
 
 // A display of a test's own that passes its clients' connections on to a real X server and cuts
 // them all at once, as a server that dies would, before the client's Nth request: a loss of the
-// display at a chosen step instead of at a moment found by chance. Requests are counted across
+// display at a chosen step instead of at a moment found by chance. From the cut on it takes each
+// new connection and hangs up at once, as a forwarder (ssh) of a display that is gone does; its
+// display number stays taken until it goes. Requests are counted across
 // every connection in the order they arrive, each connection's setup counting as one.
 //
 // A client sends its requests in bursts (what it had when it flushed, or had to wait for an
@@ -52,7 +54,7 @@ public:
     // The number of the first request with that major opcode passed on so far, from request
     // number from on, or -1.
     long firstRequestOf(int opcode, long from = 0) const;
-    // The connections clients made.
+    // The connections clients made before the cut.
     int connections() const { return accepted.load(); }
     bool isCut() const { return cut.load(); }
 

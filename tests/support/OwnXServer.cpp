@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,13 @@ int spawnProgram(const std::vector<std::string>& arguments, const std::string& o
 
 OwnXServer::~OwnXServer() {
     kill();
+    if (!heldLock.empty()) {
+        unlink(heldLock.c_str());
+        unlink(("/tmp/.X11-unix/X" + displayName.substr(1)).c_str());
+    }
 }
 
-std::string OwnXServer::start() {
+std::string OwnXServer::start(bool resets) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0)
         return "cannot make a pipe for Xvfb";
@@ -72,8 +77,10 @@ std::string OwnXServer::start() {
     // accepts connections.
     fcntl(ready[1], F_SETFD, 0);
     std::vector<std::string> arguments{"Xvfb",      "-displayfd", std::to_string(ready[1]),
-                                       "-nolisten", "tcp",        "-noreset",
-                                       "-screen",   "0",          "1024x768x24"};
+                                       "-nolisten", "tcp",        "-screen",
+                                       "0",         "1024x768x24"};
+    if (!resets)
+        arguments.push_back("-noreset");
     const int child = spawnProgram(arguments, "/dev/null", "/dev/null");
     close(ready[1]);
     if (child < 0) {
@@ -97,9 +104,25 @@ std::string OwnXServer::start() {
     return "";
 }
 
+// The server's lock file names this process from before the kill on: a server that starts
+// meanwhile takes the number for a live one's and passes it by.
 void OwnXServer::kill() {
     if (pid <= 0)
         return;
+    if (!displayName.empty()) {
+        const std::string lock = "/tmp/.X" + displayName.substr(1) + "-lock";
+        const std::string held = lock + ".held";
+        char text[16];
+        std::snprintf(text, sizeof(text), "%10d\n", int(getpid()));
+        const int fd = open(held.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0444);
+        const bool written = fd >= 0 && write(fd, text, 11) == 11;
+        if (fd >= 0)
+            close(fd);
+        if (written && rename(held.c_str(), lock.c_str()) == 0)
+            heldLock = lock;
+        else
+            unlink(held.c_str());
+    }
     ::kill(pid_t(pid), SIGKILL);
     waitpid(pid_t(pid), nullptr, 0);
     pid = -1;

@@ -21,11 +21,14 @@ public:
     OwnXServer(const OwnXServer&) = delete;
     OwnXServer& operator=(const OwnXServer&) = delete;
 
-    // "" once the server accepts connections, else why not (the test then skips).
-    std::string start();
+    // "" once the server accepts connections, else why not (the test then skips). It keeps going
+    // when its last client leaves unless `resets`: then it resets, as a server started plainly
+    // does.
+    std::string start(bool resets = false);
     // Its display name, ":N".
     const std::string& name() const { return displayName; }
-    // Kills the server at once, as a crash would, and waits for it to end.
+    // Kills the server at once, as a crash would, and waits for it to end. Its display number
+    // stays taken until the object goes, so that no other server answers there meanwhile.
     void kill();
     // Stops the server (SIGSTOP), as a server that stops answering; it keeps its connections.
     void stop();
@@ -34,4 +37,5 @@ public:
 private:
     int pid = -1;
     std::string displayName;
+    std::string heldLock; // the killed server's lock file, naming this process
 };

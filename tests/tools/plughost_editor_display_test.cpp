@@ -108,8 +108,8 @@ std::string runCutBefore(long cutAt, const std::string& server, const std::strin
         wrong += " exit status " + std::to_string(result.exitCode) + ";";
     if (result.err == closed && readText(state).empty())
         wrong += " no state written;";
-    // plughost's own connection is the second: the first only asks whether the server answers.
-    if (result.err == notOpened && (fileExists(state) || proxy.connections() > 2))
+    // plughost's own connection is the first.
+    if (result.err == notOpened && (fileExists(state) || proxy.connections() > 1))
         wrong += " failed as without a display once it had one;";
     if (result.err != closed && result.err != notOpened)
         wrong += " said \"" + result.err.substr(0, 600) + "\";";

@@ -1,6 +1,6 @@
 #include "tools/plughost/EditorWindow.h"
 
-#include "foundation/DisplayProbe.h"
+#include "foundation/DisplayOpening.h"
 #include "tools/plughost/EditorSession.h"
 #include "tools/plughost/EndSignals.h"
 #include "tools/plughost/HostError.h"
@@ -11,14 +11,9 @@
 #include <poll.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csetjmp>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -100,40 +95,6 @@ int noteError(Display*, XErrorEvent*) {
 // notice and the session ends as when the window closes. No jump out of Xlib is needed.
 int ignoreIOError(Display*) {
     return 0;
-}
-
-// What Xlib allocates for a display it may have to abandon half-made is not ours to free: a
-// sanitizer build's leak checker is told not to count it.
-void ignoreXlibLeaks(bool ignore) {
-#if defined(__SANITIZE_ADDRESS__)
-    if (ignore)
-        __lsan_disable();
-    else
-        __lsan_enable();
-#else
-    (void)ignore;
-#endif
-}
-
-// A server that goes away while XOpenDisplay waits for its answers would end the process
-// through the display's default exit handler before we could give it ours: while opening, the
-// handler jumps back out of Xlib instead, leaving the half-made display as it is: closing it
-// would talk to the server again.
-std::jmp_buf openingLost;
-
-[[noreturn]] int leaveOpening(Display*) {
-    std::longjmp(openingLost, 1);
-}
-
-Display* openDisplay() {
-    XSetIOErrorHandler(&leaveOpening);
-    Display* volatile display = nullptr;
-    ignoreXlibLeaks(true);
-    if (setjmp(openingLost) == 0)
-        display = XOpenDisplay(nullptr);
-    ignoreXlibLeaks(false);
-    XSetIOErrorHandler(&ignoreIOError);
-    return display;
 }
 
 enum class Ending { none, closed, destroyed, displayLost, signal, audioFailed };
@@ -269,7 +230,7 @@ std::string EditorWindow::displayName() const {
 }
 
 std::string EditorWindow::lossMessage() const {
-    if (probeDisplay(displayName(), cLostConnectionProbeMilliseconds) == DisplayAnswer::answers)
+    if (displayAnswers(displayName(), cLostConnectionProbeMilliseconds))
         return "another X client closed the editor's connection";
     return "the X display " + displayName() + " closed";
 }
@@ -287,23 +248,26 @@ std::unique_ptr<EditorWindow> EditorWindow::open(const EndSignals& signals) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         throw HostError("no X display: DISPLAY is not set");
+    // Before the opening, which hands this handler the errors of every other thread.
+    XSetIOErrorHandler(&ignoreIOError);
     // Xlib waits for a server that never answers (a stale forwarded display) without a limit
-    // and without letting a signal in; a connection of our own, abandoned at will, asks first.
-    // A server that stops in the moment between is the signals' watch's to end.
-    switch (probeDisplay(name, cOpeningSeconds * 1000, signals.descriptor())) {
-    case DisplayAnswer::silent:
+    // and without letting a signal in: the opening stops waiting at its bound or at a signal.
+    const DisplayOpening opening =
+        openDisplayWithin(name, cOpeningSeconds * 1000, signals.descriptor());
+    switch (opening.outcome) {
+    case DisplayOpening::silent:
         throw HostError(std::string("cannot open the X display ") + name +
                         ": it did not answer within " + std::to_string(cOpeningSeconds) +
                         " seconds");
-    case DisplayAnswer::interrupted:
+    case DisplayOpening::interrupted:
         throw HostError("ended by " + EndSignals::name(signals.caught()) + " while the X display " +
                         name + " did not answer; nothing was written");
-    default:
+    case DisplayOpening::failed:
+        throw HostError(std::string("cannot open the X display ") + name);
+    case DisplayOpening::opened:
         break;
     }
-    Display* display = openDisplay();
-    if (!display)
-        throw HostError(std::string("cannot open the X display ") + name);
+    Display* display = opening.display;
     XSetErrorHandler(&noteError);
     return std::unique_ptr<EditorWindow>(new EditorWindow(display));
 }
@@ -369,7 +333,9 @@ std::string EditorWindow::run(EditorSession& session, const EndSignals& signals)
     AudioThread audio(session);
     Watch watch(*this, signals, [&audio] { return audio.failed(); });
     std::string failure;
-    hostsdk::ViewEvents* events = nullptr;
+    // Also for a session that ended before the loop's first round (the editor's connection
+    // killed as it opened): the editor's failure says what happened.
+    hostsdk::ViewEvents* events = record.events;
     while (watch.ending() == Ending::none && failure.empty()) {
         events = record.events;
         pollfd fds[2] = {{watch.descriptor(), POLLIN, 0},

@@ -105,18 +105,22 @@ void dragVertically(Display* display, const ShownWindow& shown, int x, int y, in
 }
 
 std::vector<unsigned char> settledPixels(Display* display, const ShownWindow& shown) {
+    // Three pictures alike in a row end it; a change starts the count again (the rounds are a
+    // bound only against a window that never settles).
     std::vector<unsigned char> last;
-    bool settled = waitFor([&] {
+    int alike = 0;
+    for (int i = 0; i < 1000; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::vector<unsigned char> now =
             windowPixels(display, shown.window, shown.width, shown.height);
         if (!now.empty())
             maskLights(now, shown.width);
-        bool same = !now.empty() && now == last;
-        last = now;
-        return same;
-    });
-    return settled ? last : std::vector<unsigned char>();
+        alike = !now.empty() && now == last ? alike + 1 : 0;
+        if (alike == 2)
+            return now;
+        last = std::move(now);
+    }
+    return {};
 }
 
 unsigned long editorViewWindow(Display* display, unsigned long window) {

@@ -30,8 +30,8 @@ void movePointerAway(Display* display);
 // the pointer away.
 void dragVertically(Display* display, const ShownWindow& shown, int x, int y, int dy);
 
-// The window's pixels as RGB once they are the same twice 200 ms apart, with the lights that
-// follow the running engine left out (maskLights); empty when they never settle.
+// The window's pixels as RGB once they stay the same for two rounds of 200 ms, with the lights
+// that follow the running engine left out (maskLights); empty when they never settle.
 std::vector<unsigned char> settledPixels(Display* display, const ShownWindow& shown);
 
 // The top-level window titled `title`, or 0 while there is none.

@@ -1,0 +1,76 @@
+// Opening an X display within a bound, on the one connection Xlib makes: a server that does not
+// answer is left at the bound or at the wake descriptor, and what is left behind does not hold
+// up the next opening in the process, nor its end.
+
+#include "foundation/DisplayOpening.h"
+#include "support/CuttingXProxy.h"
+#include "support/FakeXServer.h"
+#include "support/OwnXServer.h"
+
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// Xlib has answered the connection's setup and waits for its first reply, which never comes.
+TEST(DisplayOpening, AnOpeningLeftAtItsBoundLeavesTheNextOneItsWay) {
+    OwnXServer server;
+    const std::string why = server.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    CuttingXProxy mute(server.name());
+    mute.holdFrom(1);
+    ASSERT_EQ("", mute.start(CuttingXProxy::cNever));
+    const DisplayOpening left = openDisplayWithin(mute.name(), 200);
+    EXPECT_EQ(DisplayOpening::silent, left.outcome);
+    EXPECT_EQ(nullptr, left.display);
+    EXPECT_TRUE(mute.isHolding());
+    // A bound far above an opening's time under the sanitizers, only against a hang.
+    const DisplayOpening next = openDisplayWithin(server.name(), 60000);
+    ASSERT_EQ(DisplayOpening::opened, next.outcome);
+    XSetErrorHandler(&ignoreError);
+    XSetErrorHandler(nullptr);
+    EXPECT_GT(XNextRequest(next.display), 0u);
+    XCloseDisplay(next.display);
+}
+
+TEST(DisplayOpening, TheWakeDescriptorEndsTheWait) {
+    FakeXServer silent(FakeXServer::silent);
+    ASSERT_EQ("", silent.start());
+    int wake[2];
+    ASSERT_EQ(0, pipe(wake));
+    ASSERT_EQ(1, write(wake[1], "", 1));
+    const DisplayOpening opening =
+        openDisplayWithin(":" + std::to_string(silent.number()), 60000, wake[0]);
+    close(wake[0]);
+    close(wake[1]);
+    EXPECT_EQ(DisplayOpening::interrupted, opening.outcome);
+}
+
+// Asked by opening a connection and closing it again, within the bound.
+TEST(DisplayOpening, AServerAnswersWhenItOpensAConnection) {
+    OwnXServer server;
+    const std::string why = server.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    EXPECT_TRUE(displayAnswers(server.name(), 60000));
+    FakeXServer hangsUp(FakeXServer::hangUp);
+    ASSERT_EQ("", hangsUp.start());
+    EXPECT_FALSE(displayAnswers(":" + std::to_string(hangsUp.number()), 60000));
+    EXPECT_EQ(1, hangsUp.connections());
+    CuttingXProxy mute(server.name());
+    mute.holdFrom(1);
+    ASSERT_EQ("", mute.start(CuttingXProxy::cNever));
+    EXPECT_FALSE(displayAnswers(mute.name(), 100));
+    server.kill();
+    EXPECT_FALSE(displayAnswers(server.name(), 60000));
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// plughost editor on a display that is no working X server, named in each way Xlib takes: the
+// opening ends within its bound with one line and status 1, writing nothing.
+
+#include "support/FakeXServer.h"
+#include "tools/support/EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace tools_test;
+
+namespace {
+
+struct FakeDisplay {
+    const char* name;
+    FakeXServer::Manner manner;
+    const char* address; // "" for a local display
+    const char* prefix;  // of the display's name, before its number
+    bool answers;        // says something (then nothing more) rather than hanging up
+};
+
+void PrintTo(const FakeDisplay& display, std::ostream* out) {
+    *out << display.name;
+}
+
+class PlughostFakeDisplay : public PlughostEditor,
+                            public ::testing::WithParamInterface<FakeDisplay> {};
+
+TEST_P(PlughostFakeDisplay, EndsWithinTheBoundWithOneLine) {
+    const FakeDisplay& fake = GetParam();
+    FakeXServer server(fake.manner);
+    const std::string why = server.start(fake.address);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const std::string name = fake.prefix + std::to_string(server.number());
+    const char* old = std::getenv("DISPLAY");
+    const std::string saved = old ? old : "";
+    setenv("DISPLAY", name.c_str(), 1);
+    BackgroundRun editor({"editor", "--state-out", path("state.bin")}, home.root());
+    if (old)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    ASSERT_TRUE(editor.started());
+    // A bound against a run that hangs, far above the opening's own.
+    const RunResult result = editor.finishWithin(60);
+    const std::string said = "plughost: cannot open the X display " + name +
+                             (fake.answers ? ": it did not answer within 5 seconds\n" : "\n");
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ(said, result.err);
+    EXPECT_EQ("", result.out);
+    EXPECT_FALSE(fileExists(path("state.bin")));
+    EXPECT_EQ(1, server.connections());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, PlughostFakeDisplay,
+    ::testing::Values(FakeDisplay{"Silent", FakeXServer::silent, "", ":", true},
+                      FakeDisplay{"HalfASetupReply", FakeXServer::halfReply, "", ":", true},
+                      FakeDisplay{"NoReply", FakeXServer::garbage, "", ":", true},
+                      FakeDisplay{"HangsUp", FakeXServer::hangUp, "", ":", false},
+                      FakeDisplay{"NumberWithLeadingZeros", FakeXServer::silent, "", ":00", true},
+                      FakeDisplay{"UnixPrefix", FakeXServer::halfReply, "", "unix:", true},
+                      FakeDisplay{"TcpHost", FakeXServer::silent, "127.0.0.1", "127.0.0.1:", true},
+                      FakeDisplay{"Ipv6Address", FakeXServer::silent, "::1", "::1:", true},
+                      FakeDisplay{"Ipv6AddressHalfAReply", FakeXServer::halfReply, "::1",
+                                  "tcp/::1:", true}),
+    [](const ::testing::TestParamInfo<FakeDisplay>& info) { return info.param.name; });
+
+} // namespace
