@@ -64,14 +64,18 @@ std::string lineOf(const std::string& message) {
 }
 
 // Built before any handler runs: a handler only writes them, in the order of cSignals.
-const char* const cThirdLines[] = {"plughost: ended by a third SIGTERM; the edits were not saved\n",
-                                   "plughost: ended by a third SIGINT; the edits were not saved\n",
-                                   "plughost: ended by a third SIGHUP; the edits were not saved\n"};
+const char* const cThirdLines[] = {
+    "plughost: ended by a third SIGTERM before the state and the changes were all written\n",
+    "plughost: ended by a third SIGINT before the state and the changes were all written\n",
+    "plughost: ended by a third SIGHUP before the state and the changes were all written\n"};
 static_assert(EndSignals::cGraceMilliseconds == 3000, "the lines below say how long");
 const char* const cLateLines[] = {
-    "plughost: ended by a second SIGTERM; the edits were not saved within 3 seconds\n",
-    "plughost: ended by a second SIGINT; the edits were not saved within 3 seconds\n",
-    "plughost: ended by a second SIGHUP; the edits were not saved within 3 seconds\n"};
+    "plughost: the state and the changes were not all written within 3 seconds of a second "
+    "SIGTERM\n",
+    "plughost: the state and the changes were not all written within 3 seconds of a second "
+    "SIGINT\n",
+    "plughost: the state and the changes were not all written within 3 seconds of a second "
+    "SIGHUP\n"};
 
 void wake(int fd) {
     if (fd >= 0) {
@@ -81,7 +85,7 @@ void wake(int fd) {
 }
 
 // Only what is safe in a handler: writes that cannot block, unlink, _exit.
-[[noreturn]] void endUnsaved(const char* const (&lines)[std::size(cSignals)], int signal) {
+[[noreturn]] void endCutShort(const char* const (&lines)[std::size(cSignals)], int signal) {
     for (size_t i = 0; i < std::size(cSignals); ++i)
         if (cSignals[i] == signal) {
             size_t length = 0;
@@ -103,7 +107,7 @@ void noteSignal(int signal) {
     }
     if (signal == SIGALRM) {
         if (secondSignal != 0) // the work the second signal hurried did not finish
-            endUnsaved(cLateLines, secondSignal);
+            endCutShort(cLateLines, secondSignal);
         errno = saved;
         return;
     }
@@ -115,7 +119,7 @@ void noteSignal(int signal) {
         secondSignal = signal;
         alarm(EndSignals::cGraceMilliseconds / 1000);
     } else {
-        endUnsaved(cThirdLines, signal);
+        endCutShort(cThirdLines, signal);
     }
     wake(watchWrite);
     errno = saved;
