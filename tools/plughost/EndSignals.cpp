@@ -180,7 +180,7 @@ void runWatch() {
             const bool slow = !second && stage.load() == cRescuable && rescueAnswers();
             if (!slow)
                 endNow(second ? "" : " while the X display " + rescueDisplay + " did not answer");
-            // The main thread does the work; what it does after is bounded too.
+            // The session was only slow, or the main thread is at the work: a look again later.
             graceEnds = Clock::now() + grace;
         }
         const auto left =

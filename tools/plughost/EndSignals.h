@@ -9,7 +9,8 @@ namespace plughost {
 // handler only notes the signal and makes descriptor() readable, so that a loop waiting in
 // poll wakes and ends the session as closing the window does. One object at a time. SIGPIPE is
 // ignored meanwhile, so that a write on a cut X connection (or on a closed standard output)
-// fails instead of ending the process.
+// fails instead of ending the process. SIGALRM is the object's too: it bounds the work after a
+// second signal.
 //
 // The loop may be held inside Xlib by a server that does not answer, where nothing can wake
 // it: a watch of the object's own then ends the run once cGraceMilliseconds have passed after
