@@ -718,9 +718,11 @@ TEST_P(PlughostCutShortEnd, EndsSayingSo) {
         ASSERT_GE(filler, 0);
         return;
     }
+    // Full to the last byte: a write of a block is refused whole while less room is left.
     const std::vector<char> block(4096, 'x');
-    while (write(filler, block.data(), block.size()) > 0) {
-    }
+    for (size_t size : {block.size(), size_t(1)})
+        while (write(filler, block.data(), size) > 0) {
+        }
     for (int i = 0; i < end.signals; ++i)
         sendTaken(editor->processId(), SIGTERM);
     // A bound against a session that does not end, far above a run's time under the sanitizers.
