@@ -5,12 +5,14 @@
 
 #include <csignal>
 
-void runWithFileSizeLimit(unsigned long bytes, const std::function<void()>& action) {
+void runWithFileSizeLimit(unsigned long bytes, const std::function<void()>& action,
+                          SizeSignal sizeSignal) {
     struct rlimit saved;
     ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
     struct rlimit limited = saved;
     limited.rlim_cur = bytes;
-    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    auto previousHandler =
+        std::signal(SIGXFSZ, sizeSignal == SizeSignal::ignored ? SIG_IGN : SIG_DFL);
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
     action();
     setrlimit(RLIMIT_FSIZE, &saved);

@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -55,6 +57,25 @@ private:
     std::string saved;
 };
 
+// Starts plughost (or a program that starts it), its output going to files in `scratch`, with
+// $DISPLAY naming `display`: its process id, or -1.
+int startOnDisplay(const std::string& display, const std::vector<std::string>& program,
+                   const std::string& scratch) {
+    static std::mutex environment; // $DISPLAY is the process's
+    std::lock_guard<std::mutex> lock(environment);
+    DisplayVariable own(display);
+    return spawnProgram(program, scratch + "/plughost.out", scratch + "/plughost.err");
+}
+
+// The temporary files of an output "state.bin" left in the folder, " left NAME;" each.
+std::string temporariesLeft(const std::string& folder) {
+    std::string left;
+    for (const std::string& entry : folderEntries(folder))
+        if (entry.rfind(".state.bin.", 0) == 0)
+            left += " left " + entry + ";";
+    return left;
+}
+
 // A run that does not end within the bound is killed: a hang fails the test instead of holding
 // it (the bound is far above a run's time under the sanitizers).
 RunResult finishWithin(int pid, const std::string& scratch, bool& hung) {
@@ -80,18 +101,13 @@ RunResult finishWithin(int pid, const std::string& scratch, bool& hung) {
 // writing nothing.
 std::string runCutBefore(long cutAt, const std::string& server, const std::string& scratch,
                          const std::string& state) {
-    static std::mutex environment; // $DISPLAY is the process's
     CuttingXProxy proxy(server);
     const std::string why = proxy.start(cutAt);
     if (!why.empty())
         return why;
     std::remove(state.c_str());
-    int pid = -1;
-    {
-        std::lock_guard<std::mutex> lock(environment);
-        DisplayVariable own(proxy.name());
-        pid = startPlughost({"editor", "--state-out", state}, scratch);
-    }
+    const int pid =
+        startOnDisplay(proxy.name(), {DUSKVALE_PLUGHOST, "editor", "--state-out", state}, scratch);
     if (pid <= 0)
         return "plughost did not start";
     bool hung = false;
@@ -178,6 +194,17 @@ TEST_F(PlughostEditor, ADisplayLostAtEachStepOfTheOpeningEndsTheSessionAsClosing
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 }
 
+// The tables' rows print, and name their tests, by their names.
+template <class Row> void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+struct RowName {
+    template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
+        return info.param.name;
+    }
+};
+
 // The test's own X requests may name windows plughost has destroyed meanwhile: their errors
 // are not the test's failure.
 class IgnoredXErrors {
@@ -215,6 +242,7 @@ struct SessionEnd {
     int signalNumber;
     const char* said;
     bool outputClosed = false; // standard output a pipe no one reads any more
+    int secondAfter = -1;      // milliseconds after which the signal comes again; -1: it does not
 };
 
 void PrintTo(const SessionEnd& end, std::ostream* out) {
@@ -253,8 +281,7 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
         ASSERT_GE(reader, 0);
     }
     const bool diskFull = end.act == SessionEnd::closeWithTheDiskFull;
-    if (diskFull)
-        writeBytes(path("state.bin"), {'o', 'l', 'd'});
+    writeBytes(path("state.bin"), {'o', 'l', 'd'});
     std::unique_ptr<BackgroundRun> editor;
     const auto start = [&] {
         DisplayVariable own(server.name());
@@ -263,8 +290,9 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
             home.root());
     };
     // A file size limit stands for a full disk: below the state's size, above the preferences'.
+    // SIGXFSZ stands as a shell leaves it.
     if (diskFull)
-        runWithFileSizeLimit(1024, start);
+        runWithFileSizeLimit(1024, start, SizeSignal::byDefault);
     else
         start();
     ASSERT_TRUE(editor->started());
@@ -302,6 +330,10 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
         break;
     case SessionEnd::signal:
         kill(pid_t(editor->processId()), end.signalNumber);
+        if (end.secondAfter >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(end.secondAfter));
+            kill(pid_t(editor->processId()), end.signalNumber);
+        }
         break;
     case SessionEnd::closeWithMenuOpen:
         clickAt(display, shown, 607, 20); // the Help button, as the layout places it
@@ -319,13 +351,12 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
     if (display)
         XCloseDisplay(display);
 
+    EXPECT_EQ("", temporariesLeft(home.root()));
     // The changes are printed all the same, the old state file left as it was.
     if (diskFull) {
         EXPECT_EQ(1, result.exitCode);
         EXPECT_EQ(end.said + path("state.bin") + ": File too large\n", result.err);
         EXPECT_TRUE(readText(path("state.bin")) == "old") << "the state file was replaced";
-        for (const std::string& entry : folderEntries(home.root()))
-            EXPECT_NE(0u, entry.rfind(".state.bin.", 0)) << entry;
     } else if (end.said) {
         const std::string said = end.act == SessionEnd::killServer
                                      ? "plughost: the X display " + server.name() + " closed"
@@ -365,10 +396,19 @@ INSTANTIATE_TEST_SUITE_P(
         SessionEnd{"SIGHUP", SessionEnd::signal, SIGHUP, "plughost: ended by SIGHUP"},
         SessionEnd{"SIGTERMWithStandardOutputClosed", SessionEnd::signal, SIGTERM,
                    "plughost: ended by SIGTERM", true},
+        // As GNU timeout sends it (to the run, then to its group), and Ctrl-C pressed twice.
+        SessionEnd{"SIGTERMTwiceAtOnce", SessionEnd::signal, SIGTERM, "plughost: ended by SIGTERM",
+                   false, 0},
+        SessionEnd{"SIGTERMTwice10msApart", SessionEnd::signal, SIGTERM,
+                   "plughost: ended by SIGTERM", false, 10},
+        SessionEnd{"SIGTERMTwice50msApart", SessionEnd::signal, SIGTERM,
+                   "plughost: ended by SIGTERM", false, 50},
+        SessionEnd{"SIGINTTwice", SessionEnd::signal, SIGINT, "plughost: ended by SIGINT", false,
+                   0},
         SessionEnd{"ACloseWithTheMenuOpen", SessionEnd::closeWithMenuOpen, 0, nullptr},
         SessionEnd{"ACloseWithTheDiskFull", SessionEnd::closeWithTheDiskFull, 0,
                    "plughost: cannot write state file "}),
-    [](const ::testing::TestParamInfo<SessionEnd>& info) { return info.param.name; });
+    RowName());
 
 // The top-level window (or the editor's inside it) destroyed, or the editor's connection killed,
 // by another client at a moment of chance, also while the window opens: the session ends as
@@ -376,17 +416,12 @@ INSTANTIATE_TEST_SUITE_P(
 // default error handler. Three runs at a time, each on a server of its own.
 std::string endAtRandom(int act, int delayMilliseconds, const std::string& server,
                         const std::string& scratch, const std::string& state) {
-    static std::mutex environment; // $DISPLAY is the process's
     std::remove(state.c_str());
     Display* display = XOpenDisplay(server.c_str());
     if (!display)
         return "cannot open the test's display";
-    int pid = -1;
-    {
-        std::lock_guard<std::mutex> lock(environment);
-        DisplayVariable own(server);
-        pid = startPlughost({"editor", "--state-out", state}, scratch);
-    }
+    const int pid =
+        startOnDisplay(server, {DUSKVALE_PLUGHOST, "editor", "--state-out", state}, scratch);
     if (pid <= 0) {
         XCloseDisplay(display);
         return "plughost did not start";
@@ -429,36 +464,30 @@ std::string endAtRandom(int act, int delayMilliseconds, const std::string& serve
     return wrong;
 }
 
-TEST_F(PlughostEditor, WindowsDestroyedAndConnectionsKilledAtRandomMomentsEndTheSession) {
+// Runs three at a time, each runner with an X server and a folder of its own below `folder`,
+// making `runsEach` runs: `run` (the runner's number, the run's, the server's name, the folder)
+// says what went wrong in one, "" when nothing did. What all said; `skip` says why no server
+// started.
+std::string runThreeAtATime(
+    const std::string& folder, int runsEach,
+    const std::function<std::string(size_t, int, const std::string&, const std::string&)>& run,
+    std::string& skip) {
     constexpr size_t cRunsAtOnce = 3;
-    constexpr int cRunsEach = 7;
     std::vector<std::unique_ptr<OwnXServer>> servers;
     for (size_t r = 0; r < cRunsAtOnce; ++r) {
         servers.push_back(std::make_unique<OwnXServer>());
-        const std::string why = servers.back()->start();
-        if (!why.empty())
-            GTEST_SKIP() << why;
+        skip = servers.back()->start();
+        if (!skip.empty())
+            return "";
     }
-    IgnoredXErrors ignored;
     std::vector<std::string> wrong(cRunsAtOnce);
     std::vector<std::thread> runners;
     for (size_t r = 0; r < cRunsAtOnce; ++r) {
-        const std::string folder = path("run" + std::to_string(r));
-        std::filesystem::create_directory(folder);
-        runners.emplace_back([&, r, folder] {
-            std::mt19937 random(unsigned(r) + 1);
-            for (int i = 0; i < cRunsEach; ++i) {
-                const int act = i % 3;
-                const int delay = std::uniform_int_distribution<int>(0, 800)(random);
-                const std::string what =
-                    endAtRandom(act, delay, servers[r]->name(), folder, folder + "/state.bin");
-                if (!what.empty())
-                    wrong[r] += (act == 0   ? "window"
-                                 : act == 1 ? "editor's window"
-                                            : "kill") +
-                                std::string(" after ") + std::to_string(delay) + " ms:" + what +
-                                "\n";
-            }
+        const std::string own = folder + "/run" + std::to_string(r);
+        std::filesystem::create_directory(own);
+        runners.emplace_back([&, r, own] {
+            for (int i = 0; i < runsEach; ++i)
+                wrong[r] += run(r, i, servers[r]->name(), own);
         });
     }
     for (std::thread& runner : runners)
@@ -466,6 +495,31 @@ TEST_F(PlughostEditor, WindowsDestroyedAndConnectionsKilledAtRandomMomentsEndThe
     std::string failures;
     for (const std::string& w : wrong)
         failures += w;
+    return failures;
+}
+
+TEST_F(PlughostEditor, WindowsDestroyedAndConnectionsKilledAtRandomMomentsEndTheSession) {
+    IgnoredXErrors ignored;
+    std::vector<std::mt19937> randoms;
+    for (unsigned r = 0; r < 3; ++r)
+        randoms.emplace_back(r + 1);
+    std::string skip;
+    const std::string failures = runThreeAtATime(
+        home.root(), 7,
+        [&](size_t r, int i, const std::string& server, const std::string& folder) {
+            const int act = i % 3;
+            const int delay = std::uniform_int_distribution<int>(0, 800)(randoms[r]);
+            const std::string what = endAtRandom(act, delay, server, folder, folder + "/state.bin");
+            if (what.empty())
+                return what;
+            return (act == 0   ? "window"
+                    : act == 1 ? "editor's window"
+                               : "kill") +
+                   std::string(" after ") + std::to_string(delay) + " ms:" + what + "\n";
+        },
+        skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
     EXPECT_EQ("", failures);
 }
 
@@ -522,9 +576,24 @@ TEST_P(PlughostMuteDisplay, EndsWithOneLineAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Ends, PlughostMuteDisplay,
                          ::testing::Values(MuteEnd{"TheBound", 0}, MuteEnd{"SIGINT", SIGINT},
                                            MuteEnd{"SIGTERM", SIGTERM}, MuteEnd{"SIGHUP", SIGHUP}),
-                         [](const ::testing::TestParamInfo<MuteEnd>& info) {
-                             return info.param.name;
-                         });
+                         RowName());
+
+// Sends the signal and waits until the process has taken it (a bound against one that never
+// does), so that the next one sent does not merge with it while it is pending.
+void sendTaken(int pid, int signal) {
+    kill(pid_t(pid), signal);
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    for (int i = 0; i < 60000; ++i) {
+        std::ifstream in(status);
+        bool pending = false;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("ShdPnd:", 0) == 0)
+                pending = (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+        if (!pending)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 // A window session on a server of the test's own, with a knob edited and the edit drawn.
 class PlughostEditedSession : public PlughostEditor {
@@ -566,8 +635,8 @@ protected:
 
 // A window session whose server stops answering (stopped, with the window open and an edit
 // made): a signal still ends it. The state lives in the plug-in, so it is written and the change
-// printed as for the other endings; a second signal before that ends plughost at once, saying
-// the edits were not saved.
+// printed as for the other endings, after a grace or, on a second signal, at once. No temporary
+// file is left beside the state it replaced.
 struct StoppedEnd {
     const char* name;
     int signalNumber;
@@ -583,32 +652,26 @@ class PlughostStoppedServer : public PlughostEditedSession,
 
 TEST_P(PlughostStoppedServer, ASignalStillEndsTheSession) {
     const StoppedEnd& end = GetParam();
+    writeBytes(path("state.bin"), {'o', 'l', 'd'});
     openEdited();
     if (IsSkipped() || HasFatalFailure())
         return;
     server.stop();
-    kill(pid_t(editor->processId()), end.signalNumber);
-    if (end.twice) {
-        // The first has arrived by then; the second must not merge with it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sendTaken(editor->processId(), end.signalNumber);
+    if (end.twice)
         kill(pid_t(editor->processId()), end.signalNumber);
-    }
     // A bound against a session that does not end, far above a run's time under the sanitizers.
     const RunResult result = editor->finishWithin(60);
     server.resume(); // plughost has ended: this test's own connection may close now
     closeDisplay();
     const std::string signal = end.signalNumber == SIGINT ? "SIGINT" : "SIGTERM";
     EXPECT_EQ(1, result.exitCode);
-    if (end.twice) {
-        EXPECT_EQ("plughost: ended by a second " + signal + "; the edits were not saved\n",
-                  result.err);
-        EXPECT_EQ("", result.out);
-        EXPECT_FALSE(fileExists(path("state.bin")));
-        return;
-    }
-    EXPECT_EQ("plughost: ended by " + signal + " while the X display " + server.name() +
-                  " did not answer; the session ended as when the window closes\n",
+    const std::string how =
+        end.twice ? "" : " while the X display " + server.name() + " did not answer";
+    EXPECT_EQ("plughost: ended by " + signal + how +
+                  "; the session ended as when the window closes\n",
               result.err);
+    EXPECT_EQ("", temporariesLeft(home.root()));
     EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
     EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
     ASSERT_TRUE(fileExists(path("state.bin")));
@@ -620,9 +683,172 @@ TEST_P(PlughostStoppedServer, ASignalStillEndsTheSession) {
 INSTANTIATE_TEST_SUITE_P(Ends, PlughostStoppedServer,
                          ::testing::Values(StoppedEnd{"SIGTERM", SIGTERM, false},
                                            StoppedEnd{"SIGINTTwice", SIGINT, true}),
-                         [](const ::testing::TestParamInfo<StoppedEnd>& info) {
-                             return info.param.name;
-                         });
+                         RowName());
+
+// A session's end that cannot finish (its standard output a pipe that is full and never read,
+// where the changes are printed) after a second signal: the run ends once the third comes, or
+// the grace after the second has passed, saying the end was not all written; no temporary file
+// is left either way.
+struct CutShortEnd {
+    const char* name;
+    int signals;
+    const char* said;
+};
+
+void PrintTo(const CutShortEnd& end, std::ostream* out) {
+    *out << end.name;
+}
+
+class PlughostCutShortEnd : public PlughostEditedSession,
+                            public ::testing::WithParamInterface<CutShortEnd> {};
+
+TEST_P(PlughostCutShortEnd, EndsSayingSo) {
+    const CutShortEnd& end = GetParam();
+    writeBytes(path("state.bin"), {'o', 'l', 'd'});
+    const std::string output = home.root() + "/plughost.out";
+    std::remove(output.c_str()); // the first run's
+    ASSERT_EQ(0, mkfifo(output.c_str(), 0600));
+    const int reader = open(output.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    openEdited();
+    const int filler = open(output.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    std::remove(output.c_str()); // the run's output is read as empty
+    if (IsSkipped() || HasFatalFailure() || filler < 0) {
+        close(reader);
+        ASSERT_GE(filler, 0);
+        return;
+    }
+    // Full to the last byte: a write of a block is refused whole while less room is left.
+    const std::vector<char> block(4096, 'x');
+    for (size_t size : {block.size(), size_t(1)})
+        while (write(filler, block.data(), size) > 0) {
+        }
+    for (int i = 0; i < end.signals; ++i)
+        sendTaken(editor->processId(), SIGTERM);
+    // A bound against a session that does not end, far above a run's time under the sanitizers.
+    const RunResult result = editor->finishWithin(60);
+    close(filler);
+    close(reader);
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ(end.said, result.err);
+    EXPECT_EQ("", temporariesLeft(home.root()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PlughostCutShortEnd,
+    ::testing::Values(CutShortEnd{"TheGraceAfterASecondSignal", 2,
+                                  "plughost: the state and the changes were not all written "
+                                  "within 3 seconds of a second SIGTERM\n"},
+                      CutShortEnd{"AThirdSignal", 3,
+                                  "plughost: ended by a third SIGTERM before the state and the "
+                                  "changes were all written\n"}),
+    RowName());
+
+// A signal sent twice at once, as GNU timeout sends it (to the run, then to its process group),
+// as a script's `kill $!; kill $!` does or as Ctrl-C pressed twice does, the moment the window
+// shows: the session ends as closing the window does, every time, the state written (loadable,
+// replacing the old file) and no temporary file left. Three runs at a time, each on a server of
+// its own; the ways take turns.
+std::string endBySignalsTwice(int way, const std::string& server, const std::string& scratch) {
+    const std::string state = scratch + "/state.bin";
+    writeBytes(state, {'o', 'l', 'd'});
+    Display* display = XOpenDisplay(server.c_str());
+    if (!display)
+        return "cannot open the test's display";
+    const bool throughTimeout = way == 0;
+    const int signal = way == 3 ? SIGINT : SIGTERM;
+    std::vector<std::string> program{DUSKVALE_PLUGHOST, "editor", "--state-out", state};
+    // timeout sends what it is sent as it sends its own signal when the time is up.
+    if (throughTimeout)
+        program.insert(program.begin(), {"timeout", "600"});
+    const int pid = startOnDisplay(server, program, scratch);
+    if (pid <= 0) {
+        XCloseDisplay(display);
+        return "plughost did not start";
+    }
+    std::string wrong;
+    // A bound against a broken run, not a timing check.
+    Window window = 0;
+    for (int i = 0; i < 6000 && !(window = findWindow(display, "Quellmark Duskvale")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    XCloseDisplay(display);
+    if (!window)
+        wrong += " no window;";
+    kill(pid_t(pid), signal);
+    if (!throughTimeout) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(way == 2 ? 25 : 0));
+        kill(pid_t(pid), signal);
+    }
+    bool hung = false;
+    const RunResult result = finishWithin(pid, scratch, hung);
+    const std::string said = std::string("plughost: ended by ") +
+                             (signal == SIGINT ? "SIGINT" : "SIGTERM") + cWindowEnded;
+    if (hung)
+        wrong += " hung;";
+    if (result.exitCode != 1)
+        wrong += " exit status " + std::to_string(result.exitCode) + ";";
+    if (result.err != said)
+        wrong += " said \"" + result.err.substr(0, 600) + "\";";
+    if (readText(state) == "old")
+        wrong += " no state written;";
+    else if (runPlughost({"render", "--state-in", state, "--length", "0.01", "--tail", "0",
+                          "silence", "/dev/null"},
+                         scratch)
+                 .exitCode != 0)
+        wrong += " the state written does not load;";
+    wrong += temporariesLeft(scratch);
+    return wrong;
+}
+
+TEST_F(PlughostEditor, ASignalSentTwiceAtOnceKeepsTheEditsEveryTime) {
+    const char* const ways[] = {"timeout", "kill; kill", "kill; 25 ms; kill", "SIGINT twice"};
+    std::string skip;
+    const std::string failures = runThreeAtATime(
+        home.root(), 8,
+        [&](size_t, int i, const std::string& server, const std::string& folder) {
+            const std::string what = endBySignalsTwice(i % 4, server, folder);
+            return what.empty() ? what : ways[i % 4] + (":" + what + "\n");
+        },
+        skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    EXPECT_EQ("", failures);
+}
+
+// A session only slow to end while its server still answers (here its requests held back after
+// its window's map, as an editor slow to open holds the main thread) is not rescued when the
+// grace after a signal runs out: once it goes on, it ends as closing the window does.
+TEST_F(PlughostEditor, ASignalLeavesASlowSessionToEndItselfWhileTheServerAnswers) {
+    OwnXServer server;
+    const std::string why = server.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    IgnoredXErrors ignored;
+    CuttingXProxy proxy(server.name());
+    proxy.holdAfter(X_MapWindow);
+    ASSERT_EQ("", proxy.start(CuttingXProxy::cNever));
+    writeBytes(path("state.bin"), {'o', 'l', 'd'});
+    std::unique_ptr<BackgroundRun> editor;
+    {
+        DisplayVariable own(proxy.name());
+        editor = std::make_unique<BackgroundRun>(
+            std::vector<std::string>{"editor", "--state-out", path("state.bin")}, home.root());
+    }
+    ASSERT_TRUE(editor->started());
+    for (int i = 0; i < 6000 && !proxy.isHolding(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(proxy.isHolding()) << "the window never mapped";
+    kill(pid_t(editor->processId()), SIGTERM);
+    // Longer than the grace (3 s): a run rescued when it ran out has ended by then.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    proxy.release();
+    const RunResult result = editor->finishWithin(60);
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ(std::string("plughost: ended by SIGTERM") + cWindowEnded, result.err);
+    EXPECT_EQ("", result.out); // nothing was edited
+    EXPECT_NE("old", readText(path("state.bin")));
+    EXPECT_EQ("", temporariesLeft(home.root()));
+}
 
 // Another client destroys the window the moment it is mapped, before the editor is in it: the
 // proxy holds plughost's requests after its map until the window is gone, so the editor opens

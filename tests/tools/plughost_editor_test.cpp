@@ -102,9 +102,9 @@ TEST_F(PlughostEditor, WhenOneOutputCannotBeWrittenNoneTakesItsName) {
     }
 }
 
-// A write that fails at the end (a file size limit stands for a full disk) loses no record of
-// the edits: the changed controls are printed all the same, then the one line; the files at the
-// outputs' names stay as they were.
+// A write that fails at the end (a file size limit, SIGXFSZ at its default, stands for a full
+// disk) loses no record of the edits: the changed controls are printed all the same, then the
+// one line; the files at the outputs' names stay as they were.
 TEST_F(PlughostEditor, WhenAWriteFailsAtTheEndTheChangesArePrintedAllTheSame) {
     std::string name;
     ViewControl knob = findKnob(name);
@@ -117,10 +117,13 @@ TEST_F(PlughostEditor, WhenAWriteFailsAtTheEndTheChangesArePrintedAllTheSame) {
     writeBytes(path("state.bin"), {'o', 'l', 'd'});
     RunResult result;
     // Below the screenshot's size, above the preferences' the session may write.
-    runWithFileSizeLimit(1024, [&] {
-        result = run({"editor", "--screenshot", path("shot.png"), "--state-out", path("state.bin"),
-                      "--script", drag});
-    });
+    runWithFileSizeLimit(
+        1024,
+        [&] {
+            result = run({"editor", "--screenshot", path("shot.png"), "--state-out",
+                          path("state.bin"), "--script", drag});
+        },
+        SizeSignal::byDefault);
     EXPECT_EQ(1, result.exitCode);
     EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
     EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;

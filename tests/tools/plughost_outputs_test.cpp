@@ -4,6 +4,7 @@
 // make devices; only the null device falls back to the machine's where it may not.
 
 #include "support/DeviceNodes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TemporaryHome.h"
 #include "tools/support/Plughost.h"
 
@@ -221,6 +222,22 @@ TEST_P(PlughostOutputs, AReplacedFileKeepsItsPermissionsButNoSetIdBits) {
         ASSERT_EQ(stat(path("out").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, mode & ~mode_t(06000));
     }
+}
+
+// A write beyond the file size limit fails as on a full disk, also with SIGXFSZ at its default as
+// a shell leaves it: one line naming the file, status 1, the old file kept, no temporary left.
+TEST_P(PlughostOutputs, AWriteBeyondTheFileSizeLimitFailsAsOnAFullDisk) {
+    std::ofstream(path("out")) << "old";
+    RunResult result;
+    // Below every output's size, above the preferences' a run may write.
+    runWithFileSizeLimit(
+        1024, [&] { result = run(path("out")); }, SizeSignal::byDefault);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.err.rfind("plughost: cannot write ", 0), 0u) << result.err;
+    EXPECT_TRUE(result.err.ends_with(": File too large\n")) << result.err;
+    EXPECT_EQ(readText(path("out")), "old");
+    expectNoTemporaryFiles();
 }
 
 // Only a leftover this code made and whose writer provably died is removed from a folder that

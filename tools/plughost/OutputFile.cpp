@@ -3,10 +3,13 @@
 #include "foundation/Files.h"
 #include "tools/plughost/HostError.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <stdio.h> // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +29,29 @@ std::string refusal(const FileToReplace& found, const std::string& path) {
                        : S_ISSOCK(found.mode)                       ? "a socket"
                                                                     : "something";
     return it + " is " + kind + ", not a regular file";
+}
+
+// The temporary names of the files alive, copied where a signal handler may read them. A run
+// has a few outputs; one beyond the slots is only removed by its destructor.
+struct TemporaryName {
+    std::atomic<bool> used{false};
+    char path[PATH_MAX];
+};
+TemporaryName temporaryNames[8];
+
+int rememberTemporary(const std::string& path) {
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int slot = 0; slot < int(std::size(temporaryNames)); ++slot) {
+        TemporaryName& name = temporaryNames[slot];
+        if (name.used.load())
+            continue;
+        path.copy(name.path, path.size());
+        name.path[path.size()] = '\0';
+        name.used.store(true);
+        return slot;
+    }
+    return -1;
 }
 
 // Why the WAV writer failed: it writes straight to the file, so a failure is the system's.
@@ -62,14 +88,28 @@ OutputFile::OutputFile(const std::string& path, const std::string& what) : path(
         unlink(temporary.c_str());
         fail(std::strerror(error));
     }
+    slot = rememberTemporary(temporary);
 }
 
 OutputFile::~OutputFile() {
     if (fd >= 0)
         close(fd);
+    forgetTemporary();
     // Before the commit the name holds the new bytes; after it, the file they replaced.
     if ((!committed || keptReplaced) && !temporary.empty())
         unlink(temporary.c_str());
+}
+
+void OutputFile::forgetTemporary() {
+    if (slot >= 0)
+        temporaryNames[slot].used.store(false);
+    slot = -1;
+}
+
+void removeTemporaryFiles() {
+    for (TemporaryName& name : temporaryNames)
+        if (name.used.load())
+            unlink(name.path);
 }
 
 void OutputFile::fail(const std::string& reason) const {
@@ -121,6 +161,7 @@ void OutputFile::withdraw() {
         unlink(target.c_str());
     }
     committed = false;
+    forgetTemporary();
     temporary.clear();
 }
 

@@ -36,6 +36,8 @@ public:
     [[noreturn]] void fail(const std::string& reason) const;
 
 private:
+    void forgetTemporary();
+
     std::string path;
     std::string what;
     std::string target; // where the links at the path lead
@@ -44,7 +46,13 @@ private:
     bool discarding = false; // writing to the null device
     bool committed = false;
     bool keptReplaced = false; // the replaced file waits under the temporary name
+    int slot = -1;             // where removeTemporaryFiles finds the temporary name
 };
+
+// Removes the temporary files of the OutputFiles alive, for a run that ends with _exit, which
+// leaves their destructors unrun. Only unlinks names copied beforehand, so a signal handler may
+// call it.
+void removeTemporaryFiles();
 
 // A stereo 32-bit float WAV written in blocks into an OutputFile (RF64 beyond 4 GB).
 class WavWriter {

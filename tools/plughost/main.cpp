@@ -7,6 +7,7 @@
 #include "tools/plughost/Render.h"
 #include "tools/plughost/readers/ErrorText.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -44,6 +45,9 @@ const char cUsage[] =
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write beyond the file size limit fails (EFBIG) as on a full disk, so that the run says
+    // which file it could not write and leaves no temporary file, instead of dying silently.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.empty()) {
         std::fputs(cUsage, stderr);
