@@ -1,6 +1,6 @@
 #include "tools/plughost/Editor.h"
 
-#include "foundation/DisplayProbe.h"
+#include "foundation/DisplayOpening.h"
 #include "foundation/PngEncoder.h"
 #include "tools/plughost/EditorScript.h"
 #include "tools/plughost/EditorSession.h"
@@ -115,8 +115,7 @@ void runEditor(const EditorOptions& options, const std::string& defaultBundle) {
             // The state lives in the plug-in: a signal still writes it while Xlib waits for a
             // server that does not answer. One that answers has a session that is only slow.
             const auto answers = [name = window->displayName()] {
-                return probeDisplay(name, cLostConnectionProbeMilliseconds) ==
-                       DisplayAnswer::answers;
+                return displayAnswers(name, cLostConnectionProbeMilliseconds);
             };
             EndSignals::Rescue rescue(signals, finish, window->displayName(), answers);
             ended = window->run(session, signals);
