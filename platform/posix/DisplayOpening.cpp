@@ -1,6 +1,7 @@
 #include "foundation/DisplayOpening.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -61,6 +62,14 @@ void ignoreXlibLeaks(bool ignore) {
 #endif
 }
 
+// An opening left to itself runs this library's code for as long as Xlib holds it: the library
+// stays loaded from then on, also when a host unloads it (a plug-in's).
+void keepLoaded() {
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&keepLoaded), &info) != 0 && info.dli_fname)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // What the opening's thread and its caller share; the caller may have stopped waiting.
 struct Opening {
     const int ready = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -76,7 +85,8 @@ struct Opening {
     }
 };
 
-// On the opening's thread. A display nobody takes (abandoned, or only asked) is closed here.
+// On the opening's thread. A display only asked for is closed before the caller hears of it, so
+// that the thread then only ends; one that comes after the caller stopped waiting is closed too.
 void openOnItsThread(const std::shared_ptr<Opening>& opening, const std::string& name, bool keep) {
     const XIOErrorHandler previous = XSetIOErrorHandler(&leaveOpening);
     if (previous != &leaveOpening)
@@ -84,11 +94,16 @@ void openOnItsThread(const std::shared_ptr<Opening>& opening, const std::string&
     ignoreXlibLeaks(true);
     Display* display = nullptr;
     survivingLoss([&] { display = XOpenDisplay(name.empty() ? nullptr : name.c_str()); });
+    const bool answered = display != nullptr;
+    if (display && !keep) {
+        survivingLoss([&] { XCloseDisplay(display); });
+        display = nullptr;
+    }
     {
         std::lock_guard<std::mutex> lock(opening->mutex);
         opening->done = true;
-        opening->answered = display != nullptr;
-        if (keep && !opening->abandoned)
+        opening->answered = answered;
+        if (!opening->abandoned)
             std::swap(opening->display, display);
     }
     const uint64_t one = 1;
@@ -130,8 +145,15 @@ DisplayOpening openWithin(const std::string& name, int milliseconds, int wake, b
     auto opening = std::make_shared<Opening>();
     if (opening->ready < 0)
         return {DisplayOpening::failed, nullptr};
-    std::thread([opening, name, keep] { openOnItsThread(opening, name, keep); }).detach();
+    std::thread thread([opening, name, keep] { openOnItsThread(opening, name, keep); });
     const DisplayOpening::Outcome outcome = waitFor(*opening, milliseconds, wake);
+    // Done, the thread has only to end; otherwise it is left to itself.
+    if (outcome == DisplayOpening::opened || outcome == DisplayOpening::failed) {
+        thread.join();
+    } else {
+        keepLoaded();
+        thread.detach();
+    }
     std::lock_guard<std::mutex> lock(opening->mutex);
     return {outcome, opening->display};
 }

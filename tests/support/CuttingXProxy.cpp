@@ -156,7 +156,7 @@ void CuttingXProxy::cutNow() {
         return;
     (void)!write(wake[1], &cCutNow, 1);
     // A bound only against a proxy thread that has ended.
-    for (int i = 0; i < 60000 && !cut.load(); ++i)
+    for (int i = 0; i < 60000 && !allCut.load(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -315,6 +315,7 @@ bool CuttingXProxy::fromServer(Link& link) {
 
 // Both directions of every connection go at once: what a client sees when its server is killed.
 void CuttingXProxy::cutAll() {
-    links.clear();
     cut.store(true);
+    links.clear();
+    allCut.store(true);
 }

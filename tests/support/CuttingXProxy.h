@@ -86,6 +86,7 @@ private:
     std::vector<long> bursts;
     std::vector<unsigned char> opcodes; // of the requests passed on, the setups' as 0
     std::atomic<bool> cut{false};
+    std::atomic<bool> allCut{false}; // the connections closed too
     std::atomic<int> accepted{0};
     std::thread thread;
 };
