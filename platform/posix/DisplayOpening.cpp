@@ -1,8 +1,10 @@
 #include "foundation/DisplayOpening.h"
 
 #include <X11/Xlib.h>
+#include <csignal>
 #include <dlfcn.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -88,6 +90,13 @@ struct Opening {
 // On the opening's thread. A display only asked for is closed before the caller hears of it, so
 // that the thread then only ends; one that comes after the caller stopped waiting is closed too.
 void openOnItsThread(const std::shared_ptr<Opening>& opening, const std::string& name, bool keep) {
+    // A server that hangs up as the setup is sent must fail the write here, not end the process
+    // (a host need not ignore SIGPIPE): the signal a write raises goes to the writing thread, and
+    // one kept pending on this thread goes with it.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     const XIOErrorHandler previous = XSetIOErrorHandler(&leaveOpening);
     if (previous != &leaveOpening)
         othersHandler.store(previous);

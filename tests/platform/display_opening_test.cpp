@@ -11,9 +11,41 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
+
+int threadCount() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 8, "Threads:") == 0)
+            return std::stoi(line.substr(8));
+    return 0;
+}
+
+// An opening left to itself wakes once its server goes (at the test's end) and runs on in Xlib
+// for a moment: the process must not end meanwhile, as Xlib's own teardown at exit frees the
+// lock that opening still holds. Declared first in a test, so that it goes last, after the
+// servers: it waits until the threads the test left have ended.
+class LeftOpeningsEnd {
+public:
+    LeftOpeningsEnd() : before(threadCount()) {}
+    ~LeftOpeningsEnd() {
+        // A bound far above any opening's end under the sanitizers, only against a hang.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (threadCount() > before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_LE(threadCount(), before) << "an opening left to itself did not end";
+    }
+    LeftOpeningsEnd(const LeftOpeningsEnd&) = delete;
+    LeftOpeningsEnd& operator=(const LeftOpeningsEnd&) = delete;
+
+private:
+    const int before;
+};
 
 int ignoreError(Display*, XErrorEvent*) {
     return 0;
@@ -21,6 +53,7 @@ int ignoreError(Display*, XErrorEvent*) {
 
 // Xlib has answered the connection's setup and waits for its first reply, which never comes.
 TEST(DisplayOpening, AnOpeningLeftAtItsBoundLeavesTheNextOneItsWay) {
+    LeftOpeningsEnd settled;
     OwnXServer server;
     const std::string why = server.start();
     if (!why.empty())
@@ -42,6 +75,7 @@ TEST(DisplayOpening, AnOpeningLeftAtItsBoundLeavesTheNextOneItsWay) {
 }
 
 TEST(DisplayOpening, TheWakeDescriptorEndsTheWait) {
+    LeftOpeningsEnd settled;
     FakeXServer silent(FakeXServer::silent);
     ASSERT_EQ("", silent.start());
     int wake[2];
@@ -56,6 +90,7 @@ TEST(DisplayOpening, TheWakeDescriptorEndsTheWait) {
 
 // Asked by opening a connection and closing it again, within the bound.
 TEST(DisplayOpening, AServerAnswersWhenItOpensAConnection) {
+    LeftOpeningsEnd settled;
     OwnXServer server;
     const std::string why = server.start();
     if (!why.empty())
