@@ -104,6 +104,8 @@ public:
     virtual int32_t GetDescriptor() = 0; // -1: none (offscreen)
     virtual int32_t GetTimeout() = 0;    // milliseconds until a timer is due, -1: none
     // Handles what is queued and the timers that are due, without waiting.
+    // cPlugInErrDisplayLost: the view's own connection to the X server is lost, by the server
+    // going away or another client closing it; the host tells which from its own connection.
     virtual int32_t Dispatch() = 0;
     // Offscreen views only: a mouse event (ViewMouseAction, ViewModifiers bits), and the
     // editor's clock moved on (its timers run as they fall due).

@@ -31,3 +31,4 @@ constexpr ComponentResult cPlugInErrUnknownType = -7156;     // no effect type w
 constexpr ComponentResult cPlugInErrChunkRejected = -7157;   // a chunk that cannot be taken
 constexpr ComponentResult cPlugInErrNoView = -7158;          // no view, or not one that can
 constexpr ComponentResult cPlugInErrUnsupported = -7159;     // the plug-in does not offer it
+constexpr ComponentResult cPlugInErrDisplayLost = -7160;     // the view's X connection is lost

@@ -39,8 +39,10 @@ public:
 
     int32_t Dispatch() override {
         return guard(error, [&] {
-            source->Dispatch();
-            return noErr;
+            const ComponentResult result = source->Dispatch();
+            if (result == cPlugInErrDisplayLost)
+                error.set("The connection to the X display was lost");
+            return result;
         });
     }
 

@@ -72,7 +72,8 @@ public:
 
     virtual int GetDescriptor() { return -1; }
     virtual int GetTimeout() { return -1; }
-    virtual void Dispatch() {}
+    // cPlugInErrDisplayLost once the view's connection to its display is lost.
+    virtual ComponentResult Dispatch() { return noErr; }
     // Offscreen only: the default refuses (an on-screen view takes its events from the server).
     // action: hostsdk::ViewMouseAction; modifiers: hostsdk::ViewModifiers bits.
     virtual ComponentResult Mouse(int action, Point where, int modifiers);

@@ -1,14 +1,18 @@
 #include "gui/x11/X11Connection.h"
 
-#include "foundation/DisplayOpening.h"
-
 #include <X11/keysym.h>
 
+#include <atomic>
+#include <csetjmp>
 #include <ctime>
 #include <stdexcept>
 #include <vector>
 
 #include "gui/x11/X11Bitmap.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace gui {
 
@@ -47,9 +51,48 @@ unsigned long channelBits(unsigned char value, unsigned long mask) {
     return (scaled << shiftOf(mask)) & mask;
 }
 
+// What Xlib allocates for a display it may have to abandon half-made is not ours to free: a
+// sanitizer build's leak checker is told not to count it.
+void ignoreXlibLeaks(bool ignore) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (ignore)
+        __lsan_disable();
+    else
+        __lsan_enable();
+#else
+    (void)ignore;
+#endif
+}
+
+// A server that goes away while XOpenDisplay waits for its answers makes Xlib call the process's
+// I/O error handler and then end the process, before the display is ours to give an exit handler
+// of our own. For the span of the opening, a handler of ours jumps back out of Xlib on the
+// opening thread, leaving the half-made display as it is (closing it would talk to the server
+// again); any other thread's error goes to the handler we found, which is the host's again once
+// the opening returns.
+thread_local std::jmp_buf* openingLost = nullptr;
+std::atomic<XIOErrorHandler> foundHandler{nullptr};
+
+int leaveOpening(Display* display) {
+    if (openingLost)
+        std::longjmp(*openingLost, 1);
+    return foundHandler.load()(display);
+}
+
 // As long as it takes, as the host asks for it: the host has opened the display already.
 Display* openDisplay(const std::string& name) {
-    Display* display = openDisplayWithin(name, -1).display;
+    const XIOErrorHandler found = XSetIOErrorHandler(&leaveOpening);
+    foundHandler.store(found);
+    std::jmp_buf lost;
+    Display* volatile display = nullptr;
+    ignoreXlibLeaks(true);
+    if (setjmp(lost) == 0) {
+        openingLost = &lost;
+        display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+    }
+    openingLost = nullptr;
+    ignoreXlibLeaks(false);
+    XSetIOErrorHandler(found);
     if (!display)
         throw std::runtime_error("cannot open the X display \"" +
                                  (name.empty() ? std::string(XDisplayName(nullptr)) : name) + "\"");
@@ -57,10 +100,6 @@ Display* openDisplay(const std::string& name) {
 }
 
 } // namespace
-
-bool X11Connection::serverAnswers() const {
-    return displayAnswers(DisplayString(display), cLostConnectionProbeMilliseconds);
-}
 
 X11Connection::X11Connection(const std::string& displayName)
     : display(openDisplay(displayName)), screen(DefaultScreen(display)),

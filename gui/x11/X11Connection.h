@@ -29,7 +29,8 @@ class X11Connection {
 public:
     // Throws std::runtime_error when the display cannot be opened, also when the server goes
     // away while the connection is being set up. "" opens $DISPLAY. A server that goes away
-    // later leaves the connection lost, nothing more asked of it.
+    // later leaves the connection lost, nothing more asked of it. The process's Xlib handlers are
+    // as they were once the constructor returns.
     explicit X11Connection(const std::string& displayName);
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
@@ -53,9 +54,6 @@ public:
     // without flushing it, and a request that no longer fits its buffer crashes. Only what frees
     // memory (XFreeGC, XCloseDisplay) is still called.
     bool isLost() const { return lost; }
-    // Whether the server still takes connections (asked on one of its own, within a bound): a
-    // connection lost while it does was closed by another client (XKillClient, xkill).
-    bool serverAnswers() const;
     Rect getScreenRect() const;
     X11Visual describeVisual(Window window) const;
 

@@ -157,10 +157,6 @@ bool X11Interface::isDisplayLost() const {
     return connection->isLost();
 }
 
-bool X11Interface::wasClosedByAnotherClient() const {
-    return connection->isLost() && connection->serverAnswers();
-}
-
 TimerSchedule& X11Interface::getSchedule() {
     return *schedule;
 }

@@ -69,8 +69,6 @@ public:
     void processEvents(int maxWaitMilliseconds);
     // The X server went away: nothing more arrives, and modal loops end as dismissed.
     bool isDisplayLost() const;
-    // The connection was lost while the server still answers: another client closed it.
-    bool wasClosedByAnotherClient() const;
 
     // For the backend's classes and the tests.
     X11Connection& getConnection() { return *connection; }

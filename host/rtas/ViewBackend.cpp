@@ -29,12 +29,11 @@ public:
     }
     int GetDescriptor() override { return ui->getFileDescriptor(); }
     int GetTimeout() override { return ui->getTimeout(); }
-    void Dispatch() override {
+    // Whether the server went away or another client closed the connection is the host's to
+    // tell, from its own connection.
+    ComponentResult Dispatch() override {
         ui->dispatchEvents();
-        if (ui->isDisplayLost())
-            throw std::runtime_error(ui->wasClosedByAnotherClient()
-                                         ? "Another X client closed the editor's connection"
-                                         : "The X display closed");
+        return ui->isDisplayLost() ? cPlugInErrDisplayLost : noErr;
     }
 
 private:

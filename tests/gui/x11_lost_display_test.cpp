@@ -63,10 +63,10 @@ TEST(X11LostDisplay, TheInterfaceSaysSoAndAModalLoopEnds) {
 
 } // namespace
 
-// A connection found lost was closed by another client only while the server still answers:
-// killed (XKillClient, as xkill does) with the display up, or cut with the display gone behind
-// a forwarder that still takes connections and hangs up on them (as ssh does).
-TEST(X11LostDisplay, ClosedByAnotherClientOnlyWhileTheServerAnswers) {
+// A connection killed by another client (XKillClient, as xkill does) with the display up, or cut
+// with the display gone behind a forwarder (as ssh does), is found lost either way; which of the
+// two it was is the host's to tell. The opening leaves the host's handler in place.
+TEST(X11LostDisplay, AKilledOrCutConnectionIsFoundLostAndTheHostsHandlerStays) {
     OwnXServer server;
     const std::string why = server.start();
     if (!why.empty())
@@ -82,6 +82,7 @@ TEST(X11LostDisplay, ClosedByAnotherClientOnlyWhileTheServerAnswers) {
         CuttingXProxy proxy(server.name());
         ASSERT_EQ("", proxy.start(CuttingXProxy::cNever));
         auto ui = std::make_unique<X11Interface>(parent, Rect(0, 0, 200, 100), proxy.name());
+        EXPECT_EQ(&ignoreIOError, XSetIOErrorHandler(&ignoreIOError));
         ui->processEvents(0);
         if (killed) {
             XKillClient(host, ui->getEditorWindow());
@@ -92,8 +93,7 @@ TEST(X11LostDisplay, ClosedByAnotherClientOnlyWhileTheServerAnswers) {
         // The loss is found at the connection's next look (the rounds only bound a broken run).
         for (int i = 0; i < 500 && !ui->isDisplayLost(); ++i)
             ui->processEvents(10);
-        ASSERT_TRUE(ui->isDisplayLost());
-        EXPECT_EQ(killed, ui->wasClosedByAnotherClient());
+        EXPECT_TRUE(ui->isDisplayLost());
     }
     XCloseDisplay(host);
     XSetIOErrorHandler(previous);

@@ -219,9 +219,7 @@ private:
 
 const char cWindowEnded[] = "; the session ended as when the window closes\n";
 const char cDestroyed[] = "plughost: another X client destroyed the editor's window";
-const char cConnectionCut[] =
-    "plughost: the editor failed: Another X client closed the editor's connection";
-const char cOwnConnectionCut[] = "plughost: another X client closed the editor's connection";
+const char cConnectionCut[] = "plughost: another X client closed the editor's connection";
 
 // A way a window session ends, with what plughost says: the line's start (its end is
 // cWindowEnded; a killed server's line names the server; a state not written is said in a line
@@ -389,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
         SessionEnd{"TheWindowDestroyed", SessionEnd::destroyWindow, 0, cDestroyed},
         SessionEnd{"TheEditorsWindowDestroyed", SessionEnd::destroyView, 0, cDestroyed},
         SessionEnd{"TheEditorsConnectionKilled", SessionEnd::killView, 0, cConnectionCut},
-        SessionEnd{"ItsOwnConnectionKilled", SessionEnd::killWindow, 0, cOwnConnectionCut},
+        SessionEnd{"ItsOwnConnectionKilled", SessionEnd::killWindow, 0, cConnectionCut},
         SessionEnd{"TheInputShrinking", SessionEnd::shrinkInput, 0, "plughost: audio file "},
         SessionEnd{"SIGTERM", SessionEnd::signal, SIGTERM, "plughost: ended by SIGTERM"},
         SessionEnd{"SIGINT", SessionEnd::signal, SIGINT, "plughost: ended by SIGINT"},
@@ -565,8 +563,8 @@ TEST_P(PlughostMuteDisplay, EndsWithOneLineAndWritesNothing) {
                                  ? "plughost: cannot open the X display " + mute.name() +
                                        ": it did not answer within 5 seconds\n"
                                  : "plughost: ended by " + std::string(end.name) +
-                                       " while the X display " + mute.name() +
-                                       " did not answer; nothing was written\n";
+                                       " before the X display " + mute.name() +
+                                       " opened; nothing was written\n";
     EXPECT_EQ(1, result.exitCode);
     EXPECT_EQ(said, result.err);
     EXPECT_EQ("", result.out);
@@ -635,8 +633,9 @@ protected:
 
 // A window session whose server stops answering (stopped, with the window open and an edit
 // made): a signal still ends it. The state lives in the plug-in, so it is written and the change
-// printed as for the other endings, after a grace or, on a second signal, at once. No temporary
-// file is left beside the state it replaced.
+// printed as for the other endings once the main thread has been held for the grace; a second
+// signal does not start that work any sooner. No temporary file is left beside the state it
+// replaced.
 struct StoppedEnd {
     const char* name;
     int signalNumber;
@@ -666,10 +665,9 @@ TEST_P(PlughostStoppedServer, ASignalStillEndsTheSession) {
     closeDisplay();
     const std::string signal = end.signalNumber == SIGINT ? "SIGINT" : "SIGTERM";
     EXPECT_EQ(1, result.exitCode);
-    const std::string how =
-        end.twice ? "" : " while the X display " + server.name() + " did not answer";
-    EXPECT_EQ("plughost: ended by " + signal + how +
-                  "; the session ended as when the window closes\n",
+    EXPECT_EQ("plughost: ended by " + signal +
+                  " while the session was held up for 3 seconds; the session ended as when the "
+                  "window closes\n",
               result.err);
     EXPECT_EQ("", temporariesLeft(home.root()));
     EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
@@ -818,38 +816,6 @@ TEST_F(PlughostEditor, ASignalSentTwiceAtOnceKeepsTheEditsEveryTime) {
 // A session only slow to end while its server still answers (here its requests held back after
 // its window's map, as an editor slow to open holds the main thread) is not rescued when the
 // grace after a signal runs out: once it goes on, it ends as closing the window does.
-TEST_F(PlughostEditor, ASignalLeavesASlowSessionToEndItselfWhileTheServerAnswers) {
-    OwnXServer server;
-    const std::string why = server.start();
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    IgnoredXErrors ignored;
-    CuttingXProxy proxy(server.name());
-    proxy.holdAfter(X_MapWindow);
-    ASSERT_EQ("", proxy.start(CuttingXProxy::cNever));
-    writeBytes(path("state.bin"), {'o', 'l', 'd'});
-    std::unique_ptr<BackgroundRun> editor;
-    {
-        DisplayVariable own(proxy.name());
-        editor = std::make_unique<BackgroundRun>(
-            std::vector<std::string>{"editor", "--state-out", path("state.bin")}, home.root());
-    }
-    ASSERT_TRUE(editor->started());
-    for (int i = 0; i < 6000 && !proxy.isHolding(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(proxy.isHolding()) << "the window never mapped";
-    kill(pid_t(editor->processId()), SIGTERM);
-    // Longer than the grace (3 s): a run rescued when it ran out has ended by then.
-    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
-    proxy.release();
-    const RunResult result = editor->finishWithin(60);
-    EXPECT_EQ(1, result.exitCode);
-    EXPECT_EQ(std::string("plughost: ended by SIGTERM") + cWindowEnded, result.err);
-    EXPECT_EQ("", result.out); // nothing was edited
-    EXPECT_NE("old", readText(path("state.bin")));
-    EXPECT_EQ("", temporariesLeft(home.root()));
-}
-
 // Another client destroys the window the moment it is mapped, before the editor is in it: the
 // proxy holds plughost's requests after its map until the window is gone, so the editor opens
 // into a window that no longer exists.

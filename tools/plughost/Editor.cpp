@@ -1,6 +1,5 @@
 #include "tools/plughost/Editor.h"
 
-#include "foundation/DisplayOpening.h"
 #include "foundation/PngEncoder.h"
 #include "tools/plughost/EditorScript.h"
 #include "tools/plughost/EditorSession.h"
@@ -112,12 +111,9 @@ void runEditor(const EditorOptions& options, const std::string& defaultBundle) {
         const auto finish = [&] { session.finish(outputs, state); };
         std::string ended;
         {
-            // The state lives in the plug-in: a signal still writes it while Xlib waits for a
-            // server that does not answer. One that answers has a session that is only slow.
-            const auto answers = [name = window->displayName()] {
-                return displayAnswers(name, cLostConnectionProbeMilliseconds);
-            };
-            EndSignals::Rescue rescue(signals, finish, window->displayName(), answers);
+            // The state lives in the plug-in: a signal still writes it while the main thread is
+            // held (Xlib waiting for a server that does not answer, a dialog of the editor).
+            EndSignals::Rescue rescue(signals, finish);
             ended = window->run(session, signals);
         }
         const std::string line =

@@ -1,6 +1,7 @@
 #include "tools/plughost/EditorWindow.h"
 
-#include "foundation/DisplayOpening.h"
+#include "hostsdk/PlugInTypes.h"
+#include "tools/plughost/DisplayOpening.h"
 #include "tools/plughost/EditorSession.h"
 #include "tools/plughost/EndSignals.h"
 #include "tools/plughost/HostError.h"
@@ -86,14 +87,6 @@ std::atomic<int> ignoredErrors{0};
 
 int noteError(Display*, XErrorEvent*) {
     ++ignoredErrors;
-    return 0;
-}
-
-// Xlib's own handler prints its message and ends the process, losing the session's edits.
-// Returning from here hands over to each connection's exit handler (ours and the editor's),
-// which marks the connection lost; Xlib drops every request on it from then on, so the loops
-// notice and the session ends as when the window closes. No jump out of Xlib is needed.
-int ignoreIOError(Display*) {
     return 0;
 }
 
@@ -229,10 +222,12 @@ std::string EditorWindow::displayName() const {
     return name;
 }
 
-std::string EditorWindow::lossMessage() const {
-    if (displayAnswers(displayName(), cLostConnectionProbeMilliseconds))
-        return "another X client closed the editor's connection";
-    return "the X display " + displayName() + " closed";
+// The server gone takes every connection with it; a connection lost while another still works
+// was closed by another client (XKillClient, xkill on the window or the editor).
+std::string EditorWindow::lossMessage(bool bothLost) const {
+    if (bothLost)
+        return "the X display " + displayName() + " closed";
+    return "another X client closed the editor's connection";
 }
 
 bool EditorWindow::windowDestroyed() {
@@ -248,8 +243,6 @@ std::unique_ptr<EditorWindow> EditorWindow::open(const EndSignals& signals) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         throw HostError("no X display: DISPLAY is not set");
-    // Before the opening, which hands this handler the errors of every other thread.
-    XSetIOErrorHandler(&ignoreIOError);
     // Xlib waits for a server that never answers (a stale forwarded display) without a limit
     // and without letting a signal in: the opening stops waiting at its bound or at a signal.
     const DisplayOpening opening =
@@ -260,8 +253,8 @@ std::unique_ptr<EditorWindow> EditorWindow::open(const EndSignals& signals) {
                         ": it did not answer within " + std::to_string(cOpeningSeconds) +
                         " seconds");
     case DisplayOpening::interrupted:
-        throw HostError("ended by " + EndSignals::name(signals.caught()) + " while the X display " +
-                        name + " did not answer; nothing was written");
+        throw HostError("ended by " + EndSignals::name(signals.caught()) +
+                        " before the X display " + name + " opened; nothing was written");
     case DisplayOpening::failed:
         throw HostError(std::string("cannot open the X display ") + name);
     case DisplayOpening::opened:
@@ -315,8 +308,9 @@ std::string EditorWindow::run(EditorSession& session, const EndSignals& signals)
         throw HostError("the plug-in's view has no size");
     session.noteOpeningValues();
     const std::string destroyed = "another X client destroyed the editor's window";
+    // Before the editor is in it, a lost connection cannot be told from the server gone.
     if (!show(session.plugInName(), width, height))
-        return lossMessage();
+        return lossMessage(true);
 
     OpaqueWindowPtr record;
     record.nativeWindow = window;
@@ -325,7 +319,7 @@ std::string EditorWindow::run(EditorSession& session, const EndSignals& signals)
     if (const int32_t result = process->OpenView(&port); result != 0) {
         // The editor's own connection may be the first to see the server go.
         if (displayLost())
-            return lossMessage();
+            return lossMessage(true);
         if (windowDestroyed())
             return destroyed;
         check(process, result, "the editor cannot open");
@@ -333,36 +327,51 @@ std::string EditorWindow::run(EditorSession& session, const EndSignals& signals)
     AudioThread audio(session);
     Watch watch(*this, signals, [&audio] { return audio.failed(); });
     std::string failure;
-    // Also for a session that ended before the loop's first round (the editor's connection
-    // killed as it opened): the editor's failure says what happened.
+    bool editorLost = false;
     hostsdk::ViewEvents* events = record.events;
-    while (watch.ending() == Ending::none && failure.empty()) {
+    const auto dispatch = [&] {
+        const int32_t result = events->Dispatch();
+        if (result == cPlugInErrDisplayLost)
+            editorLost = true;
+        else if (result != 0)
+            failure = std::string("the editor failed: ") + events->GetLastError();
+    };
+    // Also for a session that ended before the loop's first round (the editor's connection
+    // killed as it opened): the editor says what happened.
+    while (watch.ending() == Ending::none && failure.empty() && !editorLost) {
         events = record.events;
         pollfd fds[2] = {{watch.descriptor(), POLLIN, 0},
                          {events ? events->GetDescriptor() : -1, POLLIN, 0}};
         int timeout = events ? events->GetTimeout() : -1;
         timeout = timeout < 0 ? cLongestWait : std::min(timeout, cLongestWait);
         poll(fds, 2, timeout);
-        if (events && events->Dispatch() != 0)
-            failure = std::string("the editor failed: ") + events->GetLastError();
+        if (events)
+            dispatch();
     }
     watch.stop();
+    signals.progressed();
     const Ending ending = watch.ending();
-    // A client whose connection the server cuts loses its windows with it: the editor's
-    // failure, not the destroyed window, says what happened.
-    if (ending == Ending::destroyed && failure.empty() && events && events->Dispatch() != 0)
-        failure = std::string("the editor failed: ") + events->GetLastError();
-    // The editor's own connection may be the first to see the server go.
-    const bool serverGone = displayLost();
+    // A client whose connection the server cuts loses its windows with it: the editor's loss,
+    // not the destroyed window, says what happened.
+    if (ending == Ending::destroyed && failure.empty() && !editorLost && events)
+        dispatch();
+    // The editor's own connection may be the first to see the server go; once ours is lost, the
+    // editor's tells whether the server went.
+    const bool ownLost = displayLost();
+    if (ownLost && failure.empty() && !editorLost && events)
+        dispatch();
+    signals.progressed();
     process->CloseView();
+    signals.progressed();
     audio.stop();
     if (!displayLost() && !windowGone) {
         XDestroyWindow(display, window);
         XSync(display, False);
     }
     window = 0;
-    if (serverGone)
-        return lossMessage();
+    signals.progressed();
+    if (ownLost || editorLost)
+        return lossMessage(ownLost && editorLost);
     if (!failure.empty())
         return failure;
     switch (ending) {

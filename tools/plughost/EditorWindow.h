@@ -43,8 +43,9 @@ private:
     bool displayLost();
     // Asks the server whether the window still exists.
     bool windowDestroyed();
-    // Why this connection was lost: the server gone, or another client closed it.
-    std::string lossMessage() const;
+    // Why a connection was lost: the server gone (bothLost: ours and the editor's), or another
+    // client closed one.
+    std::string lossMessage(bool bothLost) const;
 
     Display* display;
     const std::string name; // the display's, also once it is closed

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iterator>
@@ -26,27 +27,34 @@ constexpr int cSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // thread or the watch is doing it, or it is done.
 enum Stage : int { cNoWork, cRescuable, cMainWorks, cWatchWorks, cDone };
 
+// Shared by the handler, the watch and the main thread: lock-free atomics only.
+static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> received{0}; // signals that came before the work was done
-volatile std::sig_atomic_t firstSignal = 0;
-volatile std::sig_atomic_t secondSignal = 0;
+std::atomic<int> firstSignal{0};
+std::atomic<int> secondSignal{0};
 std::atomic<int> stage{cNoWork};
+std::atomic<unsigned> steps{0};    // the main thread's progress
+std::atomic<int64_t> workBegan{0}; // on the monotonic clock, milliseconds
 int wakeRead = -1;
-volatile std::sig_atomic_t wakeWrite = -1;
+std::atomic<int> wakeWrite{-1};
 // Wakes the watch: a signal came, or the object is going.
 int watchPipe[2] = {-1, -1};
-volatile std::sig_atomic_t watchWrite = -1;
+std::atomic<int> watchWrite{-1};
 std::atomic<bool> stopping{false};
 std::thread watch;
 struct sigaction previous[std::size(cSignals)];
-struct sigaction previousAlarm;
 struct sigaction previousPipe;
 
 // What the watch needs: set before the stage that lets it use them.
 std::function<void()> rescueWork;
-std::function<bool()> rescueAnswers;
-std::string rescueDisplay;
 int doneStatus = 0;
 std::string doneLine; // with its "plughost: " and newline, or ""
+
+int64_t nowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void writeAll(const std::string& text) {
     for (size_t at = 0; at < text.size();) {
@@ -68,14 +76,6 @@ const char* const cThirdLines[] = {
     "plughost: ended by a third SIGTERM before the state and the changes were all written\n",
     "plughost: ended by a third SIGINT before the state and the changes were all written\n",
     "plughost: ended by a third SIGHUP before the state and the changes were all written\n"};
-static_assert(EndSignals::cGraceMilliseconds == 3000, "the lines below say how long");
-const char* const cLateLines[] = {
-    "plughost: the state and the changes were not all written within 3 seconds of a second "
-    "SIGTERM\n",
-    "plughost: the state and the changes were not all written within 3 seconds of a second "
-    "SIGINT\n",
-    "plughost: the state and the changes were not all written within 3 seconds of a second "
-    "SIGHUP\n"};
 
 void wake(int fd) {
     if (fd >= 0) {
@@ -85,48 +85,38 @@ void wake(int fd) {
 }
 
 // Only what is safe in a handler: writes that cannot block, unlink, _exit.
-[[noreturn]] void endCutShort(const char* const (&lines)[std::size(cSignals)], int signal) {
+[[noreturn]] void endByAThirdSignal(int signal) {
     for (size_t i = 0; i < std::size(cSignals); ++i)
         if (cSignals[i] == signal) {
             size_t length = 0;
-            while (lines[i][length])
+            while (cThirdLines[i][length])
                 ++length;
-            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, lines[i], length);
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, cThirdLines[i], length);
         }
     removeTemporaryFiles();
     _exit(1);
 }
 
-// Only what is safe in a handler: flags, lock-free atomics, writes that cannot block, alarm,
-// unlink, _exit.
+// Only what is safe in a handler: lock-free atomics, writes that cannot block, unlink, _exit.
 void noteSignal(int signal) {
     const int saved = errno;
-    if (stage.load() == cDone) {
-        errno = saved;
-        return;
+    if (stage.load() != cDone) {
+        const int count = received.fetch_add(1);
+        if (count == 0) {
+            firstSignal.store(signal);
+            wake(wakeWrite.load());
+        } else if (count == 1) {
+            secondSignal.store(signal);
+        } else {
+            endByAThirdSignal(signal);
+        }
+        wake(watchWrite.load());
     }
-    if (signal == SIGALRM) {
-        if (secondSignal != 0) // the work the second signal hurried did not finish
-            endCutShort(cLateLines, secondSignal);
-        errno = saved;
-        return;
-    }
-    const int count = received.fetch_add(1);
-    if (count == 0) {
-        firstSignal = signal;
-        wake(wakeWrite);
-    } else if (count == 1) {
-        secondSignal = signal;
-        alarm(EndSignals::cGraceMilliseconds / 1000);
-    } else {
-        endCutShort(cThirdLines, signal);
-    }
-    wake(watchWrite);
     errno = saved;
 }
 
-// Waits until a signal or the object's going wakes the watch, at most `milliseconds` (-1: no
-// limit); false when the object is going.
+// Waits until a signal or the object's going wakes the watch, at most `milliseconds`; false
+// when the object is going.
 bool waitOnWatch(int milliseconds) {
     pollfd fd{watchPipe[0], POLLIN, 0};
     if (poll(&fd, 1, milliseconds) > 0) {
@@ -144,14 +134,25 @@ bool waitOnWatch(int milliseconds) {
     _exit(status);
 }
 
-// Ends the run now, with the session's work done here unless the main thread is doing it: then
-// it returns. `how` follows the signal's name in the line.
-void endNow(const std::string& how) {
-    const std::string signal = EndSignals::name(firstSignal != 0 ? firstSignal : secondSignal);
+void beginWork(int from, int worker) {
+    workBegan.store(nowMilliseconds());
+    int expected = from;
+    stage.compare_exchange_strong(expected, worker);
+}
+
+// The main thread has made no progress for the grace in stage `now`: the run ends as that stage
+// allows. Returns when the main thread took the work meanwhile.
+void endHeld(int now) {
+    const std::string signal = EndSignals::name(firstSignal.load());
+    if (now == cNoWork)
+        end(1, lineOf("ended by " + signal + " before the editor opened; nothing was written"));
+    if (now == cDone)
+        end(doneStatus, doneLine);
     int expected = cRescuable;
-    if (stage.compare_exchange_strong(expected, cWatchWorks)) {
-        std::string line =
-            "ended by " + signal + how + "; the session ended as when the window closes";
+    if (now == cRescuable && stage.compare_exchange_strong(expected, cWatchWorks)) {
+        std::string line = "ended by " + signal + " while the session was held up for " +
+                           std::to_string(EndSignals::cGraceMilliseconds / 1000) +
+                           " seconds; the session ended as when the window closes";
         try {
             rescueWork();
         } catch (const std::exception& error) {
@@ -159,33 +160,45 @@ void endNow(const std::string& how) {
         }
         end(1, lineOf(line));
     }
-    if (expected == cNoWork)
-        end(1, lineOf("ended by " + signal + " before the editor opened; nothing was written"));
-    if (expected == cDone)
-        end(doneStatus, doneLine);
 }
 
+// Once a signal came: each time the main thread stands still for the grace, the run ends as its
+// stage allows; work under way is cut short only the grace after a second signal.
 void runWatch() {
-    using Clock = std::chrono::steady_clock;
-    const auto grace = std::chrono::milliseconds(EndSignals::cGraceMilliseconds);
+    const int64_t grace = EndSignals::cGraceMilliseconds;
     while (received.load() == 0)
         if (!waitOnWatch(-1))
             return;
-    auto graceEnds = Clock::now() + grace;
-    for (bool hurried = false;;) {
-        const bool second = !hurried && received.load() >= 2;
-        if (second || Clock::now() >= graceEnds) {
-            hurried = hurried || second;
-            // A session whose server still answers is only slow: it ends by itself.
-            const bool slow = !second && stage.load() == cRescuable && rescueAnswers();
-            if (!slow)
-                endNow(second ? "" : " while the X display " + rescueDisplay + " did not answer");
-            // The session was only slow, or the main thread is at the work: a look again later.
-            graceEnds = Clock::now() + grace;
+    int64_t heldSince = nowMilliseconds();
+    unsigned seenSteps = steps.load();
+    int seenStage = stage.load();
+    int64_t secondAt = -1;
+    for (;;) {
+        const int64_t now = nowMilliseconds();
+        if (secondAt < 0 && received.load() >= 2)
+            secondAt = now;
+        const int current = stage.load();
+        const unsigned step = steps.load();
+        if (step != seenSteps || current != seenStage) {
+            seenSteps = step;
+            seenStage = current;
+            heldSince = now;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(graceEnds - Clock::now());
-        if (!waitOnWatch(int(std::max<long long>(left.count(), 0) + 1)))
+        int64_t deadline = heldSince + grace;
+        if (current == cMainWorks) {
+            deadline = secondAt < 0 ? now + grace : std::max(secondAt, workBegan.load()) + grace;
+            if (secondAt >= 0 && now >= deadline) {
+                writeAll("plughost: the state and the changes were not all written within " +
+                         std::to_string(grace / 1000) + " seconds of a second " +
+                         EndSignals::name(secondSignal.load()) + "\n");
+                removeTemporaryFiles();
+                _exit(1);
+            }
+        } else if (now >= deadline) {
+            endHeld(current);
+            continue;
+        }
+        if (!waitOnWatch(int(std::max<int64_t>(deadline - now, 0) + 1)))
             return;
     }
 }
@@ -194,17 +207,17 @@ void runWatch() {
 
 EndSignals::EndSignals() {
     received.store(0);
-    firstSignal = 0;
-    secondSignal = 0;
+    firstSignal.store(0);
+    secondSignal.store(0);
     stopping.store(false);
     stage.store(cNoWork);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         wakeRead = fds[0];
-        wakeWrite = fds[1];
+        wakeWrite.store(fds[1]);
     }
     if (pipe2(watchPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        watchWrite = watchPipe[1];
+        watchWrite.store(watchPipe[1]);
         watch = std::thread(&runWatch);
     }
     struct sigaction action {};
@@ -213,7 +226,6 @@ EndSignals::EndSignals() {
     action.sa_flags = SA_RESTART;
     for (size_t i = 0; i < std::size(cSignals); ++i)
         sigaction(cSignals[i], &action, &previous[i]);
-    sigaction(SIGALRM, &action, &previousAlarm);
     // A connection the server cut (the editor's, killed as xkill does) must fail its write and
     // be found lost, not end the process before the state is written.
     struct sigaction ignore {};
@@ -231,25 +243,23 @@ EndSignals::~EndSignals() {
     // What is left of a run whose work is done is its line and its exit: a signal then must not
     // change the status, nor a closed standard output end it before the line.
     if (stage.load() != cDone) {
-        alarm(0);
         for (size_t i = 0; i < std::size(cSignals); ++i)
             sigaction(cSignals[i], &previous[i], nullptr);
-        sigaction(SIGALRM, &previousAlarm, nullptr);
         sigaction(SIGPIPE, &previousPipe, nullptr);
     } else {
         for (int signal : cSignals)
             std::signal(signal, SIG_IGN);
-        std::signal(SIGALRM, SIG_IGN);
     }
     // No handler writes to them any more.
-    int wakeEnd = wakeWrite;
-    wakeWrite = -1;
-    watchWrite = -1;
-    for (int* fd : {&wakeRead, &wakeEnd, &watchPipe[0], &watchPipe[1]}) {
+    const int wakeEnd = wakeWrite.exchange(-1);
+    watchWrite.store(-1);
+    for (int* fd : {&wakeRead, &watchPipe[0], &watchPipe[1]}) {
         if (*fd >= 0)
             close(*fd);
         *fd = -1;
     }
+    if (wakeEnd >= 0)
+        close(wakeEnd);
 }
 
 int EndSignals::descriptor() const {
@@ -257,7 +267,11 @@ int EndSignals::descriptor() const {
 }
 
 int EndSignals::caught() const {
-    return firstSignal;
+    return firstSignal.load();
+}
+
+void EndSignals::progressed() const {
+    steps.fetch_add(1);
 }
 
 std::string EndSignals::name(int signal) {
@@ -273,23 +287,21 @@ std::string EndSignals::name(int signal) {
     }
 }
 
-EndSignals::Rescue::Rescue(EndSignals&, std::function<void()> finish, const std::string& display,
-                           std::function<bool()> answers) {
+EndSignals::Rescue::Rescue(EndSignals&, std::function<void()> finish) {
     rescueWork = std::move(finish);
-    rescueAnswers = std::move(answers);
-    rescueDisplay = display;
     stage.store(cRescuable);
 }
 
 EndSignals::Rescue::~Rescue() {
-    int expected = cRescuable;
-    if (!stage.compare_exchange_strong(expected, cMainWorks))
+    beginWork(cRescuable, cMainWorks);
+    if (stage.load() == cWatchWorks)
         for (;;) // the watch has the work and ends the process
             pause();
 }
 
 void EndSignals::finish(const std::function<void()>& finish, const std::string& line) {
-    stage.store(cMainWorks);
+    if (stage.load() != cMainWorks)
+        beginWork(stage.load(), cMainWorks);
     try {
         finish();
     } catch (const std::exception& error) {

@@ -9,18 +9,19 @@ namespace plughost {
 // handler only notes the signal and makes descriptor() readable, so that a loop waiting in
 // poll wakes and ends the session as closing the window does. One object at a time. SIGPIPE is
 // ignored meanwhile, so that a write on a cut X connection (or on a closed standard output)
-// fails instead of ending the process. SIGALRM is the object's too: it bounds the work after a
-// second signal.
+// fails instead of ending the process.
 //
-// The loop may be held inside Xlib by a server that does not answer, where nothing can wake
-// it: a watch of the object's own then ends the run once cGraceMilliseconds have passed after
-// the signal and the server does not answer, writing the session's state (it lives in the
-// plug-in, not in the X server) where a Rescue offers it, or saying that nothing was written.
-// A second signal has the watch do that at once, without the grace; the session's work then
-// gets cGraceMilliseconds to finish, and a third signal, or the work not done by then, ends the
-// run without it, saying so. Every such end removes the run's temporary files. Once the
-// session's work is done (Finish), a signal changes nothing: the run ends with the status that
-// work gave, also when it comes after the object is gone.
+// The main thread does the whole end of a session: the state, the printed changes, closing the
+// view, the plug-in's release. A watch of the object's own ends the run itself only when the main
+// thread has made no progress (progressed()) for cGraceMilliseconds after the first signal,
+// whatever holds it (Xlib waiting for a server that does not answer, a dialog of the editor):
+// then it writes the session's state where a Rescue offers it (the state lives in the plug-in,
+// not in the X server), ends with the line and status of work already done, or says that
+// nothing was written. Work once begun is its worker's; when a second signal came, the work gets
+// cGraceMilliseconds from then (or from its start, if later), and a third signal, or the work not
+// done by then, ends the run without it, saying so. Every such end removes the run's temporary
+// files. Once the session's work is done (finish), a signal changes nothing: the run ends with
+// the status that work gave, also when it comes after the object is gone.
 class EndSignals {
 public:
     static constexpr int cGraceMilliseconds = 3000;
@@ -36,17 +37,17 @@ public:
     int caught() const;
     // "SIGTERM", "SIGINT" or "SIGHUP".
     static std::string name(int signal);
+    // The main thread has taken a step towards the session's end (a round of its loop, a step of
+    // closing): the watch leaves it another grace.
+    void progressed() const;
 
-    // While it lives, a signal the session does not answer in time runs `finish` (writes the
-    // state, prints the changes) on the watch's thread, says "ended by SIGNAL while the X
-    // display DISPLAY did not answer" and exits with status 1; not while `answers` says the
-    // server still answers (the session is only slow), unless a second signal came. When it
-    // goes the work is the caller's (finish); if the watch has begun it, the caller waits for it
-    // to end the process.
+    // While it lives, a main thread held for the grace after a signal has `finish` (writes the
+    // state, prints the changes) run on the watch's thread, which then says what ended the
+    // session and exits with status 1. When it goes the work is the caller's (finish); if the
+    // watch has begun it, the caller waits for it to end the process.
     class Rescue {
     public:
-        Rescue(EndSignals& signals, std::function<void()> finish, const std::string& display,
-               std::function<bool()> answers);
+        Rescue(EndSignals& signals, std::function<void()> finish);
         ~Rescue();
         Rescue(const Rescue&) = delete;
         Rescue& operator=(const Rescue&) = delete;

@@ -1,8 +1,7 @@
-#include "foundation/DisplayOpening.h"
+#include "tools/plughost/DisplayOpening.h"
 
 #include <X11/Xlib.h>
 #include <csignal>
-#include <dlfcn.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -12,7 +11,6 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csetjmp>
@@ -21,21 +19,22 @@
 #include <mutex>
 #include <thread>
 
+namespace plughost {
 namespace {
 
-// Where Xlib's I/O error handler jumps back to, on the opening's own thread only.
+// Where the I/O error handler jumps back to, on an opening's own thread only.
 thread_local std::jmp_buf* openingLost = nullptr;
-// The process's handler, for every other thread.
-std::atomic<XIOErrorHandler> othersHandler{nullptr};
 
-// A server that goes away while XOpenDisplay waits for its answers makes Xlib call the process's
-// I/O error handler and then end the process, before the display is anyone's to give an exit
-// handler of its own. On the opening's thread this handler jumps back out of Xlib instead,
-// leaving the half-made display as it is: closing it would talk to the server again.
-int leaveOpening(Display* display) {
+// The process's one I/O error handler, installed once and never replaced by plughost. A server
+// that goes away while XOpenDisplay waits for its answers makes Xlib call it and then end the
+// process, before the display is anyone's to give an exit handler of its own: on an opening's
+// thread it jumps back out of Xlib instead, leaving the half-made display as it is (closing it
+// would talk to the server again). Everywhere else it returns, handing over to the connection's
+// exit handler.
+int onIOError(Display*) {
     if (openingLost)
         std::longjmp(*openingLost, 1);
-    return othersHandler.load()(display);
+    return 0;
 }
 
 // Runs `call` into Xlib; false when the server went away meanwhile.
@@ -64,21 +63,12 @@ void ignoreXlibLeaks(bool ignore) {
 #endif
 }
 
-// An opening left to itself runs this library's code for as long as Xlib holds it: the library
-// stays loaded from then on, also when a host unloads it (a plug-in's).
-void keepLoaded() {
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(&keepLoaded), &info) != 0 && info.dli_fname)
-        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
 // What the opening's thread and its caller share; the caller may have stopped waiting.
 struct Opening {
     const int ready = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::mutex mutex;
     bool done = false;
     bool abandoned = false;
-    bool answered = false;
     Display* display = nullptr;
 
     ~Opening() {
@@ -87,31 +77,21 @@ struct Opening {
     }
 };
 
-// On the opening's thread. A display only asked for is closed before the caller hears of it, so
-// that the thread then only ends; one that comes after the caller stopped waiting is closed too.
-void openOnItsThread(const std::shared_ptr<Opening>& opening, const std::string& name, bool keep) {
-    // A server that hangs up as the setup is sent must fail the write here, not end the process
-    // (a host need not ignore SIGPIPE): the signal a write raises goes to the writing thread, and
-    // one kept pending on this thread goes with it.
+// On the opening's thread. A display that comes after the caller stopped waiting is closed.
+void openOnItsThread(const std::shared_ptr<Opening>& opening, const std::string& name) {
+    // A server that hangs up as the setup is sent must fail the write here, not end the process:
+    // the signal a write raises goes to the writing thread, and one kept pending on this thread
+    // goes with it.
     sigset_t pipe;
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-    const XIOErrorHandler previous = XSetIOErrorHandler(&leaveOpening);
-    if (previous != &leaveOpening)
-        othersHandler.store(previous);
     ignoreXlibLeaks(true);
     Display* display = nullptr;
     survivingLoss([&] { display = XOpenDisplay(name.empty() ? nullptr : name.c_str()); });
-    const bool answered = display != nullptr;
-    if (display && !keep) {
-        survivingLoss([&] { XCloseDisplay(display); });
-        display = nullptr;
-    }
     {
         std::lock_guard<std::mutex> lock(opening->mutex);
         opening->done = true;
-        opening->answered = answered;
         if (!opening->abandoned)
             std::swap(opening->display, display);
     }
@@ -144,35 +124,28 @@ DisplayOpening::Outcome waitFor(Opening& opening, int milliseconds, int wake) {
     }
     std::lock_guard<std::mutex> lock(opening.mutex);
     if (opening.done)
-        return opening.answered ? DisplayOpening::opened : DisplayOpening::failed;
+        return opening.display ? DisplayOpening::opened : DisplayOpening::failed;
     opening.abandoned = true;
     return outcome;
-}
-
-DisplayOpening openWithin(const std::string& name, int milliseconds, int wake, bool keep) {
-    XInitThreads();
-    auto opening = std::make_shared<Opening>();
-    if (opening->ready < 0)
-        return {DisplayOpening::failed, nullptr};
-    std::thread thread([opening, name, keep] { openOnItsThread(opening, name, keep); });
-    const DisplayOpening::Outcome outcome = waitFor(*opening, milliseconds, wake);
-    // Done, the thread has only to end; otherwise it is left to itself.
-    if (outcome == DisplayOpening::opened || outcome == DisplayOpening::failed) {
-        thread.join();
-    } else {
-        keepLoaded();
-        thread.detach();
-    }
-    std::lock_guard<std::mutex> lock(opening->mutex);
-    return {outcome, opening->display};
 }
 
 } // namespace
 
 DisplayOpening openDisplayWithin(const std::string& name, int milliseconds, int wakeDescriptor) {
-    return openWithin(name, milliseconds, wakeDescriptor, true);
+    XInitThreads();
+    XSetIOErrorHandler(&onIOError);
+    auto opening = std::make_shared<Opening>();
+    if (opening->ready < 0)
+        return {DisplayOpening::failed, nullptr};
+    std::thread thread([opening, name] { openOnItsThread(opening, name); });
+    const DisplayOpening::Outcome outcome = waitFor(*opening, milliseconds, wakeDescriptor);
+    // Done, the thread has only to end; otherwise it is left to itself.
+    if (outcome == DisplayOpening::opened || outcome == DisplayOpening::failed)
+        thread.join();
+    else
+        thread.detach();
+    std::lock_guard<std::mutex> lock(opening->mutex);
+    return {outcome, opening->display};
 }
 
-bool displayAnswers(const std::string& name, int milliseconds) {
-    return openWithin(name, milliseconds, -1, false).outcome == DisplayOpening::opened;
-}
+} // namespace plughost

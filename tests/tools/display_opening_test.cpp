@@ -1,11 +1,11 @@
-// Opening an X display within a bound, on the one connection Xlib makes: a server that does not
-// answer is left at the bound or at the wake descriptor, and what is left behind does not hold
-// up the next opening in the process, nor its end.
+// Opening plughost's X display within a bound, on the one connection Xlib makes: a server that
+// does not answer is left at the bound or at the wake descriptor, and what is left behind does not
+// hold up the next opening in the process, nor its end.
 
-#include "foundation/DisplayOpening.h"
 #include "support/CuttingXProxy.h"
 #include "support/FakeXServer.h"
 #include "support/OwnXServer.h"
+#include "tools/plughost/DisplayOpening.h"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
@@ -17,6 +17,9 @@
 #include <thread>
 
 namespace {
+
+using plughost::DisplayOpening;
+using plughost::openDisplayWithin;
 
 int threadCount() {
     std::ifstream status("/proc/self/status");
@@ -47,10 +50,6 @@ private:
     const int before;
 };
 
-int ignoreError(Display*, XErrorEvent*) {
-    return 0;
-}
-
 // Xlib has answered the connection's setup and waits for its first reply, which never comes.
 TEST(DisplayOpening, AnOpeningLeftAtItsBoundLeavesTheNextOneItsWay) {
     LeftOpeningsEnd settled;
@@ -68,9 +67,8 @@ TEST(DisplayOpening, AnOpeningLeftAtItsBoundLeavesTheNextOneItsWay) {
     // A bound far above an opening's time under the sanitizers, only against a hang.
     const DisplayOpening next = openDisplayWithin(server.name(), 60000);
     ASSERT_EQ(DisplayOpening::opened, next.outcome);
-    XSetErrorHandler(&ignoreError);
-    XSetErrorHandler(nullptr);
-    EXPECT_GT(XNextRequest(next.display), 0u);
+    // A connection that works: the server answers a round trip on it.
+    EXPECT_NE(0u, XInternAtom(next.display, "WM_PROTOCOLS", False));
     XCloseDisplay(next.display);
 }
 
@@ -86,26 +84,6 @@ TEST(DisplayOpening, TheWakeDescriptorEndsTheWait) {
     close(wake[0]);
     close(wake[1]);
     EXPECT_EQ(DisplayOpening::interrupted, opening.outcome);
-}
-
-// Asked by opening a connection and closing it again, within the bound.
-TEST(DisplayOpening, AServerAnswersWhenItOpensAConnection) {
-    LeftOpeningsEnd settled;
-    OwnXServer server;
-    const std::string why = server.start();
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    EXPECT_TRUE(displayAnswers(server.name(), 60000));
-    FakeXServer hangsUp(FakeXServer::hangUp);
-    ASSERT_EQ("", hangsUp.start());
-    EXPECT_FALSE(displayAnswers(":" + std::to_string(hangsUp.number()), 60000));
-    EXPECT_EQ(1, hangsUp.connections());
-    CuttingXProxy mute(server.name());
-    mute.holdFrom(1);
-    ASSERT_EQ("", mute.start(CuttingXProxy::cNever));
-    EXPECT_FALSE(displayAnswers(mute.name(), 100));
-    server.kill();
-    EXPECT_FALSE(displayAnswers(server.name(), 60000));
 }
 
 } // namespace
