@@ -80,7 +80,8 @@ std::string getProductDefaultPresetFolder(const std::string& shortProductName);
 // destination are kept, so installing again never overwrites what the user changed. A symbolic
 // link in the source that leads to a regular file is copied as that file (packages install
 // shared data as links); links to folders are not followed, and names starting with "." and
-// special files are not copied. True when everything missing was copied.
+// special files are not copied. True when every file is at its name afterwards, whoever put
+// it there.
 bool copyFolderContents(const std::string& source, const std::string& destination);
 
 // Copies the bundle resource folder of that name into the destination, if the bundle has one.

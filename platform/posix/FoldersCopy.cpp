@@ -25,11 +25,14 @@ bool sameFolder(const FolderId& a, const FolderId& b) {
     return a.valid && b.valid && a.device == b.device && a.inode == b.inode;
 }
 
-// What stands at the destination's name counts as installed: it is never replaced.
+// What stands at the destination's name once the attempt is over counts as installed: a file
+// there before is never replaced, and one that another process installing the same file put
+// there meanwhile came whole, through a rename.
 bool installFile(const std::string& source, const std::string& destination) {
     struct stat existing;
     return lstat(destination.c_str(), &existing) == 0 ||
-           copyFileWithoutReplacing(source, destination);
+           copyFileWithoutReplacing(source, destination) ||
+           lstat(destination.c_str(), &existing) == 0;
 }
 
 bool copyTree(const std::string& source, const std::string& destination, const FolderId& root) {
