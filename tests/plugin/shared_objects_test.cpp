@@ -69,6 +69,14 @@ int storedInt(const std::string& key) {
     return reader->serializeInt(key, 0, -99);
 }
 
+// An install that did not land whole in the preset folder, told in one line.
+void expectToldOnce(const std::string& told) {
+    EXPECT_EQ(1, std::count(told.begin(), told.end(), '\n')) << told;
+    EXPECT_NE(std::string::npos,
+              told.find("could not all be installed in " + preset_test::presetFolder()))
+        << told;
+}
+
 class SharedObjects : public ::testing::Test {
 protected:
     SharedObjects() : bundle(home.path("Duskvale.bundle")) {
@@ -201,11 +209,7 @@ TEST_F(SharedObjects, AFactoryInstallThatFailsIsToldAndTriedAgain) {
         PresetTestPlugin second;
     }
     { PresetTestPlugin again; } // a second start of the same process tells no more
-    std::string told = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(1, std::count(told.begin(), told.end(), '\n')) << told;
-    EXPECT_NE(std::string::npos,
-              told.find("could not all be installed in " + preset_test::presetFolder()))
-        << told;
+    expectToldOnce(::testing::internal::GetCapturedStderr());
     EXPECT_EQ("(missing)", storedText("InstalledVersion"));
 
     std::filesystem::remove(bank);
@@ -233,11 +237,7 @@ TEST_F(SharedObjects, FactoryPresetsThatAreLinksAreInstalledAsTheirFiles) {
         EXPECT_NE(nullptr, GenericPlugin::sPresetManager->findPresetByName("F2"));
         EXPECT_EQ(nullptr, GenericPlugin::sPresetManager->findPresetByName("Factory"));
     }
-    std::string told = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(1, std::count(told.begin(), told.end(), '\n')) << told;
-    EXPECT_NE(std::string::npos,
-              told.find("could not all be installed in " + preset_test::presetFolder()))
-        << told;
+    expectToldOnce(::testing::internal::GetCapturedStderr());
     EXPECT_EQ("(missing)", storedText("InstalledVersion"));
 
     writeFileBytes(bundle.resource("Shared/Factory.qmp"), preset.data());
