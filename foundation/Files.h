@@ -11,7 +11,8 @@
 // files are neither files nor folders, so a listing never leads out of its folder.
 class FileEnumerator {
 public:
-    enum Type { files = 0, folders = 1 };
+    // files: regular files only; links: symbolic links, whatever they lead to.
+    enum Type { files = 0, folders = 1, links = 2 };
 
     virtual ~FileEnumerator() = default;
     // Advances to the next entry of the wanted type that matches; call it before getFileName.
@@ -76,8 +77,11 @@ std::string getApplicationDataFolder(); // ${XDG_DATA_HOME:-~/.local/share}
 std::string getProductDefaultPresetFolder(const std::string& shortProductName);
 
 // Copies a folder tree without ever replacing an existing file: files already at the
-// destination are kept, so installing again never overwrites what the user changed. Symbolic
-// links and names starting with "." are not copied. True when everything missing was copied.
+// destination are kept, so installing again never overwrites what the user changed. A symbolic
+// link in the source that leads to a regular file is copied as that file (packages install
+// shared data as links); links to folders are not followed, and names starting with "." and
+// special files are not copied. True when every file is at its name afterwards, whoever put
+// it there.
 bool copyFolderContents(const std::string& source, const std::string& destination);
 
 // Copies the bundle resource folder of that name into the destination, if the bundle has one.

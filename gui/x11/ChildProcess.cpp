@@ -1,5 +1,7 @@
 #include "gui/x11/ChildProcess.h"
 
+#include "foundation/SpawnAttributes.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -87,8 +89,9 @@ bool ChildProcess::start(const std::string& path, const std::vector<std::string>
     std::vector<char*> argv = pointersTo(argumentCopy);
     std::vector<char*> envp = pointersTo(environmentCopy);
     pid_t child = -1;
+    const SpawnAttributes attributes;
     const int result =
-        posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn(&child, path.c_str(), &actions, attributes.get(), argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     if (result != 0) {

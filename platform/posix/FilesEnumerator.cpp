@@ -48,7 +48,10 @@ bool PosixFileEnumerator::readNext() {
             struct stat info;
             if (fstatat(dirfd(iterator), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
                 continue; // gone meanwhile, or unreadable: the rest of the folder still counts
-            kind = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
+            kind = S_ISDIR(info.st_mode)   ? DT_DIR
+                   : S_ISREG(info.st_mode) ? DT_REG
+                   : S_ISLNK(info.st_mode) ? DT_LNK
+                                           : DT_UNKNOWN;
         }
         // A name that is not UTF-8 cannot be shown or compared: it is passed over, and the rest
         // of the folder still lists.
@@ -56,6 +59,7 @@ bool PosixFileEnumerator::readNext() {
             continue;
         currentKind = kind == DT_DIR   ? EntryKind::folder
                       : kind == DT_REG ? EntryKind::file
+                      : kind == DT_LNK ? EntryKind::link
                                        : EntryKind::other;
         return true;
     }
@@ -64,7 +68,10 @@ bool PosixFileEnumerator::readNext() {
 bool PosixFileEnumerator::matches() const {
     if (currentName.empty() || currentName[0] == '.')
         return false;
-    if (currentKind != (type == folders ? EntryKind::folder : EntryKind::file))
+    const EntryKind wanted = type == folders ? EntryKind::folder
+                             : type == links ? EntryKind::link
+                                             : EntryKind::file;
+    if (currentKind != wanted)
         return false;
     size_t dot = currentName.rfind('.');
     if (dot == std::string::npos)

@@ -20,7 +20,7 @@ public:
     void createIterator();
 
 private:
-    enum class EntryKind { file, folder, other };
+    enum class EntryKind { file, folder, link, other };
     bool readNext();
     bool matches() const;
 

@@ -261,8 +261,8 @@ bool writeFileReplacing(const std::string& path, const std::string& contents) {
 }
 
 bool copyFileWithoutReplacing(const std::string& source, const std::string& destination) {
-    // Only regular files are copied, never what a link leads to.
-    ReadableFile file(source, ReadableFile::cNoBound, ReadableFile::refuseLinks);
+    // The source may be a link to a regular file; only the destination's name is never followed.
+    ReadableFile file(source);
     if (!file.isOpen())
         return false;
     const int in = file.getDescriptor();

@@ -7,7 +7,8 @@
 
 #include <string>
 
-// Copies the regular file `source` (not a symbolic link) to `destination`, which must not exist.
+// Copies the regular file `source` (or the one a link there leads to) to `destination`, which
+// must not exist; a link at the destination's name is never followed.
 // An existing destination is never replaced, and a copy that fails half-way leaves nothing under
 // the destination's name.
 bool copyFileWithoutReplacing(const std::string& source, const std::string& destination);

@@ -25,6 +25,16 @@ bool sameFolder(const FolderId& a, const FolderId& b) {
     return a.valid && b.valid && a.device == b.device && a.inode == b.inode;
 }
 
+// What stands at the destination's name once the attempt is over counts as installed: a file
+// there before is never replaced, and one that another process installing the same file put
+// there meanwhile came whole, through a rename.
+bool installFile(const std::string& source, const std::string& destination) {
+    struct stat existing;
+    return lstat(destination.c_str(), &existing) == 0 ||
+           copyFileWithoutReplacing(source, destination) ||
+           lstat(destination.c_str(), &existing) == 0;
+}
+
 bool copyTree(const std::string& source, const std::string& destination, const FolderId& root) {
     bool complete = createFolder(destination);
     // Folders come from the listing, which never yields a symbolic link, so a link cycle cannot
@@ -39,12 +49,20 @@ bool copyTree(const std::string& source, const std::string& destination, const F
     }
     std::unique_ptr<FileEnumerator> files(
         createFileEnumerator(source + "/*", FileEnumerator::files));
-    while (files->findNext()) {
-        std::string to = destination + "/" + files->getFileName();
-        struct stat existing;
-        if (lstat(to.c_str(), &existing) == 0)
-            continue; // never replace what is there, whatever it is
-        complete = copyFileWithoutReplacing(source + "/" + files->getFileName(), to) && complete;
+    while (files->findNext())
+        complete = installFile(source + "/" + files->getFileName(),
+                               destination + "/" + files->getFileName()) &&
+                   complete;
+    // A link that leads to a folder or a special file is passed over as those are; one that
+    // leads nowhere, or to a file that cannot be read, fails as such a file fails.
+    std::unique_ptr<FileEnumerator> links(
+        createFileEnumerator(source + "/*", FileEnumerator::links));
+    while (links->findNext()) {
+        std::string from = source + "/" + links->getFileName();
+        struct stat target;
+        if (stat(from.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+            continue;
+        complete = installFile(from, destination + "/" + links->getFileName()) && complete;
     }
     return complete;
 }

@@ -1,3 +1,4 @@
+#include "foundation/SpawnAttributes.h"
 #include "foundation/System.h"
 #include "platform/posix/BundleFiles.h"
 
@@ -41,16 +42,18 @@ bool isWebAddress(const std::string& address) {
 } // namespace
 
 // The child only starts the opener and exits, so the wait is short; the opener itself is
-// adopted by init, which reaps it, and no zombie is left in the host.
+// adopted by init, which reaps it, and no zombie is left in the host. The attributes are made
+// before the fork, so that the child calls no more than it must.
 void launchDetached(const std::string& argument) {
     char program[] = "xdg-open";
     char* arguments[] = {program, const_cast<char*>(argument.c_str()), nullptr};
+    const SpawnAttributes attributes;
     pid_t child = fork();
     if (child < 0)
         return;
     if (child == 0) {
         pid_t opener;
-        posix_spawnp(&opener, program, nullptr, nullptr, arguments, environ);
+        posix_spawnp(&opener, program, nullptr, attributes.get(), arguments, environ);
         _exit(0);
     }
     while (waitpid(child, nullptr, 0) == -1 && errno == EINTR) {

@@ -14,6 +14,7 @@
 #include "gui/x11/X11Connection.h"
 #include "gui/x11/X11Dialogs.h"
 #include "gui/x11/X11Interface.h"
+#include "support/ChildSignals.h"
 #include "support/FileContents.h"
 #include "support/TemporaryHome.h"
 #include "support/X11Fixture.h"
@@ -224,6 +225,19 @@ TEST(ChildProcess, ArgumentsReachTheProgramUnchangedAndItsOutputComesBack) {
     EXPECT_FALSE(missing.start(scratch.path("none"), {"none"}, {}));
     scratch.setVariable("PATH", scratch.root().c_str());
     EXPECT_EQ(findExecutable("printf"), "");
+}
+
+// A helper program starts with the signals a shell gives it, whatever the host ignores or blocks
+// (a dialog helper ignoring SIGPIPE would write on into a closed pipe), and the host's own stay.
+TEST(ChildProcess, StartsWithSigpipeAndSigxfszAtTheirDefaultAndNothingBlocked) {
+    HostSignals host;
+    ChildProcess shell;
+    ASSERT_TRUE(shell.start("/bin/sh", {"sh", "-c", cPrintSignals}, {}));
+    EXPECT_EQ(shell.finish(), 0);
+    EXPECT_TRUE(host.inPlace());
+    const SignalReport report = readSignalReport(shell.getOutput());
+    EXPECT_EQ(report.ignored & (signalBit(SIGPIPE) | signalBit(SIGXFSZ)), 0u) << shell.getOutput();
+    EXPECT_EQ(report.blocked, 0u) << shell.getOutput();
 }
 
 } // namespace

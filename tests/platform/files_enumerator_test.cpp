@@ -34,7 +34,8 @@ protected:
         for (const char* sub : {"folder.qmp", "plain", "dotted.name", ".hiddenfolder"})
             mkdir((folder + "/" + sub).c_str(), 0777);
         writeTextFile(folder + "/dotted.name/inside.qmp", "x");
-        // Links and special files are neither files nor folders to a listing.
+        // Links and special files are neither files nor folders to a listing; links list as
+        // links, whatever they lead to.
         symlink("song.qmp", (folder + "/link.qmp").c_str());
         symlink("plain", (folder + "/linkdir").c_str());
         symlink("missing", (folder + "/dangling.qmp").c_str());
@@ -79,10 +80,12 @@ TEST_F(FileEnumeration, WildcardTable) {
         {"*.qmp", T::folders, {"folder.qmp"}},
         {"*.name", T::folders, {"dotted.name"}},
         {"plain", T::folders, {"plain"}},
+        {"*", T::links, {"dangling.qmp", "link.qmp", "linkdir"}},
+        {"*.qmp", T::links, {"dangling.qmp", "link.qmp"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(list(folder + "/" + c.pattern, c.type), c.expected)
-            << c.pattern << (c.type == T::files ? " files" : " folders");
+            << c.pattern << " type " << c.type;
 }
 
 TEST_F(FileEnumeration, AFolderWithADotInItsNameIsListedInside) {

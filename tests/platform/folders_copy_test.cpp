@@ -1,5 +1,5 @@
-// Installing folder trees: copies that never overwrite, never follow links and never leave a
-// half file under a real name.
+// Installing folder trees: copies that never overwrite, never follow links to folders and never
+// leave a half file under a real name.
 
 #include "foundation/Files.h"
 #include "foundation/System.h"
@@ -68,14 +68,52 @@ TEST_F(FolderCopy, WhateverHasTheNameAlreadyIsKept) {
     EXPECT_FALSE(folderExists(home.path("destination/elsewhere")));
 }
 
-TEST_F(FolderCopy, LinksAreNotFollowedSoACycleEnds) {
+TEST_F(FolderCopy, LinksToFoldersAreNotFollowedSoACycleEnds) {
     symlink(".", (source + "/sub/loop").c_str());
     symlink("..", (source + "/sub/up").c_str());
-    symlink("../a.qmp", (source + "/sub/linked.qmp").c_str());
     symlink(home.path("home").c_str(), (source + "/outside").c_str());
     EXPECT_TRUE(copyFolderContents(source, destination));
     EXPECT_EQ(listFolder(destination), (Names{"a.qmp", "sub"}));
     EXPECT_EQ(listFolder(destination + "/sub"), (Names{"b.qmp", "deeper"}));
+}
+
+// Packages install shared data as links: a link that leads to a regular file, inside the source
+// or outside it, directly or through another link, is copied as a file of its own.
+TEST_F(FolderCopy, LinksToFilesAreCopiedAsTheFilesTheyLeadTo) {
+    writeTextFile(home.path("shared/outside.qmp"), "shared outside");
+    symlink("../a.qmp", (source + "/sub/inside.qmp").c_str());
+    symlink(home.path("shared/outside.qmp").c_str(), (source + "/outside.qmp").c_str());
+    symlink("../../outside.qmp", (source + "/sub/deeper/chained.qmp").c_str()); // to a link
+    EXPECT_TRUE(copyFolderContents(source, destination));
+    EXPECT_EQ(listFolder(destination), (Names{"a.qmp", "outside.qmp", "sub"}));
+    const struct {
+        const char* name;
+        const char* contents;
+    } copies[] = {{"sub/inside.qmp", "factory a"},
+                  {"outside.qmp", "shared outside"},
+                  {"sub/deeper/chained.qmp", "shared outside"}};
+    for (const auto& copy : copies) {
+        struct stat info;
+        ASSERT_EQ(lstat((destination + "/" + copy.name).c_str(), &info), 0) << copy.name;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << copy.name;
+        EXPECT_EQ(readTextFile(destination + "/" + copy.name), copy.contents) << copy.name;
+    }
+}
+
+// A link that leads to no file cannot be copied: the copy says so, copies the rest, and
+// completes once the link leads somewhere.
+TEST_F(FolderCopy, ALinkThatLeadsToNoFileFailsTheCopy) {
+    for (const char* target : {"missing.qmp", "broken.qmp"}) { // nothing there; a loop
+        SCOPED_TRACE(target);
+        symlink(target, (source + "/sub/broken.qmp").c_str());
+        EXPECT_FALSE(copyFolderContents(source, destination));
+        EXPECT_EQ(listFolder(destination + "/sub"), (Names{"b.qmp", "deeper"}));
+        EXPECT_EQ(readTextFile(destination + "/a.qmp"), "factory a");
+        std::remove((source + "/sub/broken.qmp").c_str());
+    }
+    symlink("../a.qmp", (source + "/sub/broken.qmp").c_str());
+    EXPECT_TRUE(copyFolderContents(source, destination));
+    EXPECT_EQ(readTextFile(destination + "/sub/broken.qmp"), "factory a");
 }
 
 TEST_F(FolderCopy, ADestinationInsideTheSourceIsNotCopiedIntoItself) {
@@ -87,6 +125,7 @@ TEST_F(FolderCopy, ADestinationInsideTheSourceIsNotCopiedIntoItself) {
 
 TEST_F(FolderCopy, SpecialFilesAreNotCopied) {
     ASSERT_EQ(mkfifo((source + "/pipe.qmp").c_str(), 0666), 0);
+    symlink("pipe.qmp", (source + "/linked pipe.qmp").c_str());
     EXPECT_TRUE(copyFolderContents(source, destination)); // returns instead of waiting
     EXPECT_EQ(listFolder(destination), (Names{"a.qmp", "sub"}));
 }

@@ -1,4 +1,5 @@
 #include "foundation/System.h"
+#include "support/ChildSignals.h"
 #include "support/FileContents.h"
 #include "support/StandInOpener.h"
 #include "support/TemporaryHome.h"
@@ -63,6 +64,18 @@ TEST_F(Launch, HelpFileIsTheBooksStartPageInsideTheBundle) {
     expectNoChildren();
     std::string page = "1|" + bundle.resources() + "/Duskvale Help/index.html";
     EXPECT_EQ(waitForLog(page), page + "\n");
+}
+
+// The opener starts with the signals a shell gives it, whatever the host ignores or blocks, and
+// the host's own stay.
+TEST_F(Launch, TheOpenerStartsWithSigpipeAndSigxfszAtTheirDefaultAndNothingBlocked) {
+    HostSignals host;
+    openWebPage("https://example.com/");
+    EXPECT_TRUE(host.inPlace());
+    ASSERT_EQ(waitForLog("1|https://example.com/"), "1|https://example.com/\n");
+    const SignalReport report = readSignalReport(opener.signals());
+    EXPECT_EQ(report.ignored & (signalBit(SIGPIPE) | signalBit(SIGXFSZ)), 0u) << opener.signals();
+    EXPECT_EQ(report.blocked, 0u) << opener.signals();
 }
 
 } // namespace

@@ -69,6 +69,14 @@ int storedInt(const std::string& key) {
     return reader->serializeInt(key, 0, -99);
 }
 
+// An install that did not land whole in the preset folder, told in one line.
+void expectToldOnce(const std::string& told) {
+    EXPECT_EQ(1, std::count(told.begin(), told.end(), '\n')) << told;
+    EXPECT_NE(std::string::npos,
+              told.find("could not all be installed in " + preset_test::presetFolder()))
+        << told;
+}
+
 class SharedObjects : public ::testing::Test {
 protected:
     SharedObjects() : bundle(home.path("Duskvale.bundle")) {
@@ -201,11 +209,7 @@ TEST_F(SharedObjects, AFactoryInstallThatFailsIsToldAndTriedAgain) {
         PresetTestPlugin second;
     }
     { PresetTestPlugin again; } // a second start of the same process tells no more
-    std::string told = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(1, std::count(told.begin(), told.end(), '\n')) << told;
-    EXPECT_NE(std::string::npos,
-              told.find("could not all be installed in " + preset_test::presetFolder()))
-        << told;
+    expectToldOnce(::testing::internal::GetCapturedStderr());
     EXPECT_EQ("(missing)", storedText("InstalledVersion"));
 
     std::filesystem::remove(bank);
@@ -215,6 +219,42 @@ TEST_F(SharedObjects, AFactoryInstallThatFailsIsToldAndTriedAgain) {
     EXPECT_EQ(std::vector<uint8_t>{2}, readFileBytes(bank + "/F2.qmp"));
     EXPECT_EQ(std::vector<uint8_t>{4}, readFileBytes(preset_test::presetFolder() + "Factory.qmp"));
     EXPECT_EQ("1.00", storedText("InstalledVersion"));
+}
+
+// A factory preset the bundle holds as a link (packages install shared data so) is installed
+// as the file the link leads to, inside the bundle or outside it. One whose link leads nowhere
+// cannot be installed: that is told and not recorded, and the next start installs it.
+TEST_F(SharedObjects, FactoryPresetsThatAreLinksAreInstalledAsTheirFiles) {
+    namespace fs = std::filesystem;
+    Bytes preset = Bytes().tag("QDsk").i32(2).i32(1).f32(5);
+    writeFileBytes(home.path("shared/F2.qmp"), preset.data());
+    fs::create_directories(bundle.resource("FactoryPresets/Bank"));
+    fs::create_symlink(home.path("shared/F2.qmp"), bundle.resource("FactoryPresets/Bank/F2.qmp"));
+    fs::create_symlink("../Shared/Factory.qmp", bundle.resource("FactoryPresets/Factory.qmp"));
+    ::testing::internal::CaptureStderr();
+    {
+        PresetTestPlugin plugin;
+        EXPECT_NE(nullptr, GenericPlugin::sPresetManager->findPresetByName("F2"));
+        EXPECT_EQ(nullptr, GenericPlugin::sPresetManager->findPresetByName("Factory"));
+    }
+    expectToldOnce(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ("(missing)", storedText("InstalledVersion"));
+
+    writeFileBytes(bundle.resource("Shared/Factory.qmp"), preset.data());
+    ::testing::internal::CaptureStderr();
+    {
+        PresetTestPlugin plugin;
+        EXPECT_TRUE(plugin.loadPresetWithName("Factory"));
+        EXPECT_EQ(5.0f, plugin.values()[0]);
+        EXPECT_NE(nullptr, GenericPlugin::sPresetManager->findPresetByName("F2"));
+    }
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ("1.00", storedText("InstalledVersion"));
+    for (const char* installed : {"Factory.qmp", "Bank/F2.qmp"}) {
+        const fs::path copy = preset_test::presetFolder() + installed;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(copy))) << installed;
+        EXPECT_EQ(preset.data(), readFileBytes(copy.string())) << installed;
+    }
 }
 
 TEST_F(SharedObjects, TheStoredPresetFolderBecomesTheRoot) {

@@ -1,5 +1,6 @@
-// A bundle whose library is a link, as packages install libraries: the plug-in finds its bundle
-// where plughost loaded it from, whatever the library links to.
+// A bundle whose library or factory presets are links, as packages install libraries and shared
+// data: the plug-in finds its bundle where plughost loaded it from, whatever the library links
+// to, and installs the files its presets' links lead to.
 
 #include "support/TemporaryHome.h"
 #include "tools/support/Plughost.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace tools_test;
 namespace fs = std::filesystem;
@@ -73,6 +75,38 @@ TEST_F(PlughostBundleLinks, ABundleWithoutTheIdentifierIsRefusedWhateverItsLibra
                               "the plug-in (CFBundleIdentifier in Info.plist)"),
               std::string::npos)
         << result.err;
+}
+
+// Every factory preset a link, half of them to files inside the bundle, half to files outside
+// it: the first start installs them all as files of their own and info lists them.
+TEST_F(PlughostBundleLinks, FactoryPresetsThatAreLinksAreInstalledAndListed) {
+    const fs::path built = builtBundle() + "/Contents/Resources/FactoryPresets";
+    const fs::path bundle = makeBundle("", builtBundle() + "/Contents/Linux/Duskvale.so");
+    const fs::path factory = bundle / "Contents/Resources/FactoryPresets";
+    std::vector<fs::path> presets;
+    for (const auto& entry : fs::recursive_directory_iterator(factory))
+        if (entry.is_regular_file() && entry.path().extension() == ".qmp")
+            presets.push_back(fs::relative(entry.path(), factory));
+    ASSERT_GT(presets.size(), 1u);
+    for (size_t i = 0; i < presets.size(); ++i) {
+        const fs::path link = factory / presets[i];
+        const fs::path file = i % 2 ? bundle / "Contents/Shared" / presets[i]
+                                    : fs::path(home.path("shared")) / presets[i];
+        fs::create_directories(file.parent_path());
+        fs::rename(link, file);
+        fs::create_symlink(i % 2 ? fs::relative(file, link.parent_path()) : file, link);
+    }
+
+    RunResult result = runPlughost({"info", "--bundle", bundle.string()}, home.root());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const fs::path installed = home.path("home/Documents/Quellmark/Duskvale");
+    for (const fs::path& preset : presets) {
+        const std::string listed = fs::path(preset).replace_extension().string();
+        EXPECT_NE(result.out.find("  " + listed + "\n"), std::string::npos) << listed;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(installed / preset))) << preset;
+        EXPECT_EQ(readText(installed / preset), readText(built / preset)) << preset;
+    }
 }
 
 } // namespace

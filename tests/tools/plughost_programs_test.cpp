@@ -29,16 +29,24 @@ const char* const cProgramsHeading =
     "programs of the home in use (number, bank/program, folder/name) in ";
 const char* const cStoppedShort = "the plug-in's scan of its presets stopped at its time budget";
 
-// Every file of a folder of the bundle's resources (the factory presets, the application data),
-// relative to that folder.
-std::vector<std::string> bundleFiles(const std::string& resources) {
-    const std::string root = builtBundle() + "/Contents/Resources/" + resources;
+// Every file below a folder, hidden ones included, relative to it.
+std::vector<std::string> filesBelow(const std::string& root) {
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
+        if (!entry.is_directory())
             files.push_back(fs::relative(entry.path(), root).string());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::string bundleResources(const std::string& folder) {
+    return builtBundle() + "/Contents/Resources/" + folder;
+}
+
+// Every file of a folder of the bundle's resources (the factory presets, the application data),
+// relative to that folder.
+std::vector<std::string> bundleFiles(const std::string& resources) {
+    return filesBelow(bundleResources(resources));
 }
 
 size_t countOf(const std::string& text, const std::string& part) {
@@ -329,6 +337,76 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const PlughostPrograms& t) { replaceByFile(t.path("data/Quellmark")); },
                     [](const PlughostPrograms& t) { fs::remove(t.path("data/Quellmark")); }, false,
                     cDataFolder}));
+
+// First starts at one moment in one fresh home (a session that starts several hosts at once)
+// each install what another has not yet: a file that another one installed meanwhile counts as
+// installed, so none says the install failed, and each factory file lands once, whole, with no
+// temporary file left beside it. A real failure is still told, by each of them.
+struct ConcurrentStartsCase {
+    const char* name;
+    std::function<void(const PlughostPrograms&)> breakHome;
+    bool permissions = false;
+    size_t told = 0; // lines about the install in each start's errors
+};
+
+void PrintTo(const ConcurrentStartsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+using PlughostConcurrentFirstStarts = PlughostProgramCases<ConcurrentStartsCase>;
+
+TEST_P(PlughostConcurrentFirstStarts, TellOnlyWhatIsReallyMissing) {
+    const ConcurrentStartsCase& c = GetParam();
+    c.breakHome(*this);
+    const Unprivileged* as = unprivileged ? &*unprivileged : nullptr;
+    std::vector<std::string> scratches;
+    for (int i = 0; i < 8; ++i) {
+        scratches.push_back(path("start" + std::to_string(i)));
+        fs::create_directory(scratches.back());
+    }
+    if (as)
+        as->handOver(home.root());
+    std::vector<std::unique_ptr<BackgroundRun>> starts;
+    for (const std::string& scratch : scratches)
+        starts.push_back(
+            std::make_unique<BackgroundRun>(std::vector<std::string>{"info"}, scratch, as));
+    for (auto& start : starts) {
+        RunResult result = start->finish();
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(countOf(result.err, cInstallFailed), c.told) << result.err;
+        EXPECT_EQ(size_t(std::count(result.err.begin(), result.err.end(), '\n')), c.told)
+            << result.err;
+    }
+    // The application data lands whole also where the presets cannot.
+    const struct {
+        const char* folder;
+        const char* installed;
+        bool whole;
+    } installs[] = {{"ApplicationData", cDataFolder, true},
+                    {"FactoryPresets", cPresetRoot, c.told == 0}};
+    for (const auto& install : installs) {
+        if (!install.whole)
+            continue;
+        const std::vector<std::string> files = bundleFiles(install.folder);
+        EXPECT_EQ(filesBelow(path(install.installed)), files) << install.folder;
+        for (const std::string& file : files)
+            EXPECT_EQ(readText(path(install.installed) + "/" + file),
+                      readText(bundleResources(install.folder) + "/" + file))
+                << file;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, PlughostConcurrentFirstStarts,
+    ::testing::Values(ConcurrentStartsCase{"FreshHome", [](const PlughostPrograms&) {}},
+                      ConcurrentStartsCase{"DocumentsReadOnly",
+                                           [](const PlughostPrograms& t) {
+                                               fs::create_directories(t.path(cDocuments));
+                                               fs::permissions(t.path(cDocuments),
+                                                               fs::perms::owner_read |
+                                                                   fs::perms::owner_exec);
+                                           },
+                                           true, 1}));
 
 // What info lists, line by line after its heading: each program's folder/name.
 std::vector<std::string> listedPrograms(const std::string& out) {

@@ -25,10 +25,17 @@ std::string builtBundle() {
     return DUSKVALE_BUNDLE;
 }
 
-int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch) {
-    std::vector<std::string> all{DUSKVALE_PLUGHOST};
+// As a user, plughost and the bundle beside it as that user reaches them.
+int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch,
+                  const Unprivileged* as) {
+    std::vector<std::string> programs{DUSKVALE_PLUGHOST, DUSKVALE_BUNDLE};
+    if (as) {
+        as->handOver(scratch);
+        programs = as->reachable(programs);
+    }
+    std::vector<std::string> all{programs[0]};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    return spawnProgram(all, scratch + "/plughost.out", scratch + "/plughost.err");
+    return spawnProgram(all, scratch + "/plughost.out", scratch + "/plughost.err", as);
 }
 
 RunResult finishPlughost(int pid, const std::string& scratch) {
@@ -43,8 +50,9 @@ RunResult finishPlughost(int pid, const std::string& scratch) {
     return result;
 }
 
-BackgroundRun::BackgroundRun(const std::vector<std::string>& arguments, const std::string& scratch)
-    : pid(startPlughost(arguments, scratch)), scratch(scratch) {}
+BackgroundRun::BackgroundRun(const std::vector<std::string>& arguments, const std::string& scratch,
+                             const Unprivileged* as)
+    : pid(startPlughost(arguments, scratch, as)), scratch(scratch) {}
 
 BackgroundRun::~BackgroundRun() {
     if (pid > 0) {

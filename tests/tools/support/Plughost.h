@@ -22,14 +22,16 @@ RunResult runPlughost(const std::vector<std::string>& arguments, const std::stri
                       const Unprivileged* as = nullptr);
 // The same in two steps, without the peak size: started (plughost's process id, or -1), then
 // waited for.
-int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch);
+int startPlughost(const std::vector<std::string>& arguments, const std::string& scratch,
+                  const Unprivileged* as = nullptr);
 RunResult finishPlughost(int pid, const std::string& scratch);
 
 // A run started in the background that a failed step does not leave running: unless finished,
 // it is killed when the object goes.
 class BackgroundRun {
 public:
-    BackgroundRun(const std::vector<std::string>& arguments, const std::string& scratch);
+    BackgroundRun(const std::vector<std::string>& arguments, const std::string& scratch,
+                  const Unprivileged* as = nullptr);
     ~BackgroundRun();
     BackgroundRun(const BackgroundRun&) = delete;
     BackgroundRun& operator=(const BackgroundRun&) = delete;
