@@ -47,7 +47,8 @@ public:
     // text for the error.
     std::string describeProblem() const;
 
-    // Exactly `count` bytes from `offset`; false when the file ends before or a read fails.
+    // Exactly `count` bytes from `offset`; false when the file ends before (shrank, when it ends
+    // before the size it had when opened) or a read fails.
     bool readAt(uint64_t offset, char* data, size_t count);
     // The file from its start up to the size it had when opened. False when a read fails or the
     // file shrank meanwhile.
