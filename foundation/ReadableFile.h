@@ -4,7 +4,10 @@
 // looked at first, so that a folder, FIFO, socket or device there is never opened (opening a
 // device can act on it); the file is opened without blocking, as a FIFO put there meanwhile would
 // wait for a writer; and what was opened is looked at again, so that nothing put at the name
-// between the look and the open is read. Links are followed unless the caller refuses them.
+// between the look and the open is read. Links are followed unless the caller refuses them. A file
+// is read whole, up to the size it had when opened: one that shrank meanwhile is refused, and so
+// is one that says it is empty and is not (made by the system as it is read, under /proc), as no
+// size tells when it is whole.
 // Implemented in platform/posix.
 
 #include <cstddef>
@@ -21,6 +24,8 @@ public:
         cannotOpen,      // getError says why
         tooLarge,        // larger than the bound it was opened with
         cannotRead,      // a read failed (getError)
+        shrank,          // a read met the end before the size it had when opened
+        notEmpty,        // its size is 0, yet it holds bytes
     };
     static constexpr uint64_t cNoBound = std::numeric_limits<uint64_t>::max();
     enum Links { followLinks, refuseLinks }; // refused: a link at the name is notARegularFile
@@ -38,13 +43,15 @@ public:
     uint64_t getSize() const { return size; } // as it was when opened
     Problem getProblem() const { return problem; }
     int getError() const { return error; } // an errno value
-    // The problem in a few words: "not a regular file", or the system's text for the error.
+    // The problem in a few words: "not a regular file", "larger than N bytes", or the system's
+    // text for the error.
     std::string describeProblem() const;
 
-    // Exactly `count` bytes from `offset`; false when the file ends before or a read fails.
+    // Exactly `count` bytes from `offset`; false when the file ends before (shrank, when it ends
+    // before the size it had when opened) or a read fails.
     bool readAt(uint64_t offset, char* data, size_t count);
-    // The file from its start up to the size it had when opened; a file that shrank meanwhile is
-    // read as far as it goes. False when a read fails.
+    // The file from its start up to the size it had when opened. False when a read fails or the
+    // file shrank meanwhile.
     bool readAll(std::string& contents);
 
 private:
@@ -54,6 +61,7 @@ private:
 
     int descriptor = -1;
     uint64_t size = 0;
+    uint64_t bound = cNoBound;
     Problem problem = none;
     int error = 0;
 };

@@ -66,7 +66,8 @@ bool HostBundle::open(const std::string& bundlePath) {
     // device there is never opened, and what was opened is checked again.
     const std::string plistPath = bundlePath + "/Contents/Info.plist";
     ReadableFile plist(plistPath);
-    if (plist.getProblem() == ReadableFile::notARegularFile) {
+    if (plist.getProblem() == ReadableFile::notARegularFile ||
+        plist.getProblem() == ReadableFile::notEmpty) {
         error = "Cannot load " + plistPath + ": " + plist.describeProblem();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/ReadableFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -265,25 +266,17 @@ bool copyFileWithoutReplacing(const std::string& source, const std::string& dest
     ReadableFile file(source);
     if (!file.isOpen())
         return false;
-    const int in = file.getDescriptor();
     std::string temporaryPath;
     int out = createTemporaryFileBeside(destination, temporaryPath);
     if (out < 0)
         return false;
+    // As far as its size when opened, as every reader takes a file: one that shrinks meanwhile
+    // is not copied.
     bool copied = true;
     char buffer[65536];
-    for (;;) {
-        ssize_t count = read(in, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            copied = count == 0;
-            break;
-        }
-        if (!writeAllBytes(out, buffer, size_t(count))) {
-            copied = false;
-            break;
-        }
+    for (uint64_t offset = 0; copied && offset < file.getSize(); offset += sizeof buffer) {
+        const size_t count = size_t(std::min<uint64_t>(sizeof buffer, file.getSize() - offset));
+        copied = file.readAt(offset, buffer, count) && writeAllBytes(out, buffer, count);
     }
     if (!finishFile(out) || !copied || !moveWithoutReplacing(temporaryPath, destination)) {
         unlink(temporaryPath.c_str());

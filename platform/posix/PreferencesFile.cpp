@@ -31,6 +31,7 @@ PreferencesStore readStore(const std::string& path, std::string& contents, int& 
             return PreferencesStore::absent;
         return error == EACCES ? PreferencesStore::unreadable : PreferencesStore::notAFile;
     case ReadableFile::notARegularFile:
+    case ReadableFile::notEmpty: // made by the system as it is read: never a store
         return PreferencesStore::notAFile;
     case ReadableFile::tooLarge:
         return PreferencesStore::damaged;
@@ -41,12 +42,12 @@ PreferencesStore readStore(const std::string& path, std::string& contents, int& 
         break;
     }
     if (!file.readAll(contents)) {
+        // A file that shrank while it was read is not whole.
+        if (file.getProblem() == ReadableFile::shrank)
+            return PreferencesStore::damaged;
         error = file.getError();
         return PreferencesStore::unreadable;
     }
-    // A file that changed size while it was read is not whole.
-    if (contents.size() != file.getSize())
-        return PreferencesStore::damaged;
     return contents.empty() ? PreferencesStore::absent : PreferencesStore::read;
 }
 

@@ -12,10 +12,12 @@
 std::string getPreferencesFilePath(const std::string& applicationID);
 
 enum class PreferencesStore {
-    absent,   // nothing under the name, or an empty file
-    read,     // a property list, now in the document
-    damaged,  // a file that cannot be read as a whole property list
-    notAFile, // a folder, FIFO or device (or a link to one), or a name that cannot be looked at
+    absent,  // nothing under the name, or an empty file
+    read,    // a property list, now in the document
+    damaged, // a file that cannot be read as a whole property list
+    // a folder, FIFO or device (or a link to one), a file the system makes as it is read, or a
+    // name that cannot be looked at
+    notAFile,
     // a file that may well be intact but cannot be read (permission denied, no file descriptor
     // left, an I/O error): left alone for the rest of the run, which uses the defaults
     unreadable,

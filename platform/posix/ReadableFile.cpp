@@ -11,6 +11,7 @@ ReadableFile::ReadableFile(const std::string& path, uint64_t maxBytes, Links lin
 }
 
 void ReadableFile::open(const std::string& path, uint64_t maxBytes, Links links) {
+    bound = maxBytes;
     struct stat info;
     const bool follow = links == followLinks;
     if ((follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0)
@@ -28,6 +29,19 @@ void ReadableFile::open(const std::string& path, uint64_t maxBytes, Links links)
     size = uint64_t(info.st_size);
     if (size > maxBytes)
         return fail(tooLarge, 0);
+    // A file the system makes as it is read (under /proc) says it is empty: only a read tells
+    // it from one that is.
+    if (size == 0) {
+        char byte;
+        ssize_t got;
+        do
+            got = pread(descriptor, &byte, 1, 0);
+        while (got < 0 && errno == EINTR);
+        if (got < 0)
+            return fail(cannotRead, errno);
+        if (got > 0)
+            return fail(notEmpty, 0);
+    }
 }
 
 ReadableFile::~ReadableFile() {
@@ -56,7 +70,11 @@ std::string ReadableFile::describeProblem() const {
     case notARegularFile:
         return "not a regular file";
     case tooLarge:
-        return "too large";
+        return "larger than " + std::to_string(bound) + " bytes";
+    case shrank:
+        return "shorter than when it was opened (it changed while it was read)";
+    case notEmpty:
+        return "said to be empty, yet it is not (a file the system makes as it is read)";
     default:
         return std::strerror(error);
     }
@@ -70,6 +88,8 @@ size_t ReadableFile::readFrom(uint64_t offset, char* data, size_t count) {
             continue;
         if (got < 0)
             fail(cannotRead, errno);
+        else if (got == 0 && offset + done < size)
+            fail(shrank, 0);
         if (got <= 0)
             break;
         done += size_t(got);
@@ -89,5 +109,5 @@ bool ReadableFile::readAll(std::string& contents) {
 
 bool readWholeFile(const std::string& path, std::string& contents, uint64_t maxBytes) {
     ReadableFile file(path, maxBytes);
-    return file.readAll(contents) && contents.size() == file.getSize();
+    return file.readAll(contents);
 }

@@ -6,6 +6,7 @@
 #include "platform/posix/Preferences.h"
 #include "support/DeviceNodes.h"
 #include "support/FileContents.h"
+#include "support/OpenDescriptors.h"
 #include "support/TemporaryHome.h"
 #include "support/Unprivileged.h"
 
@@ -272,7 +273,9 @@ TEST_F(Preferences, DamagedStoresAreSetAsideNotMergedInto) {
             storePath() + ".bad" + (kept.empty() ? "" : "-" + std::to_string(kept.size() + 1));
         messages.clear();
         writeTextFile(storePath(), damaged.contents);
+        const std::set<int> before = openDescriptors();
         EXPECT_EQ(reader()->serializeInt("Number", 0, -1), -1);
+        EXPECT_EQ(openDescriptors(), before) << "a descriptor was left open";
         writer()->serializeInt("Fresh", 1);
         EXPECT_TRUE(readTextFile(aside) == damaged.contents) << "the damaged file was not kept";
         auto r = reader();
@@ -446,8 +449,9 @@ TEST_F(Preferences, DeeplyNestedForeignValuesAreReadAndKept) {
     EXPECT_EQ(r->serializeInt("Other", 0, -1), 1);
 }
 
-// Neither read (a FIFO would block, a device would never end) nor renamed or replaced: such an item
-// is no store of ours, so the save fails and leaves it as it was.
+// Neither read (a FIFO would block, a device would never end, a file the system makes as it is
+// read would be taken as empty) nor renamed or replaced: such an item is no store of ours, so the
+// save fails and leaves it as it was.
 TEST_F(Preferences, SpecialItemsUnderTheStoreNameAreLeftAlone) {
     mkdir(home.path("config").c_str(), 0777);
     // The test's own zero device where it may make one: a save that replaced it would not
@@ -462,12 +466,16 @@ TEST_F(Preferences, SpecialItemsUnderTheStoreNameAreLeftAlone) {
         {"link to a zero device", [&](const char* path) { return symlink(zero.c_str(), path); },
          S_IFLNK},
         {"link to itself", [](const char* path) { return symlink(path, path); }, S_IFLNK},
+        {"link to a file the system makes",
+         [](const char* path) { return symlink("/proc/self/status", path); }, S_IFLNK},
         {"folder", [](const char* path) { return mkdir(path, 0777); }, S_IFDIR},
     };
     for (const auto& special : cases) {
         SCOPED_TRACE(special.name);
         ASSERT_EQ(special.make(storePath().c_str()), 0);
+        const std::set<int> before = openDescriptors();
         EXPECT_EQ(reader()->serializeInt("k", 0, -1), -1); // returns at once
+        EXPECT_EQ(openDescriptors(), before) << "a descriptor was left open";
         {
             PreferencesWriter w(kId);
             w.serializeInt("k", 1);

@@ -1,11 +1,15 @@
 #include "foundation/ReadableFile.h"
 #include "support/FileContents.h"
+#include "support/OpenDescriptors.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -14,34 +18,94 @@ namespace fs = std::filesystem;
 
 // Only a regular file within the bound is opened: a FIFO (no writer, so a blocking open would
 // never return), a link to an endless device and a folder are refused without reading, and so is
-// a file past the bound.
+// a file past the bound and one that says it is empty but is not (read by its size, it would be
+// taken for an empty file). Each refusal says its own reason, and none leaves a descriptor open.
 TEST(ReadableFile, OpensOnlyARegularFileWithinItsBound) {
     TemporaryHome home;
     writeTextFile(home.path("file"), "12345");
+    writeTextFile(home.path("empty"), "");
     ASSERT_EQ(mkfifo(home.path("fifo").c_str(), 0644), 0);
     fs::create_symlink("/dev/zero", home.path("zero"));
+    fs::create_symlink(home.path("file"), home.path("link"));
     fs::create_directory(home.path("folder"));
+    const std::string missing = std::strerror(ENOENT);
     const struct {
-        const char* name;
+        const char* name; // in the home, or a whole path
         uint64_t bound;
+        ReadableFile::Links links;
         ReadableFile::Problem problem;
-    } cases[] = {{"file", 5, ReadableFile::none},
-                 {"fifo", 5, ReadableFile::notARegularFile},
-                 {"zero", 5, ReadableFile::notARegularFile},
-                 {"folder", 5, ReadableFile::notARegularFile},
-                 {"file", 4, ReadableFile::tooLarge},
-                 {"missing", 5, ReadableFile::cannotLook}};
+        std::string says;
+    } cases[] = {
+        {"file", 5, ReadableFile::followLinks, ReadableFile::none, ""},
+        {"empty", 5, ReadableFile::followLinks, ReadableFile::none, ""},
+        {"link", 5, ReadableFile::followLinks, ReadableFile::none, ""},
+        {"link", 5, ReadableFile::refuseLinks, ReadableFile::notARegularFile, "not a regular file"},
+        {"fifo", 5, ReadableFile::followLinks, ReadableFile::notARegularFile, "not a regular file"},
+        {"zero", 5, ReadableFile::followLinks, ReadableFile::notARegularFile, "not a regular file"},
+        {"folder", 5, ReadableFile::followLinks, ReadableFile::notARegularFile,
+         "not a regular file"},
+        {"file", 4, ReadableFile::followLinks, ReadableFile::tooLarge, "larger than 4 bytes"},
+        {"missing", 5, ReadableFile::followLinks, ReadableFile::cannotLook, missing},
+        {"/proc/self/status", ReadableFile::cNoBound, ReadableFile::followLinks,
+         ReadableFile::notEmpty,
+         "said to be empty, yet it is not (a file the system makes as it is read)"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name + (" within " + std::to_string(c.bound)));
-        ReadableFile file(home.path(c.name), c.bound);
-        EXPECT_EQ(file.getProblem(), c.problem) << file.describeProblem();
-        EXPECT_EQ(file.isOpen(), c.problem == ReadableFile::none);
-        std::string contents = "left";
-        EXPECT_EQ(readWholeFile(home.path(c.name), contents, c.bound),
-                  c.problem == ReadableFile::none);
-        if (c.problem == ReadableFile::none) {
-            EXPECT_EQ(contents, "12345");
+        const std::string path = c.name[0] == '/' ? c.name : home.path(c.name);
+        SCOPED_TRACE(path + " within " + std::to_string(c.bound) +
+                     (c.links == ReadableFile::refuseLinks ? ", links refused" : ""));
+        const std::set<int> before = openDescriptors();
+        {
+            ReadableFile file(path, c.bound, c.links);
+            EXPECT_EQ(file.getProblem(), c.problem) << file.describeProblem();
+            EXPECT_EQ(file.isOpen(), c.problem == ReadableFile::none);
+            EXPECT_EQ(file.describeProblem(), c.says);
         }
+        if (c.links == ReadableFile::followLinks) {
+            std::string contents = "left";
+            EXPECT_EQ(readWholeFile(path, contents, c.bound), c.problem == ReadableFile::none);
+            if (c.problem == ReadableFile::none) {
+                EXPECT_EQ(contents, c.name == std::string("empty") ? "" : "12345");
+            }
+        }
+        EXPECT_EQ(openDescriptors(), before) << "a descriptor was left open";
+    }
+}
+
+// A file cut while it is read (another program rewriting it) is not taken for the whole file,
+// which a reader would then take as damaged or, worse, as all there is.
+TEST(ReadableFile, AFileThatShrankAfterItWasOpenedIsRefused) {
+    TemporaryHome home;
+    const std::string path = home.path("file");
+    const struct {
+        const char* read;
+        bool (*readIt)(ReadableFile& file);
+    } cases[] = {
+        {"whole",
+         [](ReadableFile& file) {
+             std::string contents;
+             return file.readAll(contents);
+         }},
+        {"a part past the cut",
+         [](ReadableFile& file) {
+             char part[4];
+             return file.readAt(2, part, sizeof part);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        writeTextFile(path, "0123456789");
+        const std::set<int> before = openDescriptors();
+        {
+            ReadableFile file(path);
+            ASSERT_TRUE(file.isOpen()) << file.describeProblem();
+            ASSERT_EQ(truncate(path.c_str(), 3), 0);
+            EXPECT_FALSE(c.readIt(file));
+            EXPECT_EQ(file.getProblem(), ReadableFile::shrank);
+            EXPECT_EQ(file.describeProblem(),
+                      "shorter than when it was opened (it changed while it was read)");
+        }
+        EXPECT_EQ(openDescriptors(), before) << "a descriptor was left open";
     }
 }
 

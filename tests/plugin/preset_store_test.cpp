@@ -5,7 +5,9 @@
 #include "foundation/System.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"
+#include "plugin/support/PresetTestSupport.h"
 #include "plugin/support/PresetTree.h"
+#include "support/OpenDescriptors.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +226,30 @@ TEST_F(PresetStore, AScanThatStopsShortSaysSo) {
         EXPECT_FALSE(longest.scanStoppedShort());
         EXPECT_EQ(3, longest.getPrograms().size());
     }
+}
+
+// Every scan reads each preset for the program changes: a descriptor left open by each, or by each
+// refused, would run a large collection, or a host with many instances, out of descriptors.
+TEST_F(PresetStore, AScanOfThousandsOfPresetsLeavesNoDescriptorOpen) {
+    constexpr int count = 3000;
+    const auto whole = preset_test::Bytes().tag("QDsk").i32(2).i32(2).f32(1).f32(2);
+    const auto cut = preset_test::Bytes(whole).cut(2); // opened, then refused
+    for (int i = 0; i < count; ++i)
+        writeFileBytes(root() + "Bank " + std::to_string(i / 500) + "/p" + std::to_string(i) +
+                           ".qmp",
+                       (i % 7 ? whole : cut).data());
+    home.setVariable("DUSKVALE_PRESET_SCAN_BUDGET", "2147483647"); // never stops short
+    const size_t before = openDescriptors().size();
+    {
+        PresetManager manager(root(), ".qmp");
+        ASSERT_EQ(count, manager.getPrograms().size());
+        EXPECT_NE(nullptr, manager.getPrograms().find(0, 1));
+        EXPECT_EQ(nullptr, manager.getPrograms().find(0, 0)) << "a cut preset was read";
+        manager.initialize(root());
+        EXPECT_EQ(count, manager.getPrograms().size());
+        EXPECT_EQ(openDescriptors().size(), before) << "descriptors were left open";
+    }
+    EXPECT_EQ(openDescriptors().size(), before) << "descriptors were left open";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Files a user hands plughost that are not what they seem: a state file with more bytes than its
-// chunk count admits to, scripts with control bytes, and a FIFO named as an input or inside the
-// bundle.
+// chunk count admits to, scripts with control bytes, a file the system makes as it is read, and a
+// FIFO named as an input or inside the bundle.
 
 #include "support/DeviceNodes.h"
 #include "support/TemporaryHome.h"
@@ -153,6 +153,54 @@ TEST_F(PlughostInputs, AFifoAsAnInputIsRefusedAndNeverWaitedFor) {
         EXPECT_FALSE(fileExists(path("shot.png")));
         EXPECT_FALSE(fileExists(path("out.wav")));
         std::remove(fifo.c_str());
+    }
+}
+
+// A file the system makes as it is read (under /proc) says it is empty: a script or state taken
+// by that size would run as an empty one. It is refused, saying why, as an input and as a
+// bundle's file.
+TEST_F(PlughostInputs, AFileThatSaysItIsEmptyButIsNotIsRefused) {
+    const std::string proc = "/proc/self/status";
+    const std::string why = ": said to be empty, yet it is not (a file the system makes as it is "
+                            "read)\n";
+    const std::string built = builtBundle() + "/Contents/";
+    const std::string contents = path("Duskvale.bundle/Contents/");
+    std::filesystem::create_directories(contents + "Linux");
+    std::filesystem::create_directory_symlink(built + "Resources", contents + "Resources");
+    const std::vector<std::string> render = {"render", "--length", "0.05", "--tail", "0"};
+    auto rendering = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), render.begin(), render.end());
+        more.push_back(path("out.wav"));
+        return more;
+    };
+    const struct {
+        std::vector<std::string> arguments; // the bundle is added
+        std::string bundleFile;             // inside Contents, a link to the file; or none
+        std::string says;
+    } cases[] = {
+        {{"editor", "--screenshot", path("shot.png"), "--script", proc},
+         "",
+         "cannot open script " + proc},
+        {rendering({"--state-in", proc, "silence"}), "", "cannot open state file " + proc},
+        {rendering({"silence"}), "Info.plist", "Cannot load " + contents + "Info.plist"},
+        {rendering({"silence"}), "Linux/Duskvale.so",
+         "Cannot load " + contents + "Linux/Duskvale.so"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        for (const char* file : {"Info.plist", "Linux/Duskvale.so"})
+            std::filesystem::create_symlink(file == c.bundleFile ? proc : built + file,
+                                            contents + file);
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.begin() + 1, {"--bundle", path("Duskvale.bundle")});
+        RunResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(c.says + why), std::string::npos) << result.err;
+        expectOneCleanLine(result.err);
+        EXPECT_FALSE(fileExists(path("shot.png")));
+        EXPECT_FALSE(fileExists(path("out.wav")));
+        for (const char* file : {"Info.plist", "Linux/Duskvale.so"})
+            std::filesystem::remove(contents + file);
     }
 }
 

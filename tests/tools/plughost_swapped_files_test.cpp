@@ -1,7 +1,7 @@
 // Every file plughost and the plug-in read, swapped right after its reader looked at it for a FIFO
 // with no writer (which a blocking open would wait on forever) or for a link to /dev/zero (which
-// never ends): each reader refuses what was put there with its own failure result, at once. A
-// preloaded library makes the race happen every time.
+// never ends): each reader refuses what was put there with its own failure result, at once, and
+// leaves no descriptor on it open. A preloaded library makes the race happen every time.
 
 #include "support/TemporaryHome.h"
 #include "tools/support/Plughost.h"
@@ -137,7 +137,9 @@ TEST_F(PlughostSwappedFiles, EachReaderRefusesWhatWasPutThereAfterItsLookAtOnce)
     const std::string with = path("swapped-in");
     const std::string saved = path("saved");
     const std::string preload = DUSKVALE_SWAP_AFTER_LOOK;
+    const std::string leftOpen = path("left-open");
     home.setVariable("SWAP_AFTER_LOOK_WITH", with.c_str());
+    home.setVariable("SWAP_AFTER_LOOK_LEFT_OPEN", leftOpen.c_str());
     for (const auto& c : cases) {
         for (bool fifo : {true, false}) {
             SCOPED_TRACE(std::string(c.reader) + (fifo ? ", a FIFO" : ", a link to /dev/zero"));
@@ -161,6 +163,9 @@ TEST_F(PlughostSwappedFiles, EachReaderRefusesWhatWasPutThereAfterItsLookAtOnce)
                 EXPECT_EQ(result.out.find(c.left), std::string::npos) << result.out;
             }
             EXPECT_FALSE(fileExists(out));
+            EXPECT_FALSE(fileExists(leftOpen))
+                << "a descriptor on what was put there was left open";
+            fs::remove(leftOpen);
             fs::remove(file);
             fs::remove(with);
             fs::rename(saved, file);

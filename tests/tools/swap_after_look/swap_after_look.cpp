@@ -5,8 +5,10 @@
 // change back. So every look sees the file, and whatever the program does after its last look
 // meets what was put there. The first $SWAP_AFTER_LOOK_SKIP looks (none unless set) are left
 // alone. With $SWAP_AFTER_LOOK_OPENED set, an open of the watched name by name creates that file,
-// so that a test can tell that something was opened there.
+// so that a test can tell that something was opened there. With $SWAP_AFTER_LOOK_LEFT_OPEN set,
+// the program's end creates that file when a descriptor on what was put there is still open.
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -22,16 +24,21 @@ namespace {
 
 std::atomic<long> looks{0};
 std::atomic<bool> swapped{false};
+std::atomic<bool> putThereKnown{false};
+struct stat putThere; // written once, before putThereKnown
 
 bool watched(const char* path) {
     const char* name = std::getenv("SWAP_AFTER_LOOK_PATH");
     return path && name && std::strcmp(path, name) == 0;
 }
 
-// Puts the two names' contents back where they were, or swaps them again.
-void exchange() {
+// Puts the two names' contents back where they were, or swaps them again; `look` is the next
+// library's stat.
+void exchange(int (*look)(const char*, struct stat*)) {
     const char* name = std::getenv("SWAP_AFTER_LOOK_PATH");
     const char* with = std::getenv("SWAP_AFTER_LOOK_WITH");
+    if (with && !putThereKnown && look(with, &putThere) == 0)
+        putThereKnown = true;
     if (name && with && renameat2(AT_FDCWD, with, AT_FDCWD, name, RENAME_EXCHANGE) == 0)
         swapped = !swapped;
 }
@@ -50,6 +57,22 @@ int openNamed(const char* symbol, const char* path, int flags, va_list arguments
     return next(path, flags, mode);
 }
 
+__attribute__((destructor)) void markWhatIsLeftOpen() {
+    const char* marker = std::getenv("SWAP_AFTER_LOOK_LEFT_OPEN");
+    DIR* folder = marker && putThereKnown ? opendir("/proc/self/fd") : nullptr;
+    if (!folder)
+        return;
+    bool open = false;
+    while (const dirent* entry = readdir(folder)) {
+        struct stat info;
+        open = open || (entry->d_name[0] != '.' && fstat(std::atoi(entry->d_name), &info) == 0 &&
+                        info.st_dev == putThere.st_dev && info.st_ino == putThere.st_ino);
+    }
+    closedir(folder);
+    if (open)
+        close(::open(marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int stat(const char* path, struct stat* info) {
@@ -60,10 +83,10 @@ extern "C" __attribute__((visibility("default"))) int stat(const char* path, str
     const char* skip = std::getenv("SWAP_AFTER_LOOK_SKIP");
     const bool left = looks++ < (skip ? std::atol(skip) : 0);
     if (!left && swapped)
-        exchange();
+        exchange(next);
     const int result = next(path, info);
     if (!left)
-        exchange();
+        exchange(next);
     return result;
 }
 
