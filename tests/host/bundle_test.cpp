@@ -2,8 +2,8 @@
 
 #include "host/rtas/EngineFactory.h"
 #include "host/support/ProductEngine.h"
-#include "hostsdk/HostBundle.h"
 #include "hostsdk/PlugInTypes.h"
+#include "hostsdk/host/HostBundle.h"
 #include "plugin/GenericPlugin.h"
 
 #include <gtest/gtest.h>
