@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/GenericPluginInterface.h"
-#include "hostsdk/EffectProcess.h"
+#include "hostsdk/plugin/EffectProcess.h"
 #include "plugin/GenericPlugin.h"
 
 #include <atomic>

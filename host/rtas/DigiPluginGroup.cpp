@@ -7,9 +7,9 @@
 #include "host/rtas/DigiRTASPluginAdapter.h"
 #include "host/rtas/DigiViewAdapter.h"
 #include "host/rtas/EngineFactory.h"
-#include "hostsdk/CoreFoundation.h"
-#include "hostsdk/EffectType.h"
-#include "hostsdk/PlugInViews.h"
+#include "hostsdk/plugin/CoreFoundation.h"
+#include "hostsdk/plugin/EffectType.h"
+#include "hostsdk/plugin/PlugInViews.h"
 #include "plugin/GenericPlugin.h"
 
 #include <memory>

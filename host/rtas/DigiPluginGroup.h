@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostsdk/EffectGroup.h"
+#include "hostsdk/plugin/EffectGroup.h"
 
 #include <string>
 

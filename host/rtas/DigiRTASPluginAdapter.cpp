@@ -1,8 +1,8 @@
 #include "host/rtas/DigiRTASPluginAdapter.h"
 
 #include "hostsdk/Carbon.h"
-#include "hostsdk/EffectMIDI.h"
-#include "hostsdk/EffectType.h"
+#include "hostsdk/plugin/EffectMIDI.h"
+#include "hostsdk/plugin/EffectType.h"
 
 #include <algorithm>
 #include <cstring>

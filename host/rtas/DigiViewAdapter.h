@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostsdk/PlugInViews.h"
+#include "hostsdk/plugin/PlugInViews.h"
 
 class DigiPluginAdapter;
 

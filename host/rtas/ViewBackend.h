@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/Geometry.h"
-#include "hostsdk/PlugInViews.h"
+#include "hostsdk/plugin/PlugInViews.h"
 
 #include <memory>
 

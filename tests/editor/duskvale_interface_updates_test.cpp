@@ -14,7 +14,7 @@
 #include "gui/ValueEditor.h"
 #include "hostsdk/MidiPacket.h"
 #include "hostsdk/PlugInTypes.h"
-#include "hostsdk/ProcessHost.h"
+#include "hostsdk/plugin/ProcessHost.h"
 #include "plugin/GenericPluginSettings.h"
 #include "plugin/PresetContext.h"
 #include "plugin/ProductTypes.h"

@@ -6,7 +6,7 @@
 #include "fuzz/support/FuzzHome.h"
 #include "fuzz/support/FuzzSession.h"
 #include "host/rtas/DigiPluginAdapter.h"
-#include "hostsdk/EffectProcess.h"
+#include "hostsdk/plugin/EffectProcess.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "fuzz/support/FuzzHome.h"
 #include "fuzz/support/FuzzSession.h"
 #include "host/rtas/DigiPluginAdapter.h"
-#include "hostsdk/EffectProcess.h"
+#include "hostsdk/plugin/EffectProcess.h"
 #include "platform/posix/Preferences.h"
 #include "platform/posix/PreferencesFile.h"
 #include "plugin/midi/ControllerMapping.h"

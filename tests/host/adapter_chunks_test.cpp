@@ -1,6 +1,6 @@
 #include "host/support/AdapterFixture.h"
 
-#include "hostsdk/EffectChunk.h"
+#include "hostsdk/plugin/EffectChunk.h"
 #include "plugin/PresetContext.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"

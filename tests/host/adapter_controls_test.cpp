@@ -1,7 +1,7 @@
 #include "host/support/AdapterFixture.h"
 
 #include "host/rtas/DigiViewAdapter.h"
-#include "hostsdk/PlugInViews.h"
+#include "hostsdk/plugin/PlugInViews.h"
 #include "plugin/PresetContext.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"

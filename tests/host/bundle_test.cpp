@@ -2,9 +2,10 @@
 
 #include "host/rtas/EngineFactory.h"
 #include "host/support/ProductEngine.h"
-#include "hostsdk/HostBundle.h"
 #include "hostsdk/PlugInTypes.h"
+#include "hostsdk/host/HostBundle.h"
 #include "plugin/GenericPlugin.h"
+#include "support/FileContents.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,15 @@ TEST(BundleLibrary, ExportsOnlyItsEntryPoint) {
           "_ZN3gui18OffscreenInterfaceC1ERKNS_4RectE"})
         EXPECT_EQ(dlsym(library, hidden), nullptr) << hidden;
     dlclose(library);
+}
+
+// The bundle links the plug-in's side of the host library only. Its symbol table keeps the
+// names of all it holds, hidden ones too, so the host's side (HostBundle) must be absent there.
+TEST(BundleLibrary, HoldsNoCodeOfTheHostSide) {
+    const std::string library = readTextFile(hostsdk::HostBundle::getLibraryPath(bundlePath()));
+    ASSERT_NE(library.find("_ZN7hostsdk17createProcessHost"), std::string::npos)
+        << "the library keeps no symbol table to look in";
+    EXPECT_EQ(library.find("_ZN7hostsdk10HostBundle"), std::string::npos);
 }
 
 // A bundle whose property list names another identifier would register no module and fail

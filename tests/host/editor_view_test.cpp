@@ -12,7 +12,7 @@
 #include "gui/Bitmap.h"
 #include "gui/offscreen/OffscreenInterface.h"
 #include "host/rtas/DigiViewAdapter.h"
-#include "hostsdk/EffectType.h"
+#include "hostsdk/plugin/EffectType.h"
 #include "plugin/GenericPluginSettings.h"
 
 #include <X11/Xlib.h>

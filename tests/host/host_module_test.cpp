@@ -1,7 +1,7 @@
 #include "host/rtas/DigiPluginGroup.h"
 #include "host/support/HostTestEngine.h"
-#include "hostsdk/HostCalls.h"
 #include "hostsdk/HostInterface.h"
+#include "hostsdk/plugin/HostCalls.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // finite and bounded, and two instances driven by the same seed stay bit-identical.
 
 #include "host/support/ProductEngine.h"
-#include "hostsdk/HostBundle.h"
 #include "hostsdk/PlugInTypes.h"
+#include "hostsdk/host/HostBundle.h"
 
 #include <gtest/gtest.h>
 

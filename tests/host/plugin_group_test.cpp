@@ -5,9 +5,9 @@
 #include "foundation/SettingSerializer.h"
 #include "foundation/VersionInfo.h"
 #include "gui/ShiftStateMapping.h"
-#include "hostsdk/EffectType.h"
 #include "hostsdk/HostInterface.h"
-#include "hostsdk/PlugInViews.h"
+#include "hostsdk/plugin/EffectType.h"
+#include "hostsdk/plugin/PlugInViews.h"
 
 #include <gtest/gtest.h>
 

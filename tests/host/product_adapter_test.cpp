@@ -4,7 +4,7 @@
 #include "host/support/AdapterFixture.h"
 #include "host/support/ProductEngine.h"
 
-#include "hostsdk/EffectType.h"
+#include "hostsdk/plugin/EffectType.h"
 #include "plugin/PresetContext.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"

@@ -1,4 +1,4 @@
-#include "hostsdk/HostBundle.h"
+#include "hostsdk/host/HostBundle.h"
 #include "tools/plughost/Controls.h"
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/Programs.h"

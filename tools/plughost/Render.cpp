@@ -1,6 +1,6 @@
 #include "tools/plughost/Render.h"
 
-#include "hostsdk/HostBundle.h"
+#include "hostsdk/host/HostBundle.h"
 #include "tools/plughost/Controls.h"
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/OutputFile.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hostsdk/HostBundle.h"
+#include "hostsdk/host/HostBundle.h"
 #include "tools/plughost/Options.h"
 #include "tools/plughost/readers/MidiFile.h"
 

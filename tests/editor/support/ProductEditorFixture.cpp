@@ -5,9 +5,9 @@
 #include "gui/ValueEditor.h"
 #include "host/rtas/DigiPluginAdapter.h"
 #include "host/rtas/DigiPluginGroup.h"
-#include "hostsdk/EffectType.h"
-#include "hostsdk/PluginControls.h"
-#include "hostsdk/ProcessHost.h"
+#include "hostsdk/plugin/EffectType.h"
+#include "hostsdk/plugin/PluginControls.h"
+#include "hostsdk/plugin/ProcessHost.h"
 #include "plugin/GenericPluginSettings.h"
 
 #include <stdexcept>

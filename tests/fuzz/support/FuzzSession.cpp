@@ -4,8 +4,8 @@
 #include "fuzz/support/FuzzHome.h"
 #include "host/rtas/DigiPluginAdapter.h"
 #include "host/rtas/DigiPluginGroup.h"
-#include "hostsdk/EffectType.h"
-#include "hostsdk/ProcessHost.h"
+#include "hostsdk/plugin/EffectType.h"
+#include "hostsdk/plugin/ProcessHost.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"
 

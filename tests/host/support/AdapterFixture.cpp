@@ -1,6 +1,6 @@
 #include "host/support/AdapterFixture.h"
 
-#include "hostsdk/EffectType.h"
+#include "hostsdk/plugin/EffectType.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "host/rtas/DigiPluginAdapter.h"
 #include "host/rtas/DigiPluginGroup.h"
 #include "host/support/HostTestEngine.h"
-#include "hostsdk/ProcessHost.h"
+#include "hostsdk/plugin/ProcessHost.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>

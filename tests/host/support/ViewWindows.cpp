@@ -4,7 +4,7 @@
 #include "host/rtas/DigiPluginAdapter.h"
 #include "host/rtas/DigiPluginGroup.h"
 #include "host/support/ProductEngine.h"
-#include "hostsdk/EffectType.h"
+#include "hostsdk/plugin/EffectType.h"
 #include "plugin/GenericPluginSettings.h"
 #include "support/ControlAreas.h"
 

@@ -4,7 +4,7 @@
 
 #include "gui/Geometry.h"
 #include "hostsdk/Carbon.h"
-#include "hostsdk/ProcessHost.h"
+#include "hostsdk/plugin/ProcessHost.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "tools/support/EditorView.h"
 
-#include "hostsdk/HostBundle.h"
+#include "hostsdk/host/HostBundle.h"
 #include "support/ControlAreas.h"
 #include "tools/plughost/readers/StateFile.h"
 #include "tools/support/Plughost.h"

@@ -1,6 +1,6 @@
-#include "hostsdk/EffectProcess.h"
+#include "hostsdk/plugin/EffectProcess.h"
 
-#include "hostsdk/EffectType.h"
+#include "hostsdk/plugin/EffectType.h"
 
 #include <algorithm>
 #include <cstring>

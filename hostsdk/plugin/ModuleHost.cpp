@@ -1,9 +1,9 @@
-#include "hostsdk/EffectGroup.h"
-#include "hostsdk/EffectProcess.h"
-#include "hostsdk/EffectType.h"
-#include "hostsdk/HostCalls.h"
 #include "hostsdk/HostInterface.h"
-#include "hostsdk/ProcessHost.h"
+#include "hostsdk/plugin/EffectGroup.h"
+#include "hostsdk/plugin/EffectProcess.h"
+#include "hostsdk/plugin/EffectType.h"
+#include "hostsdk/plugin/HostCalls.h"
+#include "hostsdk/plugin/ProcessHost.h"
 
 #include <algorithm>
 #include <memory>

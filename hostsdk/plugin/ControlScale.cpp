@@ -1,4 +1,4 @@
-#include "hostsdk/ControlScale.h"
+#include "hostsdk/plugin/ControlScale.h"
 
 #include <bit>
 #include <cmath>

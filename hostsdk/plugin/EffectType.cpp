@@ -1,6 +1,6 @@
-#include "hostsdk/EffectType.h"
+#include "hostsdk/plugin/EffectType.h"
 
-#include "hostsdk/EffectProcess.h"
+#include "hostsdk/plugin/EffectProcess.h"
 
 #include <algorithm>
 #include <cstring>

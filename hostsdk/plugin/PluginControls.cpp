@@ -1,4 +1,4 @@
-#include "hostsdk/PluginControls.h"
+#include "hostsdk/plugin/PluginControls.h"
 
 #include <cfloat>
 #include <cmath>

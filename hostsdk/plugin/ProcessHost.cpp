@@ -1,10 +1,10 @@
-#include "hostsdk/ProcessHost.h"
+#include "hostsdk/plugin/ProcessHost.h"
 
-#include "hostsdk/EffectGroup.h"
-#include "hostsdk/EffectProcess.h"
-#include "hostsdk/EffectType.h"
-#include "hostsdk/HostCalls.h"
-#include "hostsdk/PlugInViews.h"
+#include "hostsdk/plugin/EffectGroup.h"
+#include "hostsdk/plugin/EffectProcess.h"
+#include "hostsdk/plugin/EffectType.h"
+#include "hostsdk/plugin/HostCalls.h"
+#include "hostsdk/plugin/PlugInViews.h"
 
 #include <cstring>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "hostsdk/PlugInViews.h"
+#include "hostsdk/plugin/PlugInViews.h"
 
-#include "hostsdk/HostCalls.h"
 #include "hostsdk/HostInterface.h"
+#include "hostsdk/plugin/HostCalls.h"
 
 #include <map>
 

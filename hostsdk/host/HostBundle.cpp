@@ -1,4 +1,4 @@
-#include "hostsdk/HostBundle.h"
+#include "hostsdk/host/HostBundle.h"
 
 #include "foundation/ReadableFile.h"
 

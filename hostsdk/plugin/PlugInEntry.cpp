@@ -1,9 +1,9 @@
 // The bundle's one exported symbol: the host enters here and receives the plug-in's module.
 
-#include "hostsdk/CoreFoundation.h"
-#include "hostsdk/EffectGroup.h"
-#include "hostsdk/HostCalls.h"
 #include "hostsdk/HostInterface.h"
+#include "hostsdk/plugin/CoreFoundation.h"
+#include "hostsdk/plugin/EffectGroup.h"
+#include "hostsdk/plugin/HostCalls.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "hostsdk/CoreFoundation.h"
+#include "hostsdk/plugin/CoreFoundation.h"
 
 #include "foundation/System.h"
 

@@ -6,10 +6,10 @@
 // UpdateControlValueInAlgorithm, as the host does.
 
 #include "hostsdk/Carbon.h"
-#include "hostsdk/EffectChunk.h"
-#include "hostsdk/EffectMIDI.h"
 #include "hostsdk/HostInterface.h"
-#include "hostsdk/PluginControls.h"
+#include "hostsdk/plugin/EffectChunk.h"
+#include "hostsdk/plugin/EffectMIDI.h"
+#include "hostsdk/plugin/PluginControls.h"
 
 #include <atomic>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "hostsdk/EffectGroup.h"
+#include "hostsdk/plugin/EffectGroup.h"
 
-#include "hostsdk/EffectType.h"
+#include "hostsdk/plugin/EffectType.h"
 
 #include <stdexcept>
 

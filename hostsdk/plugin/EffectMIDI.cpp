@@ -1,4 +1,4 @@
-#include "hostsdk/EffectMIDI.h"
+#include "hostsdk/plugin/EffectMIDI.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 // values. A control keeps its current 32-bit control value; the process reads and writes it
 // from any thread, so the value and the touch count are atomic.
 
-#include "hostsdk/ControlScale.h"
 #include "hostsdk/HostInterface.h"
 #include "hostsdk/PlugInTypes.h"
+#include "hostsdk/plugin/ControlScale.h"
 
 #include <atomic>
 #include <string>
