@@ -1,5 +1,4 @@
 #include "platform/posix/FilesEnumerator.h"
-#include "platform/posix/FilesUtf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,10 +49,6 @@ bool PosixFileEnumerator::readNext() {
                 continue; // gone meanwhile, or unreadable: the rest of the folder still counts
             kind = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_LNK;
         }
-        // A name that is not UTF-8 cannot be shown or compared: it is passed over, and the rest
-        // of the folder still lists.
-        if (!isValidUtf8(currentName))
-            continue;
         currentKind = kind == DT_DIR   ? EntryKind::folder
                       : kind == DT_REG ? EntryKind::file
                                        : EntryKind::other;
