@@ -8,7 +8,8 @@
 #include <string>
 
 // Lists one folder. Entries whose names start with "." never match; symbolic links and special
-// files are neither files nor folders, so a listing never leads out of its folder.
+// files are neither files nor folders, so a listing never leads out of its folder. A name is
+// listed with its bytes as they are, UTF-8 or not, so that what is listed can be opened.
 class FileEnumerator {
 public:
     // files: regular files only; links: symbolic links, whatever they lead to.

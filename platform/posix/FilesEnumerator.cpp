@@ -1,5 +1,4 @@
 #include "platform/posix/FilesEnumerator.h"
-#include "platform/posix/FilesUtf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,10 +52,6 @@ bool PosixFileEnumerator::readNext() {
                    : S_ISLNK(info.st_mode) ? DT_LNK
                                            : DT_UNKNOWN;
         }
-        // A name that is not UTF-8 cannot be shown or compared: it is passed over, and the rest
-        // of the folder still lists.
-        if (!isValidUtf8(currentName))
-            continue;
         currentKind = kind == DT_DIR   ? EntryKind::folder
                       : kind == DT_REG ? EntryKind::file
                       : kind == DT_LNK ? EntryKind::link

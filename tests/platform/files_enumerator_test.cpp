@@ -98,18 +98,21 @@ TEST_F(FileEnumeration, AFolderThatCannotBeOpenedListsNothing) {
     EXPECT_TRUE(list("", FileEnumerator::files).empty());
 }
 
-TEST_F(FileEnumeration, NamesOutsideUtf8ArePassedOverAndTheListingGoesOn) {
+// A name is the file's: one that is not UTF-8 is listed with its bytes, so it can be opened.
+TEST_F(FileEnumeration, NamesOutsideUtf8AreListedWithTheirBytes) {
     std::string mixed = home.path("mixed");
     mkdir(mixed.c_str(), 0777);
     Names expected;
     for (int i = 0; i < 10; ++i) {
         expected.push_back("good" + std::to_string(i) + ".qmp");
         writeTextFile(mixed + "/" + expected.back(), "x");
+        expected.push_back("bad\xff" + std::to_string(i) + ".qmp");
+        writeTextFile(mixed + "/" + expected.back(), "x");
     }
-    for (int i = 0; i < 10; ++i)
-        writeTextFile(mixed + "/bad\xff" + std::to_string(i) + ".qmp", "x");
+    mkdir((mixed + "/folder\xfe").c_str(), 0777);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(list(mixed + "/*.qmp", FileEnumerator::files), expected);
+    EXPECT_EQ(list(mixed + "/*", FileEnumerator::folders), Names{"folder\xfe"});
 }
 
 TEST_F(FileEnumeration, NameIsEmptyBeforeTheFirstAndAfterTheLastEntry) {

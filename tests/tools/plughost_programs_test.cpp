@@ -638,8 +638,7 @@ TEST_F(PlughostPrograms, InfoPrintsValidUtf8NamesAsTheyAre) {
             << name.shown << "\n"
             << listed.out;
 
-    // The plug-in lists no preset whose name is not valid UTF-8, but its folder may have such
-    // bytes in its path.
+    // The folder's path may have bytes that are not valid UTF-8 too.
     struct Root {
         std::string documents;
         std::string shown;
@@ -659,6 +658,29 @@ TEST_F(PlughostPrograms, InfoPrintsValidUtf8NamesAsTheyAre) {
             << root.shown << "\n"
             << other.out;
     }
+}
+
+// A preset whose file name is not valid UTF-8 is the plug-in's as any other: info lists it with
+// those bytes escaped, beside one whose name holds a line separator, and --program loads it.
+TEST_F(PlughostPrograms, APresetNamedOutsideUtf8IsListedAndLoads) {
+    start();
+    Audio filtered = renderProgram(3, "filtered.wav");
+    Audio other = renderProgram(4, "other.wav");
+    ASSERT_NE(filtered.channels, other.channels);
+    fs::create_directories(preset("_ Odd\xfe"));
+    fs::copy_file(preset(cProgram3), preset("_ Odd\xfe/Dub \xff.qmp"));
+    fs::copy_file(preset("Dub/Self-Oscillating Spiral.qmp"),
+                  preset("_ Odd\xfe/Line\xe2\x80\xa8Two.qmp"));
+
+    RunResult listed = info();
+    std::vector<std::string> names = listedPrograms(listed.out);
+    ASSERT_GT(names.size(), 5u) << listed.out;
+    EXPECT_EQ(names[0], "_ Odd\\xfe/Dub \\xff") << listed.out;
+    EXPECT_EQ(names[1], "_ Odd\\xfe/Line\\xe2\\x80\\xa8Two") << listed.out;
+    EXPECT_EQ(names[5], "Dub/Filtered Dub Delay") << listed.out;
+    EXPECT_EQ(renderProgram(0, "odd.wav").channels, filtered.channels);
+    EXPECT_EQ(renderProgram(1, "line.wav").channels, other.channels);
+    EXPECT_EQ(renderProgram(5, "shifted.wav").channels, filtered.channels);
 }
 
 } // namespace

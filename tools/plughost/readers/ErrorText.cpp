@@ -1,5 +1,8 @@
 #include "tools/plughost/readers/ErrorText.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace plughost {
 
 namespace {
@@ -34,20 +37,40 @@ size_t utf8Sequence(const std::string& text, size_t at, uint32_t& code) {
     return length;
 }
 
-// Characters a terminal does not show as such: the C0 and C1 controls and DEL, and the format
-// characters that reorder the text around them (the bidirectional marks, embeddings, overrides
-// and isolates) or hide it (zero-width spaces, invisible operators, the byte order mark, tags).
-// The joiners ZWJ and ZWNJ stay: names in several scripts and emoji need them.
-bool hidden(uint32_t code) {
-    static const uint32_t ranges[][2] = {
-        {0x0000, 0x001F}, {0x007F, 0x009F}, {0x061C, 0x061C}, {0x180E, 0x180E},
-        {0x200B, 0x200B}, {0x200E, 0x200F}, {0x202A, 0x202E}, {0x2060, 0x2064},
-        {0x2066, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0xE0000, 0xE007F},
+// How a terminal shows a character: most as themselves. Never as such: the C0 and C1 controls
+// and DEL, the line and paragraph separators, the format characters that reorder the text around
+// them (bidirectional marks, embeddings, overrides, isolates) and those that show nothing
+// (zero-width spaces, the soft hyphen, fillers, invisible operators, the byte order mark, tags,
+// which can carry a whole hidden text, and the rest that renderers ignore by default). Variation
+// selectors and joiners show nothing either, but choose how what they attach to shows (an
+// emoji's colour form, a family of emoji, a Persian word's letter forms): as the name would show
+// elsewhere, they stay where they attach to a character shown, and are escaped where they do not.
+enum class Shows { itself, never, selector, joiner };
+
+Shows shows(uint32_t code) {
+    struct Range {
+        uint32_t first, last;
+        Shows shows;
     };
-    for (const auto& range : ranges)
-        if (code >= range[0] && code <= range[1])
-            return true;
-    return false;
+    static const Range ranges[] = {
+        {0x0000, 0x001F, Shows::never},    {0x007F, 0x009F, Shows::never},
+        {0x00AD, 0x00AD, Shows::never},    {0x034F, 0x034F, Shows::never},
+        {0x061C, 0x061C, Shows::never},    {0x115F, 0x1160, Shows::never},
+        {0x17B4, 0x17B5, Shows::never},    {0x180B, 0x180D, Shows::selector},
+        {0x180E, 0x180E, Shows::never},    {0x180F, 0x180F, Shows::selector},
+        {0x200B, 0x200B, Shows::never},    {0x200C, 0x200D, Shows::joiner},
+        {0x200E, 0x200F, Shows::never},    {0x2028, 0x202E, Shows::never},
+        {0x2060, 0x206F, Shows::never},    {0x3164, 0x3164, Shows::never},
+        {0xFE00, 0xFE0F, Shows::selector}, {0xFEFF, 0xFEFF, Shows::never},
+        {0xFFA0, 0xFFA0, Shows::never},    {0xFFF0, 0xFFFB, Shows::never},
+        {0x1BCA0, 0x1BCA3, Shows::never},  {0x1D173, 0x1D17A, Shows::never},
+        {0xE0000, 0xE00FF, Shows::never},  {0xE0100, 0xE01EF, Shows::selector},
+        {0xE01F0, 0xE0FFF, Shows::never},
+    };
+    for (const Range& range : ranges)
+        if (code >= range.first && code <= range.last)
+            return range.shows;
+    return Shows::itself;
 }
 
 } // namespace
@@ -64,20 +87,37 @@ std::string printable(const std::string& text) {
 }
 
 std::string shownName(const std::string& text) {
-    std::string shown;
+    struct Character {
+        size_t at, length;
+        Shows shows; // never for a byte that starts no valid sequence
+        uint32_t code;
+    };
+    std::vector<Character> characters;
     for (size_t at = 0; at < text.size();) {
         uint32_t code = 0;
         size_t length = utf8Sequence(text, at, code);
-        if (length == 0) {
-            escape(shown, uint8_t(text[at++]));
-            continue;
-        }
-        for (size_t i = 0; i < length; ++i, ++at) {
-            if (hidden(code))
-                escape(shown, uint8_t(text[at]));
-            else
-                shown += text[at];
-        }
+        characters.push_back(
+            {at, std::max<size_t>(length, 1), length ? shows(code) : Shows::never, code});
+        at += characters.back().length;
+    }
+    // A character a selector or joiner can attach to: one shown as itself, and no space.
+    auto base = [&](size_t i) {
+        return i < characters.size() && characters[i].shows == Shows::itself &&
+               characters[i].code != ' ';
+    };
+    std::string shown;
+    bool afterBase = false, afterSelector = false; // the character before, shown as it is
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const Character& c = characters[i];
+        bool asItIs = c.shows == Shows::itself || (c.shows == Shows::selector && afterBase) ||
+                      (c.shows == Shows::joiner && (afterBase || afterSelector) && base(i + 1));
+        if (asItIs)
+            shown.append(text, c.at, c.length);
+        else
+            for (size_t k = 0; k < c.length; ++k)
+                escape(shown, uint8_t(text[c.at + k]));
+        afterBase = base(i);
+        afterSelector = asItIs && c.shows == Shows::selector;
     }
     return shown;
 }
