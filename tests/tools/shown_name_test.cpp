@@ -1,7 +1,7 @@
 // A listed name reaches the terminal as it shows elsewhere, with every character that would hide
 // or reorder the line, or that shows nothing, escaped as \xNN byte by byte.
 
-#include "tools/plughost/readers/ErrorText.h"
+#include "tools/plughost/readers/TerminalText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "hostsdk/HostInterface.h"
 #include "tools/plughost/HostError.h"
-#include "tools/plughost/readers/ErrorText.h"
 #include "tools/plughost/readers/FileBytes.h"
 #include "tools/plughost/readers/Limits.h"
+#include "tools/plughost/readers/TerminalText.h"
 
 #include <cstdlib>
 #include <map>

@@ -2,10 +2,10 @@
 
 #include "hostsdk/HostInterface.h"
 #include "tools/plughost/Controls.h"
+#include "tools/plughost/InputSignal.h"
 #include "tools/plughost/Options.h"
 #include "tools/plughost/OutputSet.h"
 #include "tools/plughost/Session.h"
-#include "tools/plughost/Signal.h"
 
 #include <functional>
 #include <memory>
@@ -47,7 +47,7 @@ private:
 
     RenderOptions options;
     int sampleRate = 0;
-    std::unique_ptr<Signal> input;
+    std::unique_ptr<InputSignal> input;
     long long inputLeft = 0;
     std::unique_ptr<Session> session;
     std::unique_ptr<Controls> controls;

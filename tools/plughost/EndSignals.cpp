@@ -1,7 +1,7 @@
 #include "tools/plughost/EndSignals.h"
 
 #include "tools/plughost/OutputFile.h"
-#include "tools/plughost/readers/ErrorText.h"
+#include "tools/plughost/readers/TerminalText.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -3,8 +3,8 @@
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/Programs.h"
 #include "tools/plughost/Render.h"
-#include "tools/plughost/readers/ErrorText.h"
 #include "tools/plughost/readers/StateFile.h"
+#include "tools/plughost/readers/TerminalText.h"
 
 #include <cstdio>
 #include <string>

@@ -3,13 +3,13 @@
 #include "hostsdk/host/HostBundle.h"
 #include "tools/plughost/Controls.h"
 #include "tools/plughost/HostError.h"
+#include "tools/plughost/InputSignal.h"
 #include "tools/plughost/OutputFile.h"
 #include "tools/plughost/OutputSet.h"
 #include "tools/plughost/Session.h"
-#include "tools/plughost/Signal.h"
 #include "tools/plughost/Transport.h"
-#include "tools/plughost/readers/ErrorText.h"
 #include "tools/plughost/readers/MidiFile.h"
+#include "tools/plughost/readers/TerminalText.h"
 
 #include <unistd.h>
 
@@ -119,7 +119,7 @@ std::string programDirectory() {
 
 void render(const RenderOptions& options, const std::string& defaultBundle) {
     refuseSharedOutputs({{"OUTPUT", options.output}, {"--state-out", options.stateOut}});
-    std::unique_ptr<Signal> signal = openInput(options, options.length);
+    std::unique_ptr<InputSignal> signal = openInput(options, options.length);
     const int rate = signal->rate();
     const long long inputFrames = signal->frames();
     const long long total = inputFrames + std::llround(options.tail * rate);

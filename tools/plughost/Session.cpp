@@ -5,8 +5,8 @@
 #include "tools/plughost/OutputSet.h"
 #include "tools/plughost/Programs.h"
 #include "tools/plughost/Transport.h"
-#include "tools/plughost/readers/ErrorText.h"
 #include "tools/plughost/readers/StateFile.h"
+#include "tools/plughost/readers/TerminalText.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "tools/plughost/HostError.h"
 #include "tools/plughost/Options.h"
 #include "tools/plughost/Render.h"
-#include "tools/plughost/readers/ErrorText.h"
+#include "tools/plughost/readers/TerminalText.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "tools/plughost/readers/StateFile.h"
 
 #include "tools/plughost/HostError.h"
-#include "tools/plughost/readers/ErrorText.h"
 #include "tools/plughost/readers/FileBytes.h"
+#include "tools/plughost/readers/TerminalText.h"
 
 #include <algorithm>
 

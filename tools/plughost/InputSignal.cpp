@@ -1,4 +1,4 @@
-#include "tools/plughost/Signal.h"
+#include "tools/plughost/InputSignal.h"
 
 #include "tools/plughost/Controls.h"
 #include "tools/plughost/HostError.h"
@@ -22,7 +22,7 @@ bool hasPrefix(const std::string& text, const std::string& prefix) {
 
 enum class Kind { silence, impulse, sine, noise, clicks };
 
-class BuiltInSignal : public Signal {
+class BuiltInSignal : public InputSignal {
 public:
     BuiltInSignal(Kind kind, int rate, long long frames)
         : kind(kind), sampleRate(rate), length(frames) {}
@@ -91,7 +91,7 @@ private:
     std::uniform_real_distribution<float> uniform{-1.0f, 1.0f};
 };
 
-class FileSignal : public Signal {
+class FileSignal : public InputSignal {
 public:
     explicit FileSignal(const std::string& path) : file(path) {}
     int rate() const override { return file.rate(); }
@@ -105,8 +105,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<Signal> makeBuiltInSignal(const std::string& name, int rate, double seconds,
-                                          double tempo) {
+std::unique_ptr<InputSignal> makeBuiltInSignal(const std::string& name, int rate, double seconds,
+                                               double tempo) {
     long long frames = std::llround(seconds * rate);
     std::unique_ptr<BuiltInSignal> signal;
     if (name == "silence") {
@@ -135,8 +135,8 @@ std::unique_ptr<Signal> makeBuiltInSignal(const std::string& name, int rate, dou
     return signal;
 }
 
-std::unique_ptr<Signal> openInput(const RenderOptions& options, double builtInSeconds) {
-    std::unique_ptr<Signal> signal =
+std::unique_ptr<InputSignal> openInput(const RenderOptions& options, double builtInSeconds) {
+    std::unique_ptr<InputSignal> signal =
         makeBuiltInSignal(options.input, options.rate, builtInSeconds, options.tempo);
     if (signal)
         return signal;

@@ -1,4 +1,4 @@
-#include "tools/plughost/readers/ErrorText.h"
+#include "tools/plughost/readers/TerminalText.h"
 
 #include <algorithm>
 #include <vector>

@@ -11,9 +11,9 @@ namespace plughost {
 struct RenderOptions;
 
 // A stereo input signal, delivered a block at a time in order.
-class Signal {
+class InputSignal {
 public:
-    virtual ~Signal() = default;
+    virtual ~InputSignal() = default;
     virtual int rate() const = 0;
     virtual long long frames() const = 0;
     // The next `count` frames (at most AudioFileReader::cMaxReadFrames); throws HostError.
@@ -25,12 +25,12 @@ public:
 // A built-in signal ("impulse[:SECONDS]", "clicks", "sine:HZ", "noise", "silence") of
 // `seconds` at `rate`; clicks follow the tempo. Null when `name` names none. Throws HostError
 // for a built-in signal with bad arguments.
-std::unique_ptr<Signal> makeBuiltInSignal(const std::string& name, int rate, double seconds,
-                                          double tempo);
+std::unique_ptr<InputSignal> makeBuiltInSignal(const std::string& name, int rate, double seconds,
+                                               double tempo);
 
 // The options' input: a built-in signal of `builtInSeconds` at the options' rate, or an audio
 // file, checked as AudioFileReader checks it, which --rate and --length cannot change (they are
 // refused with it). Throws HostError.
-std::unique_ptr<Signal> openInput(const RenderOptions& options, double builtInSeconds);
+std::unique_ptr<InputSignal> openInput(const RenderOptions& options, double builtInSeconds);
 
 } // namespace plughost
