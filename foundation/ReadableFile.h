@@ -4,7 +4,7 @@
 // looked at first, so that a folder, FIFO, socket or device there is never opened (opening a
 // device can act on it); the file is opened without blocking, as a FIFO put there meanwhile would
 // wait for a writer; and what was opened is looked at again, so that nothing put at the name
-// between the look and the open is read. Links are followed unless the caller refuses them. A file
+// between the look and the open is read. Links are followed. A file
 // is read whole, up to the size it had when opened: one that shrank meanwhile is refused, and so
 // is one that says it is empty and is not (made by the system as it is read, under /proc), as no
 // size tells when it is whole.
@@ -28,10 +28,8 @@ public:
         notEmpty,        // its size is 0, yet it holds bytes
     };
     static constexpr uint64_t cNoBound = std::numeric_limits<uint64_t>::max();
-    enum Links { followLinks, refuseLinks }; // refused: a link at the name is notARegularFile
 
-    explicit ReadableFile(const std::string& path, uint64_t maxBytes = cNoBound,
-                          Links links = followLinks);
+    explicit ReadableFile(const std::string& path, uint64_t maxBytes = cNoBound);
     ~ReadableFile();
     ReadableFile(const ReadableFile&) = delete;
     ReadableFile& operator=(const ReadableFile&) = delete;
@@ -55,7 +53,7 @@ public:
     bool readAll(std::string& contents);
 
 private:
-    void open(const std::string& path, uint64_t maxBytes, Links links);
+    void open(const std::string& path, uint64_t maxBytes);
     void fail(Problem why, int errorNumber);
     size_t readFrom(uint64_t offset, char* data, size_t count); // the bytes read
 

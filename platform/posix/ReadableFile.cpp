@@ -6,22 +6,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-ReadableFile::ReadableFile(const std::string& path, uint64_t maxBytes, Links links) {
-    open(path, maxBytes, links);
+ReadableFile::ReadableFile(const std::string& path, uint64_t maxBytes) {
+    open(path, maxBytes);
 }
 
-void ReadableFile::open(const std::string& path, uint64_t maxBytes, Links links) {
+void ReadableFile::open(const std::string& path, uint64_t maxBytes) {
     bound = maxBytes;
     struct stat info;
-    const bool follow = links == followLinks;
-    if ((follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0)
+    if (stat(path.c_str(), &info) != 0)
         return fail(cannotLook, errno);
     if (!S_ISREG(info.st_mode))
         return fail(notARegularFile, 0);
-    descriptor = ::open(path.c_str(),
-                        O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
+    descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)
-        return fail(errno == ELOOP && !follow ? notARegularFile : cannotOpen, errno);
+        return fail(cannotOpen, errno);
     if (fstat(descriptor, &info) != 0)
         return fail(cannotOpen, errno);
     if (!S_ISREG(info.st_mode))

@@ -32,41 +32,34 @@ TEST(ReadableFile, OpensOnlyARegularFileWithinItsBound) {
     const struct {
         const char* name; // in the home, or a whole path
         uint64_t bound;
-        ReadableFile::Links links;
         ReadableFile::Problem problem;
         std::string says;
     } cases[] = {
-        {"file", 5, ReadableFile::followLinks, ReadableFile::none, ""},
-        {"empty", 5, ReadableFile::followLinks, ReadableFile::none, ""},
-        {"link", 5, ReadableFile::followLinks, ReadableFile::none, ""},
-        {"link", 5, ReadableFile::refuseLinks, ReadableFile::notARegularFile, "not a regular file"},
-        {"fifo", 5, ReadableFile::followLinks, ReadableFile::notARegularFile, "not a regular file"},
-        {"zero", 5, ReadableFile::followLinks, ReadableFile::notARegularFile, "not a regular file"},
-        {"folder", 5, ReadableFile::followLinks, ReadableFile::notARegularFile,
-         "not a regular file"},
-        {"file", 4, ReadableFile::followLinks, ReadableFile::tooLarge, "larger than 4 bytes"},
-        {"missing", 5, ReadableFile::followLinks, ReadableFile::cannotLook, missing},
-        {"/proc/self/status", ReadableFile::cNoBound, ReadableFile::followLinks,
-         ReadableFile::notEmpty,
+        {"file", 5, ReadableFile::none, ""},
+        {"empty", 5, ReadableFile::none, ""},
+        {"link", 5, ReadableFile::none, ""},
+        {"fifo", 5, ReadableFile::notARegularFile, "not a regular file"},
+        {"zero", 5, ReadableFile::notARegularFile, "not a regular file"},
+        {"folder", 5, ReadableFile::notARegularFile, "not a regular file"},
+        {"file", 4, ReadableFile::tooLarge, "larger than 4 bytes"},
+        {"missing", 5, ReadableFile::cannotLook, missing},
+        {"/proc/self/status", ReadableFile::cNoBound, ReadableFile::notEmpty,
          "said to be empty, yet it is not (a file the system makes as it is read)"},
     };
     for (const auto& c : cases) {
         const std::string path = c.name[0] == '/' ? c.name : home.path(c.name);
-        SCOPED_TRACE(path + " within " + std::to_string(c.bound) +
-                     (c.links == ReadableFile::refuseLinks ? ", links refused" : ""));
+        SCOPED_TRACE(path + " within " + std::to_string(c.bound));
         const std::set<int> before = openDescriptors();
         {
-            ReadableFile file(path, c.bound, c.links);
+            ReadableFile file(path, c.bound);
             EXPECT_EQ(file.getProblem(), c.problem) << file.describeProblem();
             EXPECT_EQ(file.isOpen(), c.problem == ReadableFile::none);
             EXPECT_EQ(file.describeProblem(), c.says);
         }
-        if (c.links == ReadableFile::followLinks) {
-            std::string contents = "left";
-            EXPECT_EQ(readWholeFile(path, contents, c.bound), c.problem == ReadableFile::none);
-            if (c.problem == ReadableFile::none) {
-                EXPECT_EQ(contents, c.name == std::string("empty") ? "" : "12345");
-            }
+        std::string contents = "left";
+        EXPECT_EQ(readWholeFile(path, contents, c.bound), c.problem == ReadableFile::none);
+        if (c.problem == ReadableFile::none) {
+            EXPECT_EQ(contents, c.name == std::string("empty") ? "" : "12345");
         }
         EXPECT_EQ(openDescriptors(), before) << "a descriptor was left open";
     }
