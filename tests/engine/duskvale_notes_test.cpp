@@ -8,6 +8,7 @@
 #include "engine/support/DuskvaleRig.h"
 #include "plugin/midi/ControllerMapping.h"
 #include "plugin/modmatrix/ModulationSlotParameterSet.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,8 @@ protected:
     }
     EnvelopeGenerator* envelope() { return rig->getEnvelopeGenerator(); }
 
+    // The map a test learns is saved in a home of its own as the rig goes, and goes with it.
+    TemporaryHome home;
     DuskvaleRig rig;
     GeneralChanges changes;
 };
@@ -222,7 +225,6 @@ TEST_F(DuskvaleNotes, TheModWheelMovesEvenWhenItsControllerIsLearned) {
     EXPECT_FLOAT_EQ(rig->getMidiSource(DuskvalePlugin::cSourceModWheel)->parameter.getTarget(),
                     1.0f);
     EXPECT_EQ(rig->delayLeft.feedback.getValue(), 1.0f);
-    GenericPlugin::sControllerMapping->removeConnection(1);
 }
 
 // The editor hears of each flip of an LFO's light and reads the state it flipped to.

@@ -5,9 +5,9 @@
 #include "dsp/Curves.h"
 #include "engine/Beta1PresetLoader.h"
 #include "engine/support/DuskvaleRig.h"
-#include "engine/support/EngineTestHome.h"
 #include "plugin/modmatrix/ModulationSlotParameterSet.h"
 #include "plugin/presets/Preset.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +46,6 @@ void writeFile(const std::string& path, const std::string& tag, int version, int
         word(std::bit_cast<uint32_t>(v));
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::string filePath(const std::string& name) {
-    return engine_test::temporaryRoot() + "/" + name;
 }
 
 std::vector<float> values(const DuskvalePlugin& plugin) {
@@ -101,6 +97,8 @@ protected:
         EXPECT_EQ(v.size(), 150u);
         return v;
     }
+    // The files the tests write, in a home of the fixture's own.
+    std::string filePath(const std::string& name) const { return home.path(name); }
     bool loadEarlier(const std::vector<float>& v, int count = -1) {
         writeFile(filePath("Earlier.qmp"), "QDel", 1, count < 0 ? int(v.size()) : count, v);
         Preset preset(filePath("Earlier.qmp"));
@@ -114,6 +112,7 @@ protected:
                 s.inverted.getValue(), s.target.getValue()};
     }
 
+    TemporaryHome home;
     DuskvaleRig rig;
 };
 

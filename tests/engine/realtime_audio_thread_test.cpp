@@ -18,6 +18,7 @@
 #include "support/AllocationCounter.h"
 #include "support/EngineBenchSettings.h"
 #include "support/FileContents.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -294,10 +295,13 @@ void writePresets(DuskvalePlugin& plugin, const std::string& root) {
 // controllers in every block: the preset applies in the block that carries it, and the render
 // call still neither allocates, locks nor touches the file system.
 TEST(RealtimeAudioThreadMidi, ProgramChangesAndLearnedControllers) {
+    // The presets and the learned map land in a home of the test's own, made before the shared
+    // objects and removed after them: no later test's program changes find them.
+    TemporaryHome home;
     engine_test::DuskvaleRig rig(44100.0f);
     DuskvalePlugin& plugin = *rig;
     const std::string root = GenericPlugin::sPresetManager->getPath();
-    ASSERT_FALSE(root.empty());
+    ASSERT_EQ(0u, root.rfind(home.root() + "/", 0)) << root;
     writePresets(plugin, root);
     ASSERT_EQ(4, GenericPlugin::sPresetManager->getPresetCount());
     CountingListener listener;

@@ -56,6 +56,9 @@ protected:
         return bytes;
     }
 
+    // The presets a test saves land in a home of the test's own, made before the group and
+    // removed after it, so that no other test's preset list holds them.
+    TemporaryHome home;
     std::unique_ptr<DigiPluginGroup> group;
     std::vector<hostsdk::ProcessHost*> hosts;
 };

@@ -430,12 +430,15 @@ private:
     std::optional<std::string> previous;
 };
 
-// The process-wide learn map as it was before a run, whatever the run learns.
+// The process-wide learn map as it was before a run, whatever the run learns. The run starts
+// with no controller connected, as an instance finds the map in a fresh home of the test bundle
+// (which holds no factory map), whatever map another test left.
 class KeptControllerMap {
 public:
     KeptControllerMap() {
         for (int k = 0; k < ControllerMapping::cNumControllers; ++k)
             kept[size_t(k)] = map().getParameterIndex(k);
+        map().reset();
     }
     ~KeptControllerMap() {
         map().reset();
@@ -451,22 +454,29 @@ private:
     std::array<int, ControllerMapping::cNumControllers> kept{};
 };
 
-// A preset store of one program, 0, with the values program gives a fresh instance; the store
-// the process had comes back when it goes.
+// A preset store of the run's own, so that its program changes load nothing another test left
+// in the shared preset folder: empty, or with one program, 0, holding the values program gives
+// a fresh instance. The store the process had comes back, and the folder goes, when it goes.
 class ProgramStore {
 public:
     ProgramStore(const std::string& name, const std::function<void(DuskvalePlugin&)>& program)
         : folder(temporaryRoot() + "/programs/" + name + "/") {
-        DuskvalePlugin values;
         previous = GenericPlugin::sPresetManager->getPath();
-        program(values);
         fs::create_directories(folder);
-        Preset preset(folder + "Program.qmp");
-        if (!values.getParameters().savePreset(&preset, 2))
-            throw std::runtime_error("cannot write a program");
+        if (program) {
+            DuskvalePlugin values;
+            program(values);
+            Preset preset(folder + "Program.qmp");
+            if (!values.getParameters().savePreset(&preset, 2))
+                throw std::runtime_error("cannot write a program");
+        }
         GenericPlugin::sPresetManager->initialize(folder);
     }
-    ~ProgramStore() { GenericPlugin::sPresetManager->initialize(previous); }
+    ~ProgramStore() {
+        GenericPlugin::sPresetManager->initialize(previous);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
     ProgramStore(const ProgramStore&) = delete;
     ProgramStore& operator=(const ProgramStore&) = delete;
 
@@ -495,9 +505,7 @@ uint64_t renderOutputHash(const OutputHashCase& c) {
     auto plugin = std::make_unique<DuskvalePlugin>();
     // The shared objects live while an instance does; both go before it.
     KeptControllerMap keptMap;
-    std::unique_ptr<ProgramStore> store;
-    if (c.program)
-        store = std::make_unique<ProgramStore>(c.name, c.program);
+    ProgramStore store(c.name, c.program);
     plugin->getEnvironment()->setSampleRate(c.sampleRate);
     if (c.setup)
         c.setup(*plugin);

@@ -41,8 +41,8 @@ struct OutputHashCase {
     std::function<void(DuskvalePlugin&)> halfway;
     std::vector<TimedChange> changes; // in the order of their times
     std::vector<TimedMidi> messages;  // beside the standard MIDI
-    // When set, the values it gives a fresh instance are saved as program 0 of a preset store of
-    // the run's own, which the run's program changes load.
+    // Every run's program changes read a preset store of its own, empty unless this is set: then
+    // the values it gives a fresh instance are saved there as program 0.
     std::function<void(DuskvalePlugin&)> program;
 };
 
