@@ -68,6 +68,10 @@ TEST(DuskvaleSharedTest, ComponentPresetFoldersExistAfterTheFirstInstance) {
 
 TEST(DuskvaleSharedTest, AMissingCharacteristicLeavesNothingBehind) {
     std::string lumo = engine_test::bundleResourcesPath() + "/Lumo.fil";
+    // The shared test bundle gets its file back however the test ends.
+    struct Restore {
+        ~Restore() { engine_test::writeCharacteristicFiles(); }
+    } restore;
     fs::remove(lumo);
     EXPECT_ANY_THROW(DuskvalePlugin());
     EXPECT_EQ(GenericPlugin::sInstances, 0);
