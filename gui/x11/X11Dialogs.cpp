@@ -59,8 +59,10 @@ bool askDialogProgram(X11Interface* userInterface, const DialogProgram& program,
             environmentWith("DISPLAY", DisplayString(userInterface->getConnection().display))))
         return false;
     ProcessWait wait(process);
-    if (!userInterface->runModal(wait))
-        return false; // the interface is gone; the process is stopped
+    // The loop also ends when the host takes the editor's window away (the session ends): the
+    // dialog is then abandoned, not answered, and its process stopped.
+    if (!userInterface->runModal(wait) || !wait.isDone())
+        return false;
     const int status = process.finish();
     const std::string& output = process.getOutput();
     answer = output.substr(0, output.find('\n'));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,11 +26,15 @@ namespace {
 
 // A stand-in for zenity or kdialog on the PATH: it writes its name, arguments and display to a
 // log and answers with $ZENITY_ANSWER, or cancels (exit 1) when that is empty; a question is
-// answered yes only when $ZENITY_REPLACE is 0.
+// answered yes only when $ZENITY_REPLACE is 0. With $ZENITY_WAIT it writes its process id there
+// and waits for the user, who answers after half a minute.
 const char* const cFakeDialog = R"(#!/bin/sh
 { printf '%s\n' "${0##*/}"; for argument in "$@"; do printf '%s\n' "$argument"; done; } > "$ZENITY_LOG"
 printf 'DISPLAY=%s\n' "$DISPLAY" >> "$ZENITY_LOG"
 case "$1" in --question|--warningyesno) exit "${ZENITY_REPLACE:-1}";; esac
+if [ -n "$ZENITY_WAIT" ]; then
+  echo $$ > "$ZENITY_WAIT"; trap 'kill $!; exit 143' TERM; /bin/sleep 30 & wait $!
+fi
 if [ -n "$ZENITY_ANSWER" ]; then printf '%s\n' "$ZENITY_ANSWER"; exit 0; fi
 exit 1
 )";
@@ -138,6 +143,33 @@ TEST_F(X11DialogsTest, TheFolderDialogShowsItsTitleOrTheDefault) {
     EXPECT_FALSE(chooser->execute());
     EXPECT_EQ(chooser->folder.get(), scratch.root());
     EXPECT_EQ(zenityArguments()[2], "--title=Preset folder");
+}
+
+// The host takes the editor's window away while the dialog waits for the user (the session ends,
+// as when its own window is destroyed, the editor's with it): the dialog is abandoned at once,
+// its program stopped, instead of holding the host until the user answers a dialog of an editor
+// that is gone.
+TEST_F(X11DialogsTest, ADialogWhoseHostWindowGoesIsAbandonedAndItsProgramStopped) {
+    installZenity();
+    const std::string pidFile = scratch.path("zenity.pid");
+    scratch.setVariable("ZENITY_WAIT", pidFile.c_str());
+    std::unique_ptr<SelectFolderDialog> chooser(ui->createSelectFolderDialog());
+    chooser->folder = presets;
+    answerWith(scratch.root());
+    pid_t waiting = 0;
+    guitest::Script script(*ui, {[&] {
+        std::ifstream in(pidFile);
+        if (!(in >> waiting))
+            return false;
+        XDestroyWindow(x.getDisplay(), ui->getEditorWindow());
+        XSync(x.getDisplay(), False);
+        return true;
+    }});
+    EXPECT_FALSE(chooser->execute());
+    EXPECT_TRUE(script.finished());
+    ASSERT_GT(waiting, 0);
+    EXPECT_NE(0, kill(waiting, 0)) << "the dialog's program still runs";
+    EXPECT_EQ(chooser->folder.get(), presets);
 }
 
 TEST_F(X11DialogsTest, WithoutZenityAMessageSaysSoAndTheDialogFails) {

@@ -813,9 +813,6 @@ TEST_F(PlughostEditor, ASignalSentTwiceAtOnceKeepsTheEditsEveryTime) {
     EXPECT_EQ("", failures);
 }
 
-// A session only slow to end while its server still answers (here its requests held back after
-// its window's map, as an editor slow to open holds the main thread) is not rescued when the
-// grace after a signal runs out: once it goes on, it ends as closing the window does.
 // Another client destroys the window the moment it is mapped, before the editor is in it: the
 // proxy holds plughost's requests after its map until the window is gone, so the editor opens
 // into a window that no longer exists.

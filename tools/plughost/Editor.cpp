@@ -118,7 +118,7 @@ void runEditor(const EditorOptions& options, const std::string& defaultBundle) {
         }
         const std::string line =
             ended.empty() ? "" : ended + "; the session ended as when the window closes";
-        signals.finish(finish, line);
+        signals.finish(finish);
         if (!line.empty())
             throw HostError(line);
     } else {

@@ -238,8 +238,6 @@ bool EditorWindow::windowDestroyed() {
 }
 
 std::unique_ptr<EditorWindow> EditorWindow::open(const EndSignals& signals) {
-    // The window's watch and the session's loop both use Xlib.
-    XInitThreads();
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         throw HostError("no X display: DISPLAY is not set");
@@ -311,6 +309,7 @@ std::string EditorWindow::run(EditorSession& session, const EndSignals& signals)
     // Before the editor is in it, a lost connection cannot be told from the server gone.
     if (!show(session.plugInName(), width, height))
         return lossMessage(true);
+    signals.progressed();
 
     OpaqueWindowPtr record;
     record.nativeWindow = window;
@@ -324,6 +323,7 @@ std::string EditorWindow::run(EditorSession& session, const EndSignals& signals)
             return destroyed;
         check(process, result, "the editor cannot open");
     }
+    signals.progressed();
     AudioThread audio(session);
     Watch watch(*this, signals, [&audio] { return audio.failed(); });
     std::string failure;
@@ -356,9 +356,10 @@ std::string EditorWindow::run(EditorSession& session, const EndSignals& signals)
     if (ending == Ending::destroyed && failure.empty() && !editorLost && events)
         dispatch();
     // The editor's own connection may be the first to see the server go; once ours is lost, the
-    // editor's tells whether the server went.
+    // editor's tells whether the server went. A round that hands out what was queued before the
+    // loss reads nothing new: the next one does.
     const bool ownLost = displayLost();
-    if (ownLost && failure.empty() && !editorLost && events)
+    for (int round = 0; round < 2 && ownLost && failure.empty() && !editorLost && events; ++round)
         dispatch();
     signals.progressed();
     process->CloseView();

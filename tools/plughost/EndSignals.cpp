@@ -45,10 +45,8 @@ std::thread watch;
 struct sigaction previous[std::size(cSignals)];
 struct sigaction previousPipe;
 
-// What the watch needs: set before the stage that lets it use them.
+// What the watch needs: set before the stage that lets it use it.
 std::function<void()> rescueWork;
-int doneStatus = 0;
-std::string doneLine; // with its "plughost: " and newline, or ""
 
 int64_t nowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -84,7 +82,7 @@ void wake(int fd) {
     }
 }
 
-// Only what is safe in a handler: writes that cannot block, unlink, _exit.
+// Only what is safe in a handler: write, unlink, _exit.
 [[noreturn]] void endByAThirdSignal(int signal) {
     for (size_t i = 0; i < std::size(cSignals); ++i)
         if (cSignals[i] == signal) {
@@ -97,7 +95,7 @@ void wake(int fd) {
     _exit(1);
 }
 
-// Only what is safe in a handler: lock-free atomics, writes that cannot block, unlink, _exit.
+// Only what is safe in a handler: lock-free atomics, write, unlink, _exit.
 void noteSignal(int signal) {
     const int saved = errno;
     if (stage.load() != cDone) {
@@ -127,7 +125,9 @@ bool waitOnWatch(int milliseconds) {
     return !stopping.load();
 }
 
+// The watch's end of the run, its work done: a signal from here on changes nothing.
 [[noreturn]] void end(int status, const std::string& line) {
+    stage.store(cDone);
     std::fflush(stdout);
     writeAll(line);
     removeTemporaryFiles();
@@ -146,8 +146,6 @@ void endHeld(int now) {
     const std::string signal = EndSignals::name(firstSignal.load());
     if (now == cNoWork)
         end(1, lineOf("ended by " + signal + " before the editor opened; nothing was written"));
-    if (now == cDone)
-        end(doneStatus, doneLine);
     int expected = cRescuable;
     if (now == cRescuable && stage.compare_exchange_strong(expected, cWatchWorks)) {
         std::string line = "ended by " + signal + " while the session was held up for " +
@@ -162,8 +160,10 @@ void endHeld(int now) {
     }
 }
 
-// Once a signal came: each time the main thread stands still for the grace, the run ends as its
-// stage allows; work under way is cut short only the grace after a second signal.
+// Once a signal came: each time the main thread stands still for the grace before the work, the
+// run ends as its stage allows; the main thread's work is cut short only the grace after a second
+// signal, and once it is done (the plug-in's release follows, writing its preferences) the run is
+// the main thread's to end.
 void runWatch() {
     const int64_t grace = EndSignals::cGraceMilliseconds;
     while (received.load() == 0)
@@ -194,6 +194,8 @@ void runWatch() {
                 removeTemporaryFiles();
                 _exit(1);
             }
+        } else if (current == cDone) {
+            deadline = now + grace;
         } else if (now >= deadline) {
             endHeld(current);
             continue;
@@ -299,19 +301,13 @@ EndSignals::Rescue::~Rescue() {
             pause();
 }
 
-void EndSignals::finish(const std::function<void()>& finish, const std::string& line) {
-    if (stage.load() != cMainWorks)
-        beginWork(stage.load(), cMainWorks);
+void EndSignals::finish(const std::function<void()>& finish) {
     try {
         finish();
-    } catch (const std::exception& error) {
-        doneStatus = 1;
-        doneLine = lineOf(error.what());
+    } catch (const std::exception&) {
         stage.store(cDone);
         throw;
     }
-    doneStatus = line.empty() ? 0 : 1;
-    doneLine = line.empty() ? "" : lineOf(line);
     stage.store(cDone);
 }
 

@@ -14,14 +14,13 @@ namespace plughost {
 // The main thread does the whole end of a session: the state, the printed changes, closing the
 // view, the plug-in's release. A watch of the object's own ends the run itself only when the main
 // thread has made no progress (progressed()) for cGraceMilliseconds after the first signal,
-// whatever holds it (Xlib waiting for a server that does not answer, a dialog of the editor):
+// before it took the work, whatever holds it (Xlib waiting for a server that does not answer):
 // then it writes the session's state where a Rescue offers it (the state lives in the plug-in,
-// not in the X server), ends with the line and status of work already done, or says that
-// nothing was written. Work once begun is its worker's; when a second signal came, the work gets
-// cGraceMilliseconds from then (or from its start, if later), and a third signal, or the work not
-// done by then, ends the run without it, saying so. Every such end removes the run's temporary
-// files. Once the session's work is done (finish), a signal changes nothing: the run ends with
-// the status that work gave, also when it comes after the object is gone.
+// not in the X server), or says that nothing was written. A third signal ends the run at once
+// without the work, saying so, as does the main thread's work not done cGraceMilliseconds after a
+// second signal (or after it began, if later). Every such end removes the run's temporary files.
+// Once the session's work is done (finish), a signal changes nothing: the run ends with the
+// status the main thread gives it, also when the signal comes after the object is gone.
 class EndSignals {
 public:
     static constexpr int cGraceMilliseconds = 3000;
@@ -37,8 +36,8 @@ public:
     int caught() const;
     // "SIGTERM", "SIGINT" or "SIGHUP".
     static std::string name(int signal);
-    // The main thread has taken a step towards the session's end (a round of its loop, a step of
-    // closing): the watch leaves it another grace.
+    // The main thread has taken a step of the session (the window shown, the editor opened, a
+    // step of closing): the watch leaves it another grace.
     void progressed() const;
 
     // While it lives, a main thread held for the grace after a signal has `finish` (writes the
@@ -53,10 +52,9 @@ public:
         Rescue& operator=(const Rescue&) = delete;
     };
 
-    // Runs `finish` (the session's work), then notes it done with the status the run ends with:
-    // 0 when `line` is empty, else 1, `line` being what the run will say. A `finish` that throws
-    // is noted done with status 1 and its message.
-    void finish(const std::function<void()>& finish, const std::string& line);
+    // Runs `finish` (the session's work, handed to the main thread as the Rescue went), then
+    // notes it done, also when it throws.
+    void finish(const std::function<void()>& finish);
 };
 
 } // namespace plughost
