@@ -18,11 +18,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 
