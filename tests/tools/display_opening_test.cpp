@@ -5,6 +5,7 @@
 #include "support/CuttingXProxy.h"
 #include "support/FakeXServer.h"
 #include "support/OwnXServer.h"
+#include "support/ThisProcess.h"
 #include "tools/plughost/DisplayOpening.h"
 
 #include <X11/Xlib.h>
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -20,14 +20,6 @@ namespace {
 
 using plughost::DisplayOpening;
 using plughost::openDisplayWithin;
-
-int threadCount() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.compare(0, 8, "Threads:") == 0)
-            return std::stoi(line.substr(8));
-    return 0;
-}
 
 // An opening left to itself wakes once its server goes (at the test's end) and runs on in Xlib
 // for a moment: the process must not end meanwhile, as Xlib's own teardown at exit frees the

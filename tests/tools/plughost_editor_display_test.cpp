@@ -10,6 +10,7 @@
 #include "support/OwnXServer.h"
 #include "tools/support/EditorFixture.h"
 #include "tools/support/EditorWindowX.h"
+#include "tools/support/WindowSessions.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -23,77 +24,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <thread>
 
 using namespace tools_test;
 
 namespace {
-
-// $DISPLAY names another server while the object lives.
-class DisplayVariable {
-public:
-    explicit DisplayVariable(const std::string& name) {
-        const char* old = std::getenv("DISPLAY");
-        had = old != nullptr;
-        saved = old ? old : "";
-        setenv("DISPLAY", name.c_str(), 1);
-    }
-    ~DisplayVariable() {
-        if (had)
-            setenv("DISPLAY", saved.c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-
-private:
-    bool had;
-    std::string saved;
-};
-
-// Starts plughost (or a program that starts it), its output going to files in `scratch`, with
-// $DISPLAY naming `display`: its process id, or -1.
-int startOnDisplay(const std::string& display, const std::vector<std::string>& program,
-                   const std::string& scratch) {
-    static std::mutex environment; // $DISPLAY is the process's
-    std::lock_guard<std::mutex> lock(environment);
-    DisplayVariable own(display);
-    return spawnProgram(program, scratch + "/plughost.out", scratch + "/plughost.err");
-}
-
-// The temporary files of an output "state.bin" left in the folder, " left NAME;" each.
-std::string temporariesLeft(const std::string& folder) {
-    std::string left;
-    for (const std::string& entry : folderEntries(folder))
-        if (entry.rfind(".state.bin.", 0) == 0)
-            left += " left " + entry + ";";
-    return left;
-}
-
-// A run that does not end within the bound is killed: a hang fails the test instead of holding
-// it (the bound is far above a run's time under the sanitizers).
-RunResult finishWithin(int pid, const std::string& scratch, bool& hung) {
-    constexpr int cLongestRunMilliseconds = 60000;
-    siginfo_t info{};
-    hung = true;
-    for (int waited = 0; waited < cLongestRunMilliseconds; waited += 5) {
-        info.si_pid = 0;
-        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) {
-            hung = false;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (hung)
-        kill(pid_t(pid), SIGKILL);
-    return finishPlughost(pid, scratch);
-}
 
 // plughost editor on a display cut before its request number cutAt: what went wrong, or "".
 // The session ends as when the window closes, with the one line and the state written; only
@@ -194,30 +132,11 @@ TEST_F(PlughostEditor, ADisplayLostAtEachStepOfTheOpeningEndsTheSessionAsClosing
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 }
 
-// The tables' rows print, and name their tests, by their names.
+// The tables' rows print by their names.
 template <class Row> void PrintTo(const Row& row, std::ostream* out) {
     *out << row.name;
 }
 
-struct RowName {
-    template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
-        return info.param.name;
-    }
-};
-
-// The test's own X requests may name windows plughost has destroyed meanwhile: their errors
-// are not the test's failure.
-class IgnoredXErrors {
-public:
-    IgnoredXErrors() : previous(XSetErrorHandler(&ignore)) {}
-    ~IgnoredXErrors() { XSetErrorHandler(previous); }
-
-private:
-    static int ignore(Display*, XErrorEvent*) { return 0; }
-    int (*previous)(Display*, XErrorEvent*);
-};
-
-const char cWindowEnded[] = "; the session ended as when the window closes\n";
 const char cDestroyed[] = "plughost: another X client destroyed the editor's window";
 const char cConnectionCut[] = "plughost: another X client closed the editor's connection";
 
@@ -462,40 +381,6 @@ std::string endAtRandom(int act, int delayMilliseconds, const std::string& serve
     return wrong;
 }
 
-// Runs three at a time, each runner with an X server and a folder of its own below `folder`,
-// making `runsEach` runs: `run` (the runner's number, the run's, the server's name, the folder)
-// says what went wrong in one, "" when nothing did. What all said; `skip` says why no server
-// started.
-std::string runThreeAtATime(
-    const std::string& folder, int runsEach,
-    const std::function<std::string(size_t, int, const std::string&, const std::string&)>& run,
-    std::string& skip) {
-    constexpr size_t cRunsAtOnce = 3;
-    std::vector<std::unique_ptr<OwnXServer>> servers;
-    for (size_t r = 0; r < cRunsAtOnce; ++r) {
-        servers.push_back(std::make_unique<OwnXServer>());
-        skip = servers.back()->start();
-        if (!skip.empty())
-            return "";
-    }
-    std::vector<std::string> wrong(cRunsAtOnce);
-    std::vector<std::thread> runners;
-    for (size_t r = 0; r < cRunsAtOnce; ++r) {
-        const std::string own = folder + "/run" + std::to_string(r);
-        std::filesystem::create_directory(own);
-        runners.emplace_back([&, r, own] {
-            for (int i = 0; i < runsEach; ++i)
-                wrong[r] += run(r, i, servers[r]->name(), own);
-        });
-    }
-    for (std::thread& runner : runners)
-        runner.join();
-    std::string failures;
-    for (const std::string& w : wrong)
-        failures += w;
-    return failures;
-}
-
 TEST_F(PlughostEditor, WindowsDestroyedAndConnectionsKilledAtRandomMomentsEndTheSession) {
     IgnoredXErrors ignored;
     std::vector<std::mt19937> randoms;
@@ -575,23 +460,6 @@ INSTANTIATE_TEST_SUITE_P(Ends, PlughostMuteDisplay,
                          ::testing::Values(MuteEnd{"TheBound", 0}, MuteEnd{"SIGINT", SIGINT},
                                            MuteEnd{"SIGTERM", SIGTERM}, MuteEnd{"SIGHUP", SIGHUP}),
                          RowName());
-
-// Sends the signal and waits until the process has taken it (a bound against one that never
-// does), so that the next one sent does not merge with it while it is pending.
-void sendTaken(int pid, int signal) {
-    kill(pid_t(pid), signal);
-    const std::string status = "/proc/" + std::to_string(pid) + "/status";
-    for (int i = 0; i < 60000; ++i) {
-        std::ifstream in(status);
-        bool pending = false;
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("ShdPnd:", 0) == 0)
-                pending = (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-        if (!pending)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 
 // A window session on a server of the test's own, with a knob edited and the edit drawn.
 class PlughostEditedSession : public PlughostEditor {

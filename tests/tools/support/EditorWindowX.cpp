@@ -141,7 +141,7 @@ void clickAt(Display* display, const ShownWindow& shown, int x, int y) {
     XSync(display, False);
 }
 
-bool waitForPopupMenu(Display* display) {
+bool waitForPopupMenu(Display* display, ShownWindow* menu) {
     return waitFor([&] {
         Window root = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;
@@ -152,11 +152,26 @@ bool waitForPopupMenu(Display* display) {
             XWindowAttributes attributes{};
             shown = XGetWindowAttributes(display, children[i], &attributes) &&
                     attributes.override_redirect && attributes.map_state == IsViewable;
+            if (shown && menu)
+                *menu = ShownWindow{children[i], attributes.width, attributes.height, attributes.x,
+                                    attributes.y};
         }
         if (children)
             XFree(children);
         return shown;
     });
+}
+
+bool pickPresetMenuItem(Display* display, const ShownWindow& shown, PresetMenuItem item) {
+    clickAt(display, shown, 451, 20);
+    ShownWindow menu;
+    if (!waitForPopupMenu(display, &menu))
+        return false;
+    // The menu ends "-", "Save As...", "-", "View Bank/Program Numbers", "Change Preset
+    // Folder...": items 20 pixels high, separators 9, below them 4 pixels of padding.
+    const int aboveBottom = item == PresetMenuItem::changeFolder ? 4 + 10 : 4 + 20 + 20 + 9 + 10;
+    clickAt(display, menu, menu.width / 2, menu.height - aboveBottom);
+    return true;
 }
 
 void closeWindow(Display* display, unsigned long window) {

@@ -40,8 +40,15 @@ unsigned long findTopLevelWindow(Display* display, const std::string& title);
 unsigned long editorViewWindow(Display* display, unsigned long window);
 // An XTest press and release at (x, y) of the window; the pointer stays there.
 void clickAt(Display* display, const ShownWindow& shown, int x, int y);
-// Waits until a popup menu (an override-redirect window) shows on the screen.
-bool waitForPopupMenu(Display* display);
+// Waits until a popup menu (an override-redirect window) shows on the screen; where it shows,
+// when `menu` is given.
+bool waitForPopupMenu(Display* display, ShownWindow* menu = nullptr);
+
+// The items of the editor's preset menu that open a dialog.
+enum class PresetMenuItem { saveAs, changeFolder };
+// Opens the editor's preset menu (its button in the window's top bar, as the layout places it)
+// and clicks the item; false when the menu never showed.
+bool pickPresetMenuItem(Display* display, const ShownWindow& shown, PresetMenuItem item);
 
 // Asks the window to close as a window manager does.
 void closeWindow(Display* display, unsigned long window);

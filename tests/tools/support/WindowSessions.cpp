@@ -1,0 +1,135 @@
+#include "tools/support/WindowSessions.h"
+
+#include "support/OwnXServer.h"
+
+#include <X11/Xlib.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace tools_test {
+
+DisplayVariable::DisplayVariable(const std::string& name) {
+    const char* old = std::getenv("DISPLAY");
+    had = old != nullptr;
+    saved = old ? old : "";
+    setenv("DISPLAY", name.c_str(), 1);
+}
+
+DisplayVariable::~DisplayVariable() {
+    if (had)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+}
+
+int startOnDisplay(const std::string& display, const std::vector<std::string>& program,
+                   const std::string& scratch) {
+    static std::mutex environment; // $DISPLAY is the process's
+    std::lock_guard<std::mutex> lock(environment);
+    DisplayVariable own(display);
+    return spawnProgram(program, scratch + "/plughost.out", scratch + "/plughost.err");
+}
+
+RunResult finishWithin(int pid, const std::string& scratch, bool& hung) {
+    constexpr int cLongestRunMilliseconds = 60000;
+    siginfo_t info{};
+    hung = true;
+    for (int waited = 0; waited < cLongestRunMilliseconds; waited += 5) {
+        info.si_pid = 0;
+        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) {
+            hung = false;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (hung)
+        kill(pid_t(pid), SIGKILL);
+    return finishPlughost(pid, scratch);
+}
+
+void sendTaken(int pid, int signal) {
+    kill(pid_t(pid), signal);
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    for (int i = 0; i < 60000; ++i) {
+        std::ifstream in(status);
+        bool pending = false;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("ShdPnd:", 0) == 0)
+                pending = (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+        if (!pending)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+std::string temporariesLeft(const std::string& folder) {
+    std::string left;
+    for (const std::string& entry : folderEntries(folder))
+        if (entry.rfind(".state.bin.", 0) == 0)
+            left += " left " + entry + ";";
+    return left;
+}
+
+std::vector<std::string> homeVariables(const std::string& folder) {
+    std::filesystem::create_directories(folder + "/home");
+    return {"HOME=" + folder + "/home",
+            "XDG_CONFIG_HOME=" + folder + "/config",
+            "XDG_DATA_HOME=" + folder + "/data",
+            "XDG_CACHE_HOME=" + folder + "/cache",
+            "XDG_MUSIC_DIR=" + folder + "/home/Music",
+            "XDG_DOCUMENTS_DIR=" + folder + "/home/Documents"};
+}
+
+std::string runThreeAtATime(
+    const std::string& folder, int runsEach,
+    const std::function<std::string(size_t, int, const std::string&, const std::string&)>& run,
+    std::string& skip) {
+    constexpr size_t cRunsAtOnce = 3;
+    std::vector<std::unique_ptr<OwnXServer>> servers;
+    for (size_t r = 0; r < cRunsAtOnce; ++r) {
+        servers.push_back(std::make_unique<OwnXServer>());
+        skip = servers.back()->start();
+        if (!skip.empty())
+            return "";
+    }
+    std::vector<std::string> wrong(cRunsAtOnce);
+    std::vector<std::thread> runners;
+    for (size_t r = 0; r < cRunsAtOnce; ++r) {
+        const std::string own = folder + "/run" + std::to_string(r);
+        std::filesystem::create_directory(own);
+        runners.emplace_back([&, r, own] {
+            for (int i = 0; i < runsEach; ++i)
+                wrong[r] += run(r, i, servers[r]->name(), own);
+        });
+    }
+    for (std::thread& runner : runners)
+        runner.join();
+    std::string failures;
+    for (const std::string& w : wrong)
+        failures += w;
+    return failures;
+}
+
+namespace {
+
+int ignoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+} // namespace
+
+IgnoredXErrors::IgnoredXErrors() : previous(XSetErrorHandler(&ignoreXError)) {}
+
+IgnoredXErrors::~IgnoredXErrors() {
+    XSetErrorHandler(previous);
+}
+
+} // namespace tools_test
