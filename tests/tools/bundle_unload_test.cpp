@@ -3,8 +3,8 @@
 // plug-in left, the library gone from its address space. An X I/O error after that goes to the
 // host's handler, not into code that is no longer there.
 
-#include "hostsdk/HostBundle.h"
 #include "hostsdk/PlugInTypes.h"
+#include "hostsdk/host/HostBundle.h"
 #include "support/OwnXServer.h"
 #include "support/TemporaryHome.h"
 #include "support/ThisProcess.h"

@@ -1,8 +1,8 @@
-// plughost editor with one of the editor's file dialogs open and waiting for the user: the main
-// thread is held in the dialog, where nothing of plughost's can wake it. A signal sent to
-// plughost alone still ends the session once it has been held for the grace: the state written
-// (it lives in the plug-in), the change printed and one line saying so; the server going or the
-// dialog closing afterwards changes nothing of that.
+// plughost editor with one of the editor's file dialogs open and waiting for the user. A signal
+// sent to plughost alone ends the session as closing the window does: the dialog, its window
+// taken away, is abandoned and its program stopped, and the main thread writes the state, prints
+// the change and says what ended the session; the server going afterwards changes nothing of
+// that.
 
 #include "support/OwnXServer.h"
 #include "tools/support/EditorFixture.h"
@@ -36,7 +36,7 @@ void PrintTo(const DialogEnd& end, std::ostream* out) {
 
 class PlughostDialogEnd : public PlughostEditor, public ::testing::WithParamInterface<DialogEnd> {};
 
-TEST_P(PlughostDialogEnd, ASignalEndsTheSessionHeldInTheDialog) {
+TEST_P(PlughostDialogEnd, ASignalEndsTheSessionAndTheDialog) {
     const DialogEnd& end = GetParam();
     OwnXServer server;
     const std::string why = server.start();
@@ -77,19 +77,16 @@ TEST_P(PlughostDialogEnd, ASignalEndsTheSessionHeldInTheDialog) {
         XCloseDisplay(display); // this test's own connection goes before the server
         display = nullptr;
         server.kill();
-        EXPECT_TRUE(zenity.release()) << "the dialog did not end";
     }
-    // The dialog stays open until the run has ended. A bound against a session that does not
-    // end, far above a run's time under the sanitizers.
+    // A bound against a session that does not end, far above a run's time under the sanitizers.
     const RunResult result = editor->finishWithin(60);
+    // The editor stopped its dialog: nothing of it runs any more, and nothing is left to cancel.
     EXPECT_TRUE(zenity.release()) << "the dialog did not end";
     if (display)
         XCloseDisplay(display);
 
-    // Held in the dialog for the grace, the session has ended before the server goes.
     EXPECT_EQ(1, result.exitCode);
-    EXPECT_EQ("plughost: ended by SIGTERM while the session was held up for 3 seconds; the "
-              "session ended as when the window closes\n",
+    EXPECT_EQ("plughost: ended by SIGTERM; the session ended as when the window closes\n",
               result.err);
     EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
     EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
