@@ -1,5 +1,7 @@
 #include "gui/x11/X11Connection.h"
 
+#include "foundation/LeakChecks.h"
+
 #include <X11/keysym.h>
 
 #include <atomic>
@@ -9,10 +11,6 @@
 #include <vector>
 
 #include "gui/x11/X11Bitmap.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace gui {
 
@@ -51,19 +49,6 @@ unsigned long channelBits(unsigned char value, unsigned long mask) {
     return (scaled << shiftOf(mask)) & mask;
 }
 
-// What Xlib allocates for a display it may have to abandon half-made is not ours to free: a
-// sanitizer build's leak checker is told not to count it.
-void ignoreXlibLeaks(bool ignore) {
-#if defined(__SANITIZE_ADDRESS__)
-    if (ignore)
-        __lsan_disable();
-    else
-        __lsan_enable();
-#else
-    (void)ignore;
-#endif
-}
-
 // A server that goes away while XOpenDisplay waits for its answers makes Xlib call the process's
 // I/O error handler and then end the process, before the display is ours to give an exit handler
 // of our own. For the span of the opening, a handler of ours jumps back out of Xlib on the
@@ -85,13 +70,13 @@ Display* openDisplay(const std::string& name) {
     foundHandler.store(found);
     std::jmp_buf lost;
     Display* volatile display = nullptr;
-    ignoreXlibLeaks(true);
+    pauseLeakChecks(true);
     if (setjmp(lost) == 0) {
         openingLost = &lost;
         display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     }
     openingLost = nullptr;
-    ignoreXlibLeaks(false);
+    pauseLeakChecks(false);
     XSetIOErrorHandler(found);
     if (!display)
         throw std::runtime_error("cannot open the X display \"" +

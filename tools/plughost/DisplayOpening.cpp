@@ -1,15 +1,13 @@
 #include "tools/plughost/DisplayOpening.h"
 
+#include "foundation/LeakChecks.h"
+
 #include <X11/Xlib.h>
 #include <csignal>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <cerrno>
 #include <chrono>
@@ -50,19 +48,6 @@ template <class Call> bool survivingLoss(Call call) {
     return true;
 }
 
-// What Xlib allocates for a display it may have to abandon half-made is not ours to free: a
-// sanitizer build's leak checker is told not to count it.
-void ignoreXlibLeaks(bool ignore) {
-#if defined(__SANITIZE_ADDRESS__)
-    if (ignore)
-        __lsan_disable();
-    else
-        __lsan_enable();
-#else
-    (void)ignore;
-#endif
-}
-
 // What the opening's thread and its caller share; the caller may have stopped waiting.
 struct Opening {
     const int ready = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -86,7 +71,7 @@ void openOnItsThread(const std::shared_ptr<Opening>& opening, const std::string&
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-    ignoreXlibLeaks(true);
+    pauseLeakChecks(true);
     Display* display = nullptr;
     survivingLoss([&] { display = XOpenDisplay(name.empty() ? nullptr : name.c_str()); });
     {
@@ -99,7 +84,7 @@ void openOnItsThread(const std::shared_ptr<Opening>& opening, const std::string&
     [[maybe_unused]] const ssize_t written = write(opening->ready, &one, sizeof(one));
     if (display)
         survivingLoss([&] { XCloseDisplay(display); });
-    ignoreXlibLeaks(false);
+    pauseLeakChecks(false);
 }
 
 // What became of the opening within the bound: silent or interrupted when the bound or the wake
