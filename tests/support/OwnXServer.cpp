@@ -5,11 +5,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,9 +66,11 @@ int spawnProgram(const std::vector<std::string>& arguments, const std::string& o
 
 OwnXServer::~OwnXServer() {
     kill();
-    if (!heldLock.empty()) {
-        unlink(heldLock.c_str());
+    // The socket file is the killed server's only while its number was held from its end on:
+    // a server that took the number in between made one of its own there.
+    if (heldNumber >= 0) {
         unlink(("/tmp/.X11-unix/X" + displayName.substr(1)).c_str());
+        close(heldNumber);
     }
 }
 
@@ -104,28 +109,27 @@ std::string OwnXServer::start(bool resets) {
     return "";
 }
 
-// The server's lock file names this process from before the kill on: a server that starts
-// meanwhile takes the number for a live one's and passes it by.
+// Xvfb -displayfd keeps no lock file: it takes the first number whose abstract socket is free.
+// Bound there and not listening, this process keeps the number from the next one while a client
+// that tries it is refused as by the server that is gone.
 void OwnXServer::kill() {
     if (pid <= 0)
         return;
-    if (!displayName.empty()) {
-        const std::string lock = "/tmp/.X" + displayName.substr(1) + "-lock";
-        const std::string held = lock + ".held";
-        char text[16];
-        std::snprintf(text, sizeof(text), "%10d\n", int(getpid()));
-        const int fd = open(held.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0444);
-        const bool written = fd >= 0 && write(fd, text, 11) == 11;
-        if (fd >= 0)
-            close(fd);
-        if (written && rename(held.c_str(), lock.c_str()) == 0)
-            heldLock = lock;
-        else
-            unlink(held.c_str());
-    }
     ::kill(pid_t(pid), SIGKILL);
     waitpid(pid_t(pid), nullptr, 0);
     pid = -1;
+    if (displayName.empty())
+        return;
+    const std::string path = "/tmp/.X11-unix/X" + displayName.substr(1);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, path.data(), path.size());
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    heldNumber = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (heldNumber >= 0 && bind(heldNumber, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        close(heldNumber);
+        heldNumber = -1;
+    }
 }
 
 void OwnXServer::stop() {

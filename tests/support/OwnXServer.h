@@ -37,5 +37,5 @@ public:
 private:
     int pid = -1;
     std::string displayName;
-    std::string heldLock; // the killed server's lock file, naming this process
+    int heldNumber = -1; // the killed server's display number, held by this process
 };
