@@ -3,10 +3,14 @@
 #include "foundation/LeakChecks.h"
 
 #include <X11/keysym.h>
+#include <csignal>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csetjmp>
 #include <ctime>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -49,35 +53,98 @@ unsigned long channelBits(unsigned char value, unsigned long mask) {
     return (scaled << shiftOf(mask)) & mask;
 }
 
+// The process's Xlib handlers are the host's: one of ours stands in only for the span of a call of
+// ours, also where such spans overlap (two views opened at once on two threads, or a trap inside a
+// trap). The first span to begin keeps the handler it finds, which is never ours; the last to end
+// gives it back, and only while ours is still the one set, so that one the host set meanwhile
+// stays.
+template <class Handler, Handler (*set)(Handler)> struct HandlerSpans {
+    static inline std::mutex mutex;
+    static inline int spans = 0;
+    static inline std::atomic<Handler> found{nullptr};
+
+    static void begin(Handler ours) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (spans++ == 0)
+            if (const Handler previous = set(ours); previous != ours)
+                found.store(previous);
+    }
+
+    static void end(Handler ours) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (--spans == 0)
+            if (const Handler current = set(found.load()); current != ours)
+                set(current);
+    }
+};
+
+using ErrorHandlerSpans = HandlerSpans<XErrorHandler, &XSetErrorHandler>;
+using IOErrorHandlerSpans = HandlerSpans<XIOErrorHandler, &XSetIOErrorHandler>;
+
 // A server that goes away while XOpenDisplay waits for its answers makes Xlib call the process's
 // I/O error handler and then end the process, before the display is ours to give an exit handler
 // of our own. For the span of the opening, a handler of ours jumps back out of Xlib on the
 // opening thread, leaving the half-made display as it is (closing it would talk to the server
-// again); any other thread's error goes to the handler we found, which is the host's again once
-// the opening returns.
+// again) but for its socket; any other thread's error goes to the handler found.
 thread_local std::jmp_buf* openingLost = nullptr;
-std::atomic<XIOErrorHandler> foundHandler{nullptr};
+thread_local int openingSocket = -1;
 
 int leaveOpening(Display* display) {
-    if (openingLost)
+    if (openingLost) {
+        openingSocket = ConnectionNumber(display);
         std::longjmp(*openingLost, 1);
-    return foundHandler.load()(display);
+    }
+    return IOErrorHandlerSpans::found.load()(display);
 }
+
+// A server that hangs up during the setup raises SIGPIPE on the writing thread: held back there
+// for the span of the opening, and one that it raised taken back, so the write fails instead of
+// ending a host that leaves SIGPIPE at its default.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &found);
+        sigset_t pending;
+        wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+    }
+    ~PipeSignalHeld() {
+        sigset_t pending;
+        if (!wasPending && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) {
+            const timespec now{0, 0};
+            sigtimedwait(&pipe, nullptr, &now);
+        }
+        pthread_sigmask(SIG_SETMASK, &found, nullptr);
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+private:
+    sigset_t pipe;
+    sigset_t found;
+    bool wasPending = false;
+};
 
 // As long as it takes, as the host asks for it: the host has opened the display already.
 Display* openDisplay(const std::string& name) {
-    const XIOErrorHandler found = XSetIOErrorHandler(&leaveOpening);
-    foundHandler.store(found);
-    std::jmp_buf lost;
     Display* volatile display = nullptr;
-    pauseLeakChecks(true);
-    if (setjmp(lost) == 0) {
-        openingLost = &lost;
-        display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+    {
+        const PipeSignalHeld held;
+        IOErrorHandlerSpans::begin(&leaveOpening);
+        std::jmp_buf lost;
+        pauseLeakChecks(true);
+        if (setjmp(lost) == 0) {
+            openingLost = &lost;
+            display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+        }
+        openingLost = nullptr;
+        pauseLeakChecks(false);
+        IOErrorHandlerSpans::end(&leaveOpening);
+        if (openingSocket >= 0)
+            close(openingSocket);
+        openingSocket = -1;
     }
-    openingLost = nullptr;
-    pauseLeakChecks(false);
-    XSetIOErrorHandler(found);
     if (!display)
         throw std::runtime_error("cannot open the X display \"" +
                                  (name.empty() ? std::string(XDisplayName(nullptr)) : name) + "\"");
@@ -209,15 +276,15 @@ void X11Connection::putImage(Window window, GC gc, const X11Visual& visual, cons
 }
 
 X11ErrorTrap::X11ErrorTrap(const X11Connection& connection)
-    : connection(connection), previous(nullptr), errorsBefore(0) {
+    : connection(connection), errorsBefore(0) {
     sync();
     errorsBefore = trappedErrors;
-    previous = XSetErrorHandler(&countError);
+    ErrorHandlerSpans::begin(&countError);
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
     sync();
-    XSetErrorHandler(previous);
+    ErrorHandlerSpans::end(&countError);
 }
 
 bool X11ErrorTrap::failed() {

@@ -84,7 +84,6 @@ private:
     void sync();
 
     const X11Connection& connection;
-    int (*previous)(Display*, XErrorEvent*);
     int errorsBefore;
 };
 

@@ -101,6 +101,8 @@ struct CuttingXProxy::Link {
     std::string pending; // from the client, not yet a whole request
     bool setupPassed = false;
     bool bigEndian = false;
+    std::string answer; // the setup's, while a hang-up waits for all of it
+    bool setupAnswered = false;
 
     ~Link() {
         close(client);
@@ -310,6 +312,16 @@ bool CuttingXProxy::fromServer(Link& link) {
     const ssize_t got = read(link.server, buffer, sizeof(buffer));
     if (got <= 0)
         return got < 0 && errno == EINTR;
+    if (hangUp.load() && !link.setupAnswered) {
+        // The whole answer at once, after the hang-up, so the write that follows it always fails.
+        link.answer.append(buffer, size_t(got));
+        if (link.answer.size() < 8 ||
+            link.answer.size() < 8 + 4 * size_t(read16(link.answer, 6, link.bigEndian)))
+            return true;
+        link.setupAnswered = true;
+        shutdown(link.client, SHUT_RD);
+        return sendAll(link.client, link.answer.data(), link.answer.size());
+    }
     return sendAll(link.client, buffer, size_t(got));
 }
 

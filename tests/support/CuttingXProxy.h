@@ -41,6 +41,10 @@ public:
     // until released: the client waits as on a server that does not answer. Set before start.
     void holdFrom(long request) { holdAt.store(request); }
     void holdAfter(int opcode) { holdOpcode.store(opcode); }
+    // Each client's setup is answered whole, but from then on the proxy takes nothing more from
+    // it, as a server that hangs up does: the client's next write fails, raising SIGPIPE. Set
+    // before start.
+    void hangUpAfterSetup() { hangUp.store(true); }
     // A request is being held back.
     bool isHolding() const { return holding.load(); }
     // Passes on what was held and holds nothing more.
@@ -77,6 +81,7 @@ private:
     int wake[2] = {-1, -1};
     std::atomic<long> cutAt{cNever};
     std::atomic<long> holdAt{cNever};
+    std::atomic<bool> hangUp{false};
     std::atomic<int> holdOpcode{-1};
     std::atomic<bool> openedHold{false}; // the request of holdOpcode has passed
     std::atomic<bool> holding{false};

@@ -5,6 +5,7 @@
 // Its outputs are checked before the window opens; one that fails as it ends still has the
 // changes printed.
 
+#include "hostsdk/HostInterface.h"
 #include "support/CuttingXProxy.h"
 #include "support/FileSizeLimit.h"
 #include "support/OwnXServer.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -554,10 +556,13 @@ INSTANTIATE_TEST_SUITE_P(Ends, PlughostStoppedServer,
 // A session's end that cannot finish (its standard output a pipe that is full and never read,
 // where the changes are printed) after a second signal: the run ends once the third comes, or
 // the grace after the second has passed, saying the end was not all written; no temporary file
-// is left either way.
+// is left either way. Where standard error is such a pipe too (as a supervisor may leave both),
+// the line that cannot be written does not hold the end: the third signal still ends the run at
+// once.
 struct CutShortEnd {
     const char* name;
     int signals;
+    bool errorStalled;
     const char* said;
 };
 
@@ -566,48 +571,79 @@ void PrintTo(const CutShortEnd& end, std::ostream* out) {
 }
 
 class PlughostCutShortEnd : public PlughostEditedSession,
-                            public ::testing::WithParamInterface<CutShortEnd> {};
+                            public ::testing::WithParamInterface<CutShortEnd> {
+protected:
+    void TearDown() override {
+        for (int fd : stalled)
+            close(fd);
+        PlughostEditedSession::TearDown();
+    }
+    // The run's output file made a FIFO that is full to the last byte and never read (a write of
+    // a block is refused whole while less room is left), its name gone so that it reads as
+    // empty; false when it cannot be made.
+    bool stallBeforeTheRun(const std::string& file) {
+        std::remove(file.c_str()); // the first run's
+        if (mkfifo(file.c_str(), 0600) != 0)
+            return false;
+        stalled.push_back(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        return stalled.back() >= 0;
+    }
+    bool fillAfterTheStart(const std::string& file) {
+        const int filler = open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        std::remove(file.c_str());
+        if (filler < 0)
+            return false;
+        stalled.push_back(filler);
+        const std::vector<char> block(4096, 'x');
+        for (size_t size : {block.size(), size_t(1)})
+            while (write(filler, block.data(), size) > 0) {
+            }
+        return true;
+    }
+
+    std::vector<int> stalled;
+};
 
 TEST_P(PlughostCutShortEnd, EndsSayingSo) {
     const CutShortEnd& end = GetParam();
     writeBytes(path("state.bin"), {'o', 'l', 'd'});
-    const std::string output = home.root() + "/plughost.out";
-    std::remove(output.c_str()); // the first run's
-    ASSERT_EQ(0, mkfifo(output.c_str(), 0600));
-    const int reader = open(output.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
+    std::vector<std::string> outputs{home.root() + "/plughost.out"};
+    if (end.errorStalled)
+        outputs.push_back(home.root() + "/plughost.err");
+    for (const std::string& file : outputs)
+        ASSERT_TRUE(stallBeforeTheRun(file)) << file;
     openEdited();
-    const int filler = open(output.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    std::remove(output.c_str()); // the run's output is read as empty
-    if (IsSkipped() || HasFatalFailure() || filler < 0) {
-        close(reader);
-        ASSERT_GE(filler, 0);
+    if (IsSkipped() || HasFatalFailure())
         return;
-    }
-    // Full to the last byte: a write of a block is refused whole while less room is left.
-    const std::vector<char> block(4096, 'x');
-    for (size_t size : {block.size(), size_t(1)})
-        while (write(filler, block.data(), size) > 0) {
-        }
+    for (const std::string& file : outputs)
+        ASSERT_TRUE(fillAfterTheStart(file)) << file;
     for (int i = 0; i < end.signals; ++i)
         sendTaken(editor->processId(), SIGTERM);
+    const auto lastSignal = std::chrono::steady_clock::now();
     // A bound against a session that does not end, far above a run's time under the sanitizers.
     const RunResult result = editor->finishWithin(60);
-    close(filler);
-    close(reader);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - lastSignal).count();
     EXPECT_EQ(1, result.exitCode);
-    EXPECT_EQ(end.said, result.err);
+    EXPECT_EQ(end.errorStalled ? "" : end.said, result.err);
     EXPECT_EQ("", temporariesLeft(home.root()));
+    // At once after a third, the grace after a second (with a margin for a loaded machine).
+    const double grace = end.signals == 2 ? 3 : 0;
+    EXPECT_GE(seconds, grace - 0.1);
+    EXPECT_LE(seconds, grace + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, PlughostCutShortEnd,
-    ::testing::Values(CutShortEnd{"TheGraceAfterASecondSignal", 2,
+    ::testing::Values(CutShortEnd{"TheGraceAfterASecondSignal", 2, false,
                                   "plughost: the state and the changes were not all written "
                                   "within 3 seconds of a second SIGTERM\n"},
-                      CutShortEnd{"AThirdSignal", 3,
+                      CutShortEnd{"AThirdSignal", 3, false,
                                   "plughost: ended by a third SIGTERM before the state and the "
-                                  "changes were all written\n"}),
+                                  "changes were all written\n"},
+                      CutShortEnd{"TheGraceAfterASecondSignalWithStandardErrorStalled", 2, true,
+                                  ""},
+                      CutShortEnd{"AThirdSignalWithStandardErrorStalled", 3, true, ""}),
     RowName());
 
 // A signal sent twice at once, as GNU timeout sends it (to the run, then to its process group),
@@ -746,6 +782,65 @@ TEST_F(PlughostEditedSession, SignalsAfterTheWorkIsDoneLeaveTheStatus) {
     EXPECT_EQ("", result.err);
     EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
     EXPECT_TRUE(fileExists(path("state.bin")));
+}
+
+// Runs started from here on have the test's preload, which interrupts them at a chosen step.
+void preloadInterruptions(TemporaryHome& home) {
+    // The preloaded library is not the sanitizer's, which would otherwise refuse to start.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    home.setVariable("ASAN_OPTIONS", ((sanitizer ? sanitizer + std::string(":") : std::string()) +
+                                      "verify_asan_link_order=0")
+                                         .c_str());
+    home.setVariable("LD_PRELOAD", DUSKVALE_INTERRUPT_AT);
+}
+
+// A library that calls exit() while the session runs (here as the bundle is unloaded, once the
+// window has closed and the session's work is done) ends the run with the status it gave, not by
+// an abort.
+TEST_F(PlughostEditedSession, AnExitFromALibraryEndsTheRunWithItsStatus) {
+    home.setVariable("EXIT_AT_UNLOAD", hostsdk::cEntryPointName);
+    preloadInterruptions(home);
+    openEdited();
+    home.setVariable("LD_PRELOAD", nullptr);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    closeWindow(display, shown.window);
+    XSync(display, False);
+    const RunResult result = editor->finishWithin(60);
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
+    EXPECT_TRUE(fileExists(path("state.bin")));
+}
+
+// A signal the moment the state's temporary file exists, before the window opens: the run ends
+// by it, and no temporary file is left. (Should the display open before the signal is seen, the
+// session opens and ends as when the window closes.)
+TEST_F(PlughostEditor, ASignalAsTheStatesTemporaryFileIsMadeLeavesNone) {
+    OwnXServer server;
+    const std::string why = server.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    IgnoredXErrors ignored;
+    home.setVariable("SIGNAL_AT_CREATE", ".state.bin.");
+    preloadInterruptions(home);
+    std::unique_ptr<BackgroundRun> editor;
+    {
+        DisplayVariable own(server.name());
+        editor = std::make_unique<BackgroundRun>(
+            std::vector<std::string>{"editor", "--state-out", path("state.bin")}, home.root());
+    }
+    home.setVariable("LD_PRELOAD", nullptr);
+    ASSERT_TRUE(editor->started());
+    const RunResult result = editor->finishWithin(60);
+    EXPECT_EQ(1, result.exitCode);
+    const std::string early = "plughost: ended by SIGTERM before the X display " + server.name() +
+                              " opened; nothing was written\n";
+    if (result.err != early) {
+        EXPECT_EQ("plughost: ended by SIGTERM" + std::string(cWindowEnded), result.err);
+    }
+    EXPECT_EQ(result.err != early, fileExists(path("state.bin")));
+    EXPECT_EQ("", temporariesLeft(home.root()));
 }
 
 // A window session checks its outputs as a render does, before its window opens: a --state-out

@@ -97,15 +97,13 @@ void runEditor(const EditorOptions& options, const std::string& defaultBundle) {
         script = readEditorScript(options.script);
     const std::string bundlePath =
         options.session.bundle.empty() ? defaultBundle : options.session.bundle;
-    // The outputs are checked as a render's are, and before anything opens: one that can never be
-    // written is refused before any editing.
-    OutputSet outputs;
-    OutputFile* screenshot =
-        options.screenshot.empty() ? nullptr : &outputs.add(options.screenshot, "screenshot");
-    OutputFile* state = addStateFile(outputs, options.session.stateOut);
-    if (!screenshot) {
-        // From here a signal ends the session as closing the window does.
+    if (options.screenshot.empty()) {
+        // From here a signal ends the session as closing the window does. The outputs, checked as
+        // a render's are before anything opens, make their temporary files only now, so that no
+        // signal leaves one behind.
         EndSignals signals;
+        OutputSet outputs;
+        OutputFile* state = addStateFile(outputs, options.session.stateOut);
         std::unique_ptr<EditorWindow> window = EditorWindow::open(signals); // before the session
         EditorSession session(options, bundlePath);
         const auto finish = [&] { session.finish(outputs, state); };
@@ -122,8 +120,12 @@ void runEditor(const EditorOptions& options, const std::string& defaultBundle) {
         if (!line.empty())
             throw HostError(line);
     } else {
+        // One that can never be written is refused before any editing.
+        OutputSet outputs;
+        OutputFile& screenshot = outputs.add(options.screenshot, "screenshot");
+        OutputFile* state = addStateFile(outputs, options.session.stateOut);
         EditorSession session(options, bundlePath);
-        runHeadless(session, script, *screenshot, state, outputs);
+        runHeadless(session, script, screenshot, state, outputs);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <exception>
 #include <iterator>
-#include <thread>
 
 namespace plughost {
 namespace {
@@ -33,15 +33,20 @@ std::atomic<int> received{0}; // signals that came before the work was done
 std::atomic<int> firstSignal{0};
 std::atomic<int> secondSignal{0};
 std::atomic<int> stage{cNoWork};
-std::atomic<unsigned> steps{0};    // the main thread's progress
-std::atomic<int64_t> workBegan{0}; // on the monotonic clock, milliseconds
+// On the monotonic clock, milliseconds: the main thread's last step (a stage it entered counts),
+// and when it took the work.
+std::atomic<int64_t> lastStep{0};
+std::atomic<int64_t> workBegan{0};
 int wakeRead = -1;
 std::atomic<int> wakeWrite{-1};
 // Wakes the watch: a signal came, or the object is going.
 int watchPipe[2] = {-1, -1};
 std::atomic<int> watchWrite{-1};
 std::atomic<bool> stopping{false};
-std::thread watch;
+// Not a std::thread: an exit() from any library while a session runs must end the process with
+// its status, and the static destructors it runs would abort on a thread still joinable.
+pthread_t watch;
+bool watching = false;
 struct sigaction previous[std::size(cSignals)];
 struct sigaction previousPipe;
 
@@ -54,15 +59,23 @@ int64_t nowMilliseconds() {
         .count();
 }
 
-void writeAll(const std::string& text) {
-    for (size_t at = 0; at < text.size();) {
-        const ssize_t written = write(STDERR_FILENO, text.data() + at, text.size() - at);
+// An end's line, written only where standard error takes it now: one nobody reads (a pipe left
+// full) must not hold the end. Safe in a handler.
+void writeLine(const char* text, size_t length) {
+    pollfd fd{STDERR_FILENO, POLLOUT, 0};
+    while (length > 0 && poll(&fd, 1, 0) > 0 && (fd.revents & POLLOUT)) {
+        const ssize_t written = write(STDERR_FILENO, text, length);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return;
-        at += size_t(written);
+        text += written;
+        length -= size_t(written);
     }
+}
+
+void writeLine(const std::string& text) {
+    writeLine(text.data(), text.size());
 }
 
 std::string lineOf(const std::string& message) {
@@ -89,7 +102,7 @@ void wake(int fd) {
             size_t length = 0;
             while (cThirdLines[i][length])
                 ++length;
-            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, cThirdLines[i], length);
+            writeLine(cThirdLines[i], length);
         }
     removeTemporaryFiles();
     _exit(1);
@@ -129,15 +142,20 @@ bool waitOnWatch(int milliseconds) {
 [[noreturn]] void end(int status, const std::string& line) {
     stage.store(cDone);
     std::fflush(stdout);
-    writeAll(line);
+    writeLine(line);
     removeTemporaryFiles();
     _exit(status);
+}
+
+void noteStep() {
+    lastStep.store(nowMilliseconds());
 }
 
 void beginWork(int from, int worker) {
     workBegan.store(nowMilliseconds());
     int expected = from;
     stage.compare_exchange_strong(expected, worker);
+    noteStep();
 }
 
 // The main thread has made no progress for the grace in stage `now`: the run ends as that stage
@@ -169,28 +187,22 @@ void runWatch() {
     while (received.load() == 0)
         if (!waitOnWatch(-1))
             return;
-    int64_t heldSince = nowMilliseconds();
-    unsigned seenSteps = steps.load();
-    int seenStage = stage.load();
+    // The grace counts from the signal or the main thread's last step after it, as the step
+    // was taken, not as the watch woke to see it.
+    const int64_t signalled = nowMilliseconds();
     int64_t secondAt = -1;
     for (;;) {
         const int64_t now = nowMilliseconds();
         if (secondAt < 0 && received.load() >= 2)
             secondAt = now;
         const int current = stage.load();
-        const unsigned step = steps.load();
-        if (step != seenSteps || current != seenStage) {
-            seenSteps = step;
-            seenStage = current;
-            heldSince = now;
-        }
-        int64_t deadline = heldSince + grace;
+        int64_t deadline = std::max(signalled, lastStep.load()) + grace;
         if (current == cMainWorks) {
             deadline = secondAt < 0 ? now + grace : std::max(secondAt, workBegan.load()) + grace;
             if (secondAt >= 0 && now >= deadline) {
-                writeAll("plughost: the state and the changes were not all written within " +
-                         std::to_string(grace / 1000) + " seconds of a second " +
-                         EndSignals::name(secondSignal.load()) + "\n");
+                writeLine("plughost: the state and the changes were not all written within " +
+                          std::to_string(grace / 1000) + " seconds of a second " +
+                          EndSignals::name(secondSignal.load()) + "\n");
                 removeTemporaryFiles();
                 _exit(1);
             }
@@ -205,6 +217,11 @@ void runWatch() {
     }
 }
 
+void* watchThread(void*) {
+    runWatch();
+    return nullptr;
+}
+
 } // namespace
 
 EndSignals::EndSignals() {
@@ -213,6 +230,7 @@ EndSignals::EndSignals() {
     secondSignal.store(0);
     stopping.store(false);
     stage.store(cNoWork);
+    noteStep();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         wakeRead = fds[0];
@@ -220,7 +238,7 @@ EndSignals::EndSignals() {
     }
     if (pipe2(watchPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         watchWrite.store(watchPipe[1]);
-        watch = std::thread(&runWatch);
+        watching = pthread_create(&watch, nullptr, &watchThread, nullptr) == 0;
     }
     struct sigaction action {};
     action.sa_handler = &noteSignal;
@@ -237,10 +255,11 @@ EndSignals::EndSignals() {
 }
 
 EndSignals::~EndSignals() {
-    if (watch.joinable()) {
+    if (watching) {
         stopping.store(true);
         wake(watchPipe[1]);
-        watch.join();
+        pthread_join(watch, nullptr);
+        watching = false;
     }
     // What is left of a run whose work is done is its line and its exit: a signal then must not
     // change the status, nor a closed standard output end it before the line.
@@ -273,7 +292,7 @@ int EndSignals::caught() const {
 }
 
 void EndSignals::progressed() const {
-    steps.fetch_add(1);
+    noteStep();
 }
 
 std::string EndSignals::name(int signal) {
@@ -292,6 +311,7 @@ std::string EndSignals::name(int signal) {
 EndSignals::Rescue::Rescue(EndSignals&, std::function<void()> finish) {
     rescueWork = std::move(finish);
     stage.store(cRescuable);
+    noteStep();
 }
 
 EndSignals::Rescue::~Rescue() {

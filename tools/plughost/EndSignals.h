@@ -18,7 +18,8 @@ namespace plughost {
 // then it writes the session's state where a Rescue offers it (the state lives in the plug-in,
 // not in the X server), or says that nothing was written. A third signal ends the run at once
 // without the work, saying so, as does the main thread's work not done cGraceMilliseconds after a
-// second signal (or after it began, if later). Every such end removes the run's temporary files.
+// second signal (or after it began, if later). Every such end removes the run's temporary files,
+// and writes its line only where standard error takes it at once.
 // Once the session's work is done (finish), a signal changes nothing: the run ends with the
 // status the main thread gives it, also when the signal comes after the object is gone.
 class EndSignals {
