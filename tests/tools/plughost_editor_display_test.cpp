@@ -558,12 +558,15 @@ INSTANTIATE_TEST_SUITE_P(Ends, PlughostStoppedServer,
 // the grace after the second has passed, saying the end was not all written; no temporary file
 // is left either way. Where standard error is such a pipe too (as a supervisor may leave both),
 // the line that cannot be written does not hold the end: the third signal still ends the run at
-// once.
+// once, and a session whose work is done waits a second at most for its last line.
 struct CutShortEnd {
     const char* name;
     int signals;
+    bool outputStalled;
     bool errorStalled;
     const char* said;
+    double notBefore; // seconds after the last signal
+    double within;    // the same, with a margin for a loaded machine
 };
 
 void PrintTo(const CutShortEnd& end, std::ostream* out) {
@@ -607,7 +610,9 @@ protected:
 TEST_P(PlughostCutShortEnd, EndsSayingSo) {
     const CutShortEnd& end = GetParam();
     writeBytes(path("state.bin"), {'o', 'l', 'd'});
-    std::vector<std::string> outputs{home.root() + "/plughost.out"};
+    std::vector<std::string> outputs;
+    if (end.outputStalled)
+        outputs.push_back(home.root() + "/plughost.out");
     if (end.errorStalled)
         outputs.push_back(home.root() + "/plughost.err");
     for (const std::string& file : outputs)
@@ -625,25 +630,30 @@ TEST_P(PlughostCutShortEnd, EndsSayingSo) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - lastSignal).count();
     EXPECT_EQ(1, result.exitCode);
-    EXPECT_EQ(end.errorStalled ? "" : end.said, result.err);
+    EXPECT_EQ(end.said, result.err);
     EXPECT_EQ("", temporariesLeft(home.root()));
-    // At once after a third, the grace after a second (with a margin for a loaded machine).
-    const double grace = end.signals == 2 ? 3 : 0;
-    EXPECT_GE(seconds, grace - 0.1);
-    EXPECT_LE(seconds, grace + 2);
+    EXPECT_GE(seconds, end.notBefore);
+    EXPECT_LE(seconds, end.within);
+    if (!end.outputStalled) {
+        EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
+        EXPECT_NE("old", readText(path("state.bin")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, PlughostCutShortEnd,
-    ::testing::Values(CutShortEnd{"TheGraceAfterASecondSignal", 2, false,
+    ::testing::Values(CutShortEnd{"TheGraceAfterASecondSignal", 2, true, false,
                                   "plughost: the state and the changes were not all written "
-                                  "within 3 seconds of a second SIGTERM\n"},
-                      CutShortEnd{"AThirdSignal", 3, false,
+                                  "within 3 seconds of a second SIGTERM\n",
+                                  2.9, 5},
+                      CutShortEnd{"AThirdSignal", 3, true, false,
                                   "plughost: ended by a third SIGTERM before the state and the "
-                                  "changes were all written\n"},
+                                  "changes were all written\n",
+                                  0, 2},
                       CutShortEnd{"TheGraceAfterASecondSignalWithStandardErrorStalled", 2, true,
-                                  ""},
-                      CutShortEnd{"AThirdSignalWithStandardErrorStalled", 3, true, ""}),
+                                  true, "", 2.9, 5},
+                      CutShortEnd{"AThirdSignalWithStandardErrorStalled", 3, true, true, "", 0, 2},
+                      CutShortEnd{"TheLastLineWithStandardErrorStalled", 1, false, true, "", 0, 4}),
     RowName());
 
 // A signal sent twice at once, as GNU timeout sends it (to the run, then to its process group),

@@ -59,19 +59,9 @@ int64_t nowMilliseconds() {
         .count();
 }
 
-// An end's line, written only where standard error takes it now: one nobody reads (a pipe left
-// full) must not hold the end. Safe in a handler.
+// An end's line, written only where standard error takes it at once.
 void writeLine(const char* text, size_t length) {
-    pollfd fd{STDERR_FILENO, POLLOUT, 0};
-    while (length > 0 && poll(&fd, 1, 0) > 0 && (fd.revents & POLLOUT)) {
-        const ssize_t written = write(STDERR_FILENO, text, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        text += written;
-        length -= size_t(written);
-    }
+    writeToStandardError(text, length, 0);
 }
 
 void writeLine(const std::string& text) {

@@ -15,6 +15,14 @@
 
 namespace {
 
+// The run's last line waits this long at most for a standard error that takes nothing.
+constexpr int cLastLineMilliseconds = 1000;
+
+void sayLast(const std::exception& error) {
+    plughost::writeToStandardError("plughost: " + plughost::printable(error.what()) + "\n",
+                                   cLastLineMilliseconds);
+}
+
 const char cUsage[] =
     "usage: plughost info [--bundle DIR]\n"
     "       plughost render [options] INPUT OUTPUT\n"
@@ -73,11 +81,11 @@ int main(int argc, char** argv) {
             throw plughost::UsageError("unknown command \"" + command + "\"");
         }
     } catch (const plughost::UsageError& error) {
-        std::fprintf(stderr, "plughost: %s\n", plughost::printable(error.what()).c_str());
+        sayLast(error);
         return 2;
     } catch (const std::exception& error) {
         // The line echoes values and names from the command line and from files.
-        std::fprintf(stderr, "plughost: %s\n", plughost::printable(error.what()).c_str());
+        sayLast(error);
         return 1;
     }
     return 0;

@@ -1,6 +1,10 @@
 #include "tools/plughost/readers/TerminalText.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace plughost {
@@ -120,6 +124,28 @@ std::string shownName(const std::string& text) {
         afterSelector = asItIs && c.shows == Shows::selector;
     }
     return shown;
+}
+
+void writeToStandardError(const char* text, size_t length, int milliseconds) {
+    pollfd fd{STDERR_FILENO, POLLOUT, 0};
+    while (length > 0) {
+        const int ready = poll(&fd, 1, milliseconds);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || !(fd.revents & POLLOUT))
+            return;
+        const ssize_t written = write(STDERR_FILENO, text, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        text += written;
+        length -= size_t(written);
+    }
+}
+
+void writeToStandardError(const std::string& text, int milliseconds) {
+    writeToStandardError(text.data(), text.size(), milliseconds);
 }
 
 std::string counted(uint64_t count, const std::string& noun) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,11 @@ std::string printable(const std::string& text);
 // nothing (U+200B, U+00AD, U+3164 and their kind). A variation selector or joiner stays where
 // it attaches to a character shown (U+FE0F after an emoji), as the name shows elsewhere.
 std::string shownName(const std::string& text);
+
+// Writes to standard error, waiting at most `milliseconds` each time it takes nothing: a reader
+// that has stopped (a pipe left full) must not hold the run's end. Safe in a signal handler.
+void writeToStandardError(const char* text, size_t length, int milliseconds);
+void writeToStandardError(const std::string& text, int milliseconds);
 
 // "1 byte", "2 bytes": a count with its noun.
 std::string counted(uint64_t count, const std::string& noun);
