@@ -59,15 +59,6 @@ int64_t nowMilliseconds() {
         .count();
 }
 
-// An end's line, written only where standard error takes it at once.
-void writeLine(const char* text, size_t length) {
-    writeToStandardError(text, length, 0);
-}
-
-void writeLine(const std::string& text) {
-    writeLine(text.data(), text.size());
-}
-
 std::string lineOf(const std::string& message) {
     return "plughost: " + printable(message) + "\n";
 }
@@ -92,7 +83,7 @@ void wake(int fd) {
             size_t length = 0;
             while (cThirdLines[i][length])
                 ++length;
-            writeLine(cThirdLines[i], length);
+            writeToStandardError(cThirdLines[i], length, 0);
         }
     removeTemporaryFiles();
     _exit(1);
@@ -132,7 +123,7 @@ bool waitOnWatch(int milliseconds) {
 [[noreturn]] void end(int status, const std::string& line) {
     stage.store(cDone);
     std::fflush(stdout);
-    writeLine(line);
+    writeToStandardError(line, 0);
     removeTemporaryFiles();
     _exit(status);
 }
@@ -190,9 +181,11 @@ void runWatch() {
         if (current == cMainWorks) {
             deadline = secondAt < 0 ? now + grace : std::max(secondAt, workBegan.load()) + grace;
             if (secondAt >= 0 && now >= deadline) {
-                writeLine("plughost: the state and the changes were not all written within " +
-                          std::to_string(grace / 1000) + " seconds of a second " +
-                          EndSignals::name(secondSignal.load()) + "\n");
+                writeToStandardError(
+                    "plughost: the state and the changes were not all written within " +
+                        std::to_string(grace / 1000) + " seconds of a second " +
+                        EndSignals::name(secondSignal.load()) + "\n",
+                    0);
                 removeTemporaryFiles();
                 _exit(1);
             }
