@@ -11,6 +11,7 @@
 #include "plugin/midi/ControllerMapping.h"
 #include "plugin/midi/DefaultEventReceiver.h"
 #include "plugin/presets/PresetManager.h"
+#include "plugin/presets/PresetValues.h"
 
 #include <array>
 #include <cstdio>
@@ -118,10 +119,11 @@ void GenericPlugin::initSharedObjects() {
     if (sharedState().newVersionRun) {
         std::string root = sPresetManager->getPath();
         std::string failed;
-        if (!installFolderFromResource("FactoryPresets", root))
+        // Factory and component presets alike are read by the preset reader, within its bound.
+        if (!installFolderFromResource("FactoryPresets", root, PresetValues::cMaxFileBytes))
             failed = root;
         std::string data = sVersionInfo->getDataFolder();
-        if (!installFolderFromResource("ApplicationData", data))
+        if (!installFolderFromResource("ApplicationData", data, PresetValues::cMaxFileBytes))
             failed += (failed.empty() ? "" : " and ") + data;
         sharedState().installFailed = !failed.empty();
         // A host starts the shared objects more than once (a short-lived instance first): the
