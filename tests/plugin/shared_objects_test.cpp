@@ -421,19 +421,21 @@ TEST_F(SharedObjects, RevertAndFactorySettings) {
     EXPECT_EQ((std::map<int, int>{{1, 0}, {7, 2}}), connections(map));
 }
 
+// Told in one line, however often the host starts the shared objects (a short-lived instance
+// first, as plughost's runs do); the user's "Load Factory Settings" that fails is told again.
 TEST_F(SharedObjects, AMissingFactoryMapIsReportedOnStandardError) {
+    const std::string told = "'MidiControllerMap.qmm' could not be loaded from resource\n";
     std::filesystem::remove(bundle.resource("MidiControllerMap.qmm"));
     ::testing::internal::CaptureStderr();
-    {
-        PresetTestPlugin plugin;
-        EXPECT_TRUE(connections(*GenericPlugin::sControllerMapping).empty());
-        GenericPlugin::sControllerMapping->setConnection(3, 3);
-        plugin.loadMidiFactorySettings();
-        EXPECT_TRUE(connections(*GenericPlugin::sControllerMapping).empty());
-    }
-    EXPECT_EQ("'MidiControllerMap.qmm' could not be loaded from resource\n"
-              "'MidiControllerMap.qmm' could not be loaded from resource\n",
-              ::testing::internal::GetCapturedStderr());
+    { PresetTestPlugin probe; }
+    PresetTestPlugin plugin;
+    EXPECT_TRUE(connections(*GenericPlugin::sControllerMapping).empty());
+    EXPECT_EQ(told, ::testing::internal::GetCapturedStderr());
+    GenericPlugin::sControllerMapping->setConnection(3, 3);
+    ::testing::internal::CaptureStderr();
+    plugin.loadMidiFactorySettings();
+    EXPECT_TRUE(connections(*GenericPlugin::sControllerMapping).empty());
+    EXPECT_EQ(told, ::testing::internal::GetCapturedStderr());
 }
 
 // A store cut short is not read, so the start sees defaults; but the release must not replace it
