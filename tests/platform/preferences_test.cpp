@@ -468,6 +468,13 @@ TEST_F(Preferences, SpecialItemsUnderTheStoreNameAreLeftAlone) {
         {"link to itself", [](const char* path) { return symlink(path, path); }, S_IFLNK},
         {"link to a file the system makes",
          [](const char* path) { return symlink("/proc/self/status", path); }, S_IFLNK},
+        // Where there is none here, the one under /proc stands in.
+        {"link to a file the system makes that says more than it holds",
+         [](const char* path) {
+             const std::string sys = fileHoldingLessThanItsSize();
+             return symlink(sys.empty() ? "/proc/self/status" : sys.c_str(), path);
+         },
+         S_IFLNK},
         {"folder", [](const char* path) { return mkdir(path, 0777); }, S_IFDIR},
     };
     for (const auto& special : cases) {

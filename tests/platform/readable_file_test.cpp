@@ -102,4 +102,39 @@ TEST(ReadableFile, AFileThatShrankAfterItWasOpenedIsRefused) {
     }
 }
 
+// A file the system makes as it is read may say a size it does not hold (under /sys, 4096 bytes
+// for a line of text): it is refused as such, not as one that changed while it was read.
+TEST(ReadableFile, AFileThatHoldsFewerBytesThanItsSizeSaysIsRefusedSayingSo) {
+    const std::string path = fileHoldingLessThanItsSize();
+    if (path.empty())
+        GTEST_SKIP() << "no file under /sys here holds fewer bytes than its size says";
+    const struct {
+        const char* read;
+        bool (*readIt)(ReadableFile& file);
+    } cases[] = {
+        {"whole",
+         [](ReadableFile& file) {
+             std::string contents;
+             return file.readAll(contents);
+         }},
+        {"a part past its end",
+         [](ReadableFile& file) {
+             char part[16];
+             return file.readAt(file.getSize() - sizeof part, part, sizeof part);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(path + ", " + c.read);
+        const std::set<int> before = openDescriptors();
+        {
+            ReadableFile file(path);
+            ASSERT_TRUE(file.isOpen()) << file.describeProblem();
+            EXPECT_FALSE(c.readIt(file));
+            EXPECT_EQ(file.getProblem(), ReadableFile::holdsLess);
+            EXPECT_EQ(file.describeProblem(), "holds fewer bytes than its size says");
+        }
+        EXPECT_EQ(openDescriptors(), before) << "a descriptor was left open";
+    }
+}
+
 } // namespace
