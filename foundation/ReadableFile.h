@@ -49,8 +49,8 @@ public:
     // Exactly `count` bytes from `offset`; false when the file ends before (shrank or holdsLess,
     // when it ends before the size it had when opened) or a read fails.
     bool readAt(uint64_t offset, char* data, size_t count);
-    // The file from its start up to the size it had when opened. False when a read fails or the
-    // file shrank meanwhile.
+    // The file from its start up to the size it had when opened. False when a read fails, the
+    // file shrank meanwhile or it holds fewer bytes than it says.
     bool readAll(std::string& contents);
 
 private:
