@@ -5,6 +5,8 @@
 // Implemented in platform/posix. Paths are absolute POSIX paths in UTF-8.
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 // Lists one folder. Entries whose names start with "." never match; symbolic links and special
@@ -80,13 +82,16 @@ std::string getProductDefaultPresetFolder(const std::string& shortProductName);
 // Copies a folder tree without ever replacing an existing file: files already at the
 // destination are kept, so installing again never overwrites what the user changed. A symbolic
 // link in the source that leads to a regular file is copied as that file (packages install
-// shared data as links); links to folders are not followed, and names starting with "." and
-// special files are not copied. True when every file is at its name afterwards, whoever put
-// it there.
-bool copyFolderContents(const std::string& source, const std::string& destination);
+// shared data as links); a link that leads nowhere or to anything else (a folder, a FIFO, a
+// device) is not followed and cannot be copied, nor can a file larger than `maxFileBytes`.
+// Names starting with "." and special files that are no links are not copied. True when every
+// file is at its name afterwards, whoever put it there.
+bool copyFolderContents(const std::string& source, const std::string& destination,
+                        uint64_t maxFileBytes = std::numeric_limits<uint64_t>::max());
 
-// Copies the bundle resource folder of that name into the destination, if the bundle has one.
+// Copies the bundle resource folder of that name into the destination, if the bundle has one,
+// each file within the bound of the reader that will read it.
 // False when something missing could not be copied; a bundle without that folder has nothing to
 // copy.
 bool installFolderFromResource(const std::string& resourceFolderName,
-                               const std::string& destination);
+                               const std::string& destination, uint64_t maxFileBytes);

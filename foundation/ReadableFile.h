@@ -6,8 +6,8 @@
 // wait for a writer; and what was opened is looked at again, so that nothing put at the name
 // between the look and the open is read. Links are followed. A file
 // is read whole, up to the size it had when opened: one that shrank meanwhile is refused, and so
-// is one that says it is empty and is not (made by the system as it is read, under /proc), as no
-// size tells when it is whole.
+// are those made by the system as it is read, as no size tells when they are whole: one that says
+// it is empty and is not (under /proc), and one that holds fewer bytes than it says (under /sys).
 // Implemented in platform/posix.
 
 #include <cstddef>
@@ -24,8 +24,9 @@ public:
         cannotOpen,      // getError says why
         tooLarge,        // larger than the bound it was opened with
         cannotRead,      // a read failed (getError)
-        shrank,          // a read met the end before the size it had when opened
+        shrank,          // a read met the end before the size it had when opened, now smaller
         notEmpty,        // its size is 0, yet it holds bytes
+        holdsLess,       // a read met the end before the size it still says (under /sys)
     };
     static constexpr uint64_t cNoBound = std::numeric_limits<uint64_t>::max();
 
@@ -45,11 +46,11 @@ public:
     // text for the error.
     std::string describeProblem() const;
 
-    // Exactly `count` bytes from `offset`; false when the file ends before (shrank, when it ends
-    // before the size it had when opened) or a read fails.
+    // Exactly `count` bytes from `offset`; false when the file ends before (shrank or holdsLess,
+    // when it ends before the size it had when opened) or a read fails.
     bool readAt(uint64_t offset, char* data, size_t count);
-    // The file from its start up to the size it had when opened. False when a read fails or the
-    // file shrank meanwhile.
+    // The file from its start up to the size it had when opened. False when a read fails, the
+    // file shrank meanwhile or it holds fewer bytes than it says.
     bool readAll(std::string& contents);
 
 private:

@@ -11,10 +11,12 @@
 #include "plugin/midi/ControllerMapping.h"
 #include "plugin/midi/DefaultEventReceiver.h"
 #include "plugin/presets/PresetManager.h"
+#include "plugin/presets/PresetValues.h"
 
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 // The objects that all instances of one process share: created by the first instance, saved
 // and deleted by the last.
@@ -118,10 +120,11 @@ void GenericPlugin::initSharedObjects() {
     if (sharedState().newVersionRun) {
         std::string root = sPresetManager->getPath();
         std::string failed;
-        if (!installFolderFromResource("FactoryPresets", root))
+        // Factory and component presets alike are read by the preset reader, within its bound.
+        if (!installFolderFromResource("FactoryPresets", root, PresetValues::cMaxFileBytes))
             failed = root;
         std::string data = sVersionInfo->getDataFolder();
-        if (!installFolderFromResource("ApplicationData", data))
+        if (!installFolderFromResource("ApplicationData", data, PresetValues::cMaxFileBytes))
             failed += (failed.empty() ? "" : " and ") + data;
         sharedState().installFailed = !failed.empty();
         // A host starts the shared objects more than once (a short-lived instance first): the
@@ -187,12 +190,22 @@ bool GenericPlugin::loadMidiSettings() {
 }
 
 void GenericPlugin::loadMidiFactorySettings() {
+    // A host starts the shared objects more than once (a short-lived instance first): a map the
+    // starts cannot load is told once per process and bundle, as a failed install is; the user's
+    // own "Load Factory Settings" (the shared objects filled) is told each time it fails.
+    static std::optional<std::string> toldAtAStart; // the bundle
+    const bool starting = !sharedState().filled;
+    std::optional<std::string> failed;
     sControllerMapping->reset();
     try {
         sControllerMapping->loadFromResource(cMidiMapFileName);
     } catch (const EResource&) {
-        std::fprintf(stderr, "'%s' could not be loaded from resource\n", cMidiMapFileName);
+        failed = getBundlePath();
+        if (!starting || failed != toldAtAStart)
+            std::fprintf(stderr, "'%s' could not be loaded from resource\n", cMidiMapFileName);
     }
+    if (starting)
+        toldAtAStart = failed;
 }
 
 bool GenericPlugin::saveMidiSettings() {

@@ -261,9 +261,11 @@ bool writeFileReplacing(const std::string& path, const std::string& contents) {
     return true;
 }
 
-bool copyFileWithoutReplacing(const std::string& source, const std::string& destination) {
+bool copyFileWithoutReplacing(const std::string& source, const std::string& destination,
+                              uint64_t maxBytes) {
     // The source may be a link to a regular file; only the destination's name is never followed.
-    ReadableFile file(source);
+    // One past the bound is refused before a byte of it is read.
+    ReadableFile file(source, maxBytes);
     if (!file.isOpen())
         return false;
     std::string temporaryPath;

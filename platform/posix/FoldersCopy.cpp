@@ -28,14 +28,15 @@ bool sameFolder(const FolderId& a, const FolderId& b) {
 // What stands at the destination's name once the attempt is over counts as installed: a file
 // there before is never replaced, and one that another process installing the same file put
 // there meanwhile came whole, through a rename.
-bool installFile(const std::string& source, const std::string& destination) {
+bool installFile(const std::string& source, const std::string& destination, uint64_t maxBytes) {
     struct stat existing;
     return lstat(destination.c_str(), &existing) == 0 ||
-           copyFileWithoutReplacing(source, destination) ||
+           copyFileWithoutReplacing(source, destination, maxBytes) ||
            lstat(destination.c_str(), &existing) == 0;
 }
 
-bool copyTree(const std::string& source, const std::string& destination, const FolderId& root) {
+bool copyTree(const std::string& source, const std::string& destination, const FolderId& root,
+              uint64_t maxBytes) {
     bool complete = createFolder(destination);
     // Folders come from the listing, which never yields a symbolic link, so a link cycle cannot
     // recurse. The destination's own root is passed over when it lies inside the source.
@@ -45,42 +46,37 @@ bool copyTree(const std::string& source, const std::string& destination, const F
         std::string from = source + "/" + folders->getFileName();
         if (sameFolder(identify(from), root))
             continue;
-        complete = copyTree(from, destination + "/" + folders->getFileName(), root) && complete;
+        complete =
+            copyTree(from, destination + "/" + folders->getFileName(), root, maxBytes) && complete;
     }
-    std::unique_ptr<FileEnumerator> files(
-        createFileEnumerator(source + "/*", FileEnumerator::files));
-    while (files->findNext())
-        complete = installFile(source + "/" + files->getFileName(),
-                               destination + "/" + files->getFileName()) &&
-                   complete;
-    // A link that leads to a folder or a special file is passed over as those are; one that
-    // leads nowhere, or to a file that cannot be read, fails as such a file fails.
-    std::unique_ptr<FileEnumerator> links(
-        createFileEnumerator(source + "/*", FileEnumerator::links));
-    while (links->findNext()) {
-        std::string from = source + "/" + links->getFileName();
-        struct stat target;
-        if (stat(from.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
-            continue;
-        complete = installFile(from, destination + "/" + links->getFileName()) && complete;
+    // Files, then links, each copied as the regular file it leads to. A link that leads to
+    // anything else (a folder, a FIFO, a device) is never followed or opened, and fails the copy
+    // as one that leads nowhere does.
+    for (FileEnumerator::Type type : {FileEnumerator::files, FileEnumerator::links}) {
+        std::unique_ptr<FileEnumerator> entries(createFileEnumerator(source + "/*", type));
+        while (entries->findNext())
+            complete = installFile(source + "/" + entries->getFileName(),
+                                   destination + "/" + entries->getFileName(), maxBytes) &&
+                       complete;
     }
     return complete;
 }
 
 } // namespace
 
-bool copyFolderContents(const std::string& source, const std::string& destination) {
+bool copyFolderContents(const std::string& source, const std::string& destination,
+                        uint64_t maxFileBytes) {
     if (source.empty() || destination.empty() || !folderExists(source))
         return false;
     createFolder(destination);
-    return copyTree(source, destination, identify(destination));
+    return copyTree(source, destination, identify(destination), maxFileBytes);
 }
 
 bool installFolderFromResource(const std::string& resourceFolderName,
-                               const std::string& destination) {
+                               const std::string& destination, uint64_t maxFileBytes) {
     // Resource folders are looked up like resource files: by a plain name inside Resources/.
     if (!isPlainFileName(resourceFolderName))
         return true;
     std::string path = getBundleResourcesPath(getBundlePath()) + "/" + resourceFolderName;
-    return !folderExists(path) || copyFolderContents(path, destination);
+    return !folderExists(path) || copyFolderContents(path, destination, maxFileBytes);
 }

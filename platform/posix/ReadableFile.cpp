@@ -71,6 +71,8 @@ std::string ReadableFile::describeProblem() const {
         return "larger than " + std::to_string(bound) + " bytes";
     case shrank:
         return "shorter than when it was opened (it changed while it was read)";
+    case holdsLess:
+        return "holds fewer bytes than its size says";
     case notEmpty:
         return "said to be empty, yet it is not (a file the system makes as it is read)";
     default:
@@ -86,8 +88,13 @@ size_t ReadableFile::readFrom(uint64_t offset, char* data, size_t count) {
             continue;
         if (got < 0)
             fail(cannotRead, errno);
-        else if (got == 0 && offset + done < size)
-            fail(shrank, 0);
+        else if (got == 0 && offset + done < size) {
+            // A file cut since it was opened says so; one that still says the size it had (made
+            // by the system as it is read, under /sys) holds fewer bytes than it says.
+            struct stat now;
+            bool saysItAll = fstat(descriptor, &now) == 0 && uint64_t(now.st_size) >= size;
+            fail(saysItAll ? holdsLess : shrank, 0);
+        }
         if (got <= 0)
             break;
         done += size_t(got);

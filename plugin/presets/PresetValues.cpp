@@ -20,7 +20,7 @@ uint32_t littleEndianWord(const char* bytes) {
 
 bool PresetValues::read(const std::string& path) {
     *this = PresetValues();
-    ReadableFile file(path);
+    ReadableFile file(path, cMaxFileBytes);
     const auto size = int64_t(file.getSize());
     char header[cHeaderBytes];
     if (size < cHeaderBytes || !file.readAt(0, header, cHeaderBytes))

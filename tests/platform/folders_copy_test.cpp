@@ -3,11 +3,13 @@
 
 #include "foundation/Files.h"
 #include "foundation/System.h"
+#include "support/DeviceNodes.h"
 #include "support/FileContents.h"
 #include "support/TemporaryHome.h"
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -68,11 +70,12 @@ TEST_F(FolderCopy, WhateverHasTheNameAlreadyIsKept) {
     EXPECT_FALSE(folderExists(home.path("destination/elsewhere")));
 }
 
+// Each such link fails the copy (nothing is copied in its place), and the copy ends.
 TEST_F(FolderCopy, LinksToFoldersAreNotFollowedSoACycleEnds) {
     symlink(".", (source + "/sub/loop").c_str());
     symlink("..", (source + "/sub/up").c_str());
     symlink(home.path("home").c_str(), (source + "/outside").c_str());
-    EXPECT_TRUE(copyFolderContents(source, destination));
+    EXPECT_FALSE(copyFolderContents(source, destination));
     EXPECT_EQ(listFolder(destination), (Names{"a.qmp", "sub"}));
     EXPECT_EQ(listFolder(destination + "/sub"), (Names{"b.qmp", "deeper"}));
 }
@@ -100,20 +103,54 @@ TEST_F(FolderCopy, LinksToFilesAreCopiedAsTheFilesTheyLeadTo) {
     }
 }
 
-// A link that leads to no file cannot be copied: the copy says so, copies the rest, and
-// completes once the link leads somewhere.
-TEST_F(FolderCopy, ALinkThatLeadsToNoFileFailsTheCopy) {
-    for (const char* target : {"missing.qmp", "broken.qmp"}) { // nothing there; a loop
-        SCOPED_TRACE(target);
-        symlink(target, (source + "/sub/broken.qmp").c_str());
-        EXPECT_FALSE(copyFolderContents(source, destination));
+// A file past the bound, a link that leads to one, and a link that leads to no regular file
+// cannot be copied: the copy says so, copies the rest, leaves nothing at the name, and
+// completes once a link there leads to a regular file. What the link leads to is never opened:
+// a FIFO would wait for a writer, and a device could act.
+TEST_F(FolderCopy, WhatIsNoRegularFileWithinTheBoundFailsTheCopy) {
+    const uint64_t bound = 4096;
+    // Sparse: a size past the bound, and nothing written.
+    auto pastTheBound = [&](const std::string& path) {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        return fd >= 0 && ftruncate(fd, off_t(bound + 1)) == 0 && close(fd) == 0;
+    };
+    writeTextFile(home.path("shared/Bank/x.qmp"), "shared x");
+    ASSERT_TRUE(pastTheBound(home.path("shared/large.qmp")));
+    ASSERT_EQ(mkfifo(home.path("shared/pipe.qmp").c_str(), 0666), 0);
+    // The test's own zero device where it may make one; nothing opens it either way.
+    const std::string zero = ownDeviceOr(home.path("shared/zero"), 1, 5, "/dev/zero");
+    const struct {
+        const char* what;
+        const char* name; // in the source
+        std::string target;
+    } cases[] = {
+        {"a link to nothing", "sub/broken.qmp", "missing.qmp"},
+        {"a link to itself", "sub/broken.qmp", "broken.qmp"},
+        {"a link to a folder", "sub/broken.qmp", home.path("shared/Bank")},
+        {"a subfolder that is a link", "Bank", home.path("shared/Bank")},
+        {"a link to a FIFO", "sub/broken.qmp", home.path("shared/pipe.qmp")},
+        {"a link to a device", "sub/broken.qmp", zero},
+        {"a link to a file past the bound", "sub/broken.qmp", home.path("shared/large.qmp")},
+        {"a file past the bound", "sub/large.qmp", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string at = source + "/" + c.name;
+        if (c.target.empty())
+            ASSERT_TRUE(pastTheBound(at));
+        else
+            ASSERT_EQ(symlink(c.target.c_str(), at.c_str()), 0);
+        EXPECT_FALSE(copyFolderContents(source, destination, bound));
+        EXPECT_EQ(listFolder(destination), (Names{"a.qmp", "sub"}));
         EXPECT_EQ(listFolder(destination + "/sub"), (Names{"b.qmp", "deeper"}));
         EXPECT_EQ(readTextFile(destination + "/a.qmp"), "factory a");
-        std::remove((source + "/sub/broken.qmp").c_str());
+        std::remove(at.c_str());
+        ASSERT_EQ(symlink(home.path("shared/Bank/x.qmp").c_str(), at.c_str()), 0);
+        EXPECT_TRUE(copyFolderContents(source, destination, bound));
+        EXPECT_TRUE(readTextFile(destination + "/" + c.name) == "shared x");
+        std::remove(at.c_str());
+        std::remove((destination + "/" + c.name).c_str());
     }
-    symlink("../a.qmp", (source + "/sub/broken.qmp").c_str());
-    EXPECT_TRUE(copyFolderContents(source, destination));
-    EXPECT_EQ(readTextFile(destination + "/sub/broken.qmp"), "factory a");
 }
 
 TEST_F(FolderCopy, ADestinationInsideTheSourceIsNotCopiedIntoItself) {
@@ -125,7 +162,6 @@ TEST_F(FolderCopy, ADestinationInsideTheSourceIsNotCopiedIntoItself) {
 
 TEST_F(FolderCopy, SpecialFilesAreNotCopied) {
     ASSERT_EQ(mkfifo((source + "/pipe.qmp").c_str(), 0666), 0);
-    symlink("pipe.qmp", (source + "/linked pipe.qmp").c_str());
     EXPECT_TRUE(copyFolderContents(source, destination)); // returns instead of waiting
     EXPECT_EQ(listFolder(destination), (Names{"a.qmp", "sub"}));
 }
@@ -169,13 +205,16 @@ protected:
         writeTextFile(bundle.resource("FactoryPresets/Bank/b.qmp"), "bank b");
         writeTextFile(bundle.resource("plain.png"), "not a folder");
     }
+    bool install(const std::string& name) {
+        return installFolderFromResource(name, destination, 1 << 20);
+    }
     TemporaryBundle bundle{home.path("Test.bundle")};
 };
 
 TEST_F(ResourceInstall, CopiesTheBundlesFolderWithoutOverwriting) {
     createFolder(destination);
     writeTextFile(destination + "/Default.qmp", "changed by the user");
-    installFolderFromResource("FactoryPresets", destination);
+    install("FactoryPresets");
     EXPECT_EQ(readTextFile(destination + "/Default.qmp"), "changed by the user");
     EXPECT_EQ(readTextFile(destination + "/Bank/b.qmp"), "bank b");
 }
@@ -184,21 +223,21 @@ TEST_F(ResourceInstall, CopiesTheBundlesFolderWithoutOverwriting) {
 // false, and the rest is still copied; a bundle without the folder has nothing left to copy.
 TEST_F(ResourceInstall, SaysWhetherEveryFileLanded) {
     writeTextFile(destination, "a file where the folder belongs");
-    EXPECT_FALSE(installFolderFromResource("FactoryPresets", destination));
+    EXPECT_FALSE(install("FactoryPresets"));
     std::remove(destination.c_str());
     createFolder(destination);
     writeTextFile(destination + "/Bank", "a file where a subfolder belongs");
-    EXPECT_FALSE(installFolderFromResource("FactoryPresets", destination));
+    EXPECT_FALSE(install("FactoryPresets"));
     EXPECT_EQ(readTextFile(destination + "/Default.qmp"), "default");
     std::remove((destination + "/Bank").c_str());
-    EXPECT_TRUE(installFolderFromResource("FactoryPresets", destination));
+    EXPECT_TRUE(install("FactoryPresets"));
     EXPECT_EQ(readTextFile(destination + "/Bank/b.qmp"), "bank b");
-    EXPECT_TRUE(installFolderFromResource("Missing", destination));
+    EXPECT_TRUE(install("Missing"));
 }
 
 TEST_F(ResourceInstall, NamesThatAreNoResourceFolderDoNothing) {
     for (const char* name : {"Missing", "plain.png", "../Resources", "FactoryPresets/Bank", ""})
-        installFolderFromResource(name, destination);
+        install(name);
     EXPECT_FALSE(folderExists(destination));
 }
 

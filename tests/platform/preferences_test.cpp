@@ -26,6 +26,49 @@
 #include <unistd.h>
 #include <vector>
 
+#include <atomic>
+#include <dlfcn.h>
+
+// A store cut right after its reader opened it and before it read it, every time: the next
+// look at the opened file (the one that tells the reader its size) answers as always, then cuts
+// the file, once. No other file is touched, and none at all unless a test asks.
+namespace {
+
+struct CutAfterOpen {
+    std::string path;
+    off_t length = 0;
+    std::atomic<ino_t> inode{0}; // the file to cut; 0 once cut, or when none is
+};
+CutAfterOpen cutAfterOpen;
+
+// The file at `path` is cut to `length` bytes when it is next looked at through a descriptor.
+void cutWhenNextOpened(const std::string& path, off_t length) {
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    cutAfterOpen.path = path;
+    cutAfterOpen.length = length;
+    cutAfterOpen.inode.store(info.st_ino, std::memory_order_release);
+}
+
+} // namespace
+
+// The exception specification is the C library's declaration's.
+extern "C" int fstat(int descriptor, struct stat* info) noexcept {
+    using Look = int (*)(int, struct stat*);
+    static std::atomic<Look> next{nullptr};
+    Look look = next.load(std::memory_order_acquire);
+    if (!look) {
+        look = reinterpret_cast<Look>(dlsym(RTLD_NEXT, "fstat"));
+        next.store(look, std::memory_order_release);
+    }
+    const int result = look(descriptor, info);
+    ino_t inode = cutAfterOpen.inode.load(std::memory_order_acquire);
+    if (result == 0 && inode != 0 && info->st_ino == inode &&
+        cutAfterOpen.inode.compare_exchange_strong(inode, 0))
+        truncate(cutAfterOpen.path.c_str(), cutAfterOpen.length);
+    return result;
+}
+
 namespace {
 
 const char* const kId = "com.quellmark.Test.1";
@@ -302,6 +345,23 @@ TEST_F(Preferences, DamagedStoresAreSetAsideNotMergedInto) {
                   std::string(kId) + ".plist.lock"}));
 }
 
+// A store another program cuts after the reader opened it and before it read it is not whole:
+// it is read as damaged, kept aside, the user told, and the run's changes are written to a fresh
+// store.
+TEST_F(Preferences, AStoreCutAfterItWasOpenedIsSetAside) {
+    writeStore("<key>Number</key><integer>7</integer>");
+    const std::string whole = readTextFile(storePath());
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    cutWhenNextOpened(storePath(), off_t(cut.size()));
+    EXPECT_EQ(reader()->serializeInt("Number", 0, -1), -1);
+    ASSERT_EQ(cutAfterOpen.inode.load(), 0u) << "the store was not cut";
+    writer()->serializeInt("Fresh", 1);
+    EXPECT_EQ(readTextFile(storePath() + ".bad"), cut);
+    EXPECT_EQ(reader()->serializeInt("Fresh", 0, -1), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(storePath() + ".bad"), std::string::npos) << messages[0];
+}
+
 // Ways an intact store cannot be read for a while: it is no damaged store.
 struct Unreadable {
     const char* name;
@@ -468,6 +528,13 @@ TEST_F(Preferences, SpecialItemsUnderTheStoreNameAreLeftAlone) {
         {"link to itself", [](const char* path) { return symlink(path, path); }, S_IFLNK},
         {"link to a file the system makes",
          [](const char* path) { return symlink("/proc/self/status", path); }, S_IFLNK},
+        // Where there is none here, the one under /proc stands in.
+        {"link to a file the system makes that says more than it holds",
+         [](const char* path) {
+             const std::string sys = fileHoldingLessThanItsSize();
+             return symlink(sys.empty() ? "/proc/self/status" : sys.c_str(), path);
+         },
+         S_IFLNK},
         {"folder", [](const char* path) { return mkdir(path, 0777); }, S_IFDIR},
     };
     for (const auto& special : cases) {

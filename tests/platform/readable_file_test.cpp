@@ -65,27 +65,29 @@ TEST(ReadableFile, OpensOnlyARegularFileWithinItsBound) {
     }
 }
 
+// The two ways to read a file up to the size it had when opened: whole, and a part at its end.
+const struct {
+    const char* read;
+    bool (*readIt)(ReadableFile& file);
+} cReads[] = {
+    {"whole",
+     [](ReadableFile& file) {
+         std::string contents;
+         return file.readAll(contents);
+     }},
+    {"a part at its end",
+     [](ReadableFile& file) {
+         char part[4];
+         return file.readAt(file.getSize() - sizeof part, part, sizeof part);
+     }},
+};
+
 // A file cut while it is read (another program rewriting it) is not taken for the whole file,
 // which a reader would then take as damaged or, worse, as all there is.
 TEST(ReadableFile, AFileThatShrankAfterItWasOpenedIsRefused) {
     TemporaryHome home;
     const std::string path = home.path("file");
-    const struct {
-        const char* read;
-        bool (*readIt)(ReadableFile& file);
-    } cases[] = {
-        {"whole",
-         [](ReadableFile& file) {
-             std::string contents;
-             return file.readAll(contents);
-         }},
-        {"a part past the cut",
-         [](ReadableFile& file) {
-             char part[4];
-             return file.readAt(2, part, sizeof part);
-         }},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : cReads) {
         SCOPED_TRACE(c.read);
         writeTextFile(path, "0123456789");
         const std::set<int> before = openDescriptors();
@@ -97,6 +99,26 @@ TEST(ReadableFile, AFileThatShrankAfterItWasOpenedIsRefused) {
             EXPECT_EQ(file.getProblem(), ReadableFile::shrank);
             EXPECT_EQ(file.describeProblem(),
                       "shorter than when it was opened (it changed while it was read)");
+        }
+        EXPECT_EQ(openDescriptors(), before) << "a descriptor was left open";
+    }
+}
+
+// A file the system makes as it is read may say a size it does not hold (under /sys, 4096 bytes
+// for a line of text): it is refused as such, not as one that changed while it was read.
+TEST(ReadableFile, AFileThatHoldsFewerBytesThanItsSizeSaysIsRefusedSayingSo) {
+    const std::string path = fileHoldingLessThanItsSize();
+    if (path.empty())
+        GTEST_SKIP() << "no file under /sys here holds fewer bytes than its size says";
+    for (const auto& c : cReads) {
+        SCOPED_TRACE(path + ", " + c.read);
+        const std::set<int> before = openDescriptors();
+        {
+            ReadableFile file(path);
+            ASSERT_TRUE(file.isOpen()) << file.describeProblem();
+            EXPECT_FALSE(c.readIt(file));
+            EXPECT_EQ(file.getProblem(), ReadableFile::holdsLess);
+            EXPECT_EQ(file.describeProblem(), "holds fewer bytes than its size says");
         }
         EXPECT_EQ(openDescriptors(), before) << "a descriptor was left open";
     }

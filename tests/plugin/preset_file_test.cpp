@@ -5,6 +5,7 @@
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetLoader.h"
 #include "plugin/presets/PresetManager.h"
+#include "plugin/presets/PresetValues.h"
 #include "plugin/support/PresetTestSupport.h"
 #include "plugin/support/TestPlugin.h"
 #include "support/FileContents.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <unistd.h>
 
 using preset_test::Bytes;
 using preset_test::PresetTestPlugin;
@@ -119,6 +121,13 @@ TEST_F(PresetFile, WhatEachFileChanges) {
     EXPECT_FALSE(plugin.loadPreset(&missing));
     Preset folder(home.root());
     EXPECT_FALSE(plugin.loadPreset(&folder));
+    // A file at the reader's bound is read, one past it is not (sparse: only the header written).
+    for (uint64_t size : {PresetValues::cMaxFileBytes, PresetValues::cMaxFileBytes + 1}) {
+        writeFileBytes(file("Large.qmp"), Bytes().tag("QDsk").i32(2).i32(1).f32(5).data());
+        ASSERT_EQ(0, truncate(file("Large.qmp").c_str(), off_t(size)));
+        Preset large(file("Large.qmp"));
+        EXPECT_EQ(size <= PresetValues::cMaxFileBytes, plugin.loadPreset(&large)) << size;
+    }
 }
 
 TEST_F(PresetFile, ALoadIsOneGroupedUpdateAndClearsTheModifiedMark) {

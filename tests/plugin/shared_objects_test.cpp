@@ -9,7 +9,9 @@
 #include "plugin/midi/ControllerMapping.h"
 #include "plugin/presets/Preset.h"
 #include "plugin/presets/PresetManager.h"
+#include "plugin/presets/PresetValues.h"
 #include "plugin/support/PresetTestSupport.h"
+#include "support/DeviceNodes.h"
 #include "support/FileContents.h"
 #include "support/TemporaryHome.h"
 
@@ -17,10 +19,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using preset_test::Bytes;
 using preset_test::PresetTestPlugin;
@@ -222,25 +228,15 @@ TEST_F(SharedObjects, AFactoryInstallThatFailsIsToldAndTriedAgain) {
 }
 
 // A factory preset the bundle holds as a link (packages install shared data so) is installed
-// as the file the link leads to, inside the bundle or outside it. One whose link leads nowhere
-// cannot be installed: that is told and not recorded, and the next start installs it.
+// as the file the link leads to, inside the bundle or outside it.
 TEST_F(SharedObjects, FactoryPresetsThatAreLinksAreInstalledAsTheirFiles) {
     namespace fs = std::filesystem;
     Bytes preset = Bytes().tag("QDsk").i32(2).i32(1).f32(5);
     writeFileBytes(home.path("shared/F2.qmp"), preset.data());
+    writeFileBytes(bundle.resource("Shared/Factory.qmp"), preset.data());
     fs::create_directories(bundle.resource("FactoryPresets/Bank"));
     fs::create_symlink(home.path("shared/F2.qmp"), bundle.resource("FactoryPresets/Bank/F2.qmp"));
     fs::create_symlink("../Shared/Factory.qmp", bundle.resource("FactoryPresets/Factory.qmp"));
-    ::testing::internal::CaptureStderr();
-    {
-        PresetTestPlugin plugin;
-        EXPECT_NE(nullptr, GenericPlugin::sPresetManager->findPresetByName("F2"));
-        EXPECT_EQ(nullptr, GenericPlugin::sPresetManager->findPresetByName("Factory"));
-    }
-    expectToldOnce(::testing::internal::GetCapturedStderr());
-    EXPECT_EQ("(missing)", storedText("InstalledVersion"));
-
-    writeFileBytes(bundle.resource("Shared/Factory.qmp"), preset.data());
     ::testing::internal::CaptureStderr();
     {
         PresetTestPlugin plugin;
@@ -256,6 +252,95 @@ TEST_F(SharedObjects, FactoryPresetsThatAreLinksAreInstalledAsTheirFiles) {
         EXPECT_EQ(preset.data(), readFileBytes(copy.string())) << installed;
     }
 }
+
+// What the bundle holds in a factory preset's place, or in a subfolder's.
+struct Uninstallable {
+    const char* name;
+    const char* at; // below FactoryPresets/
+    std::function<void(const TemporaryHome& home, const std::string& at)> make;
+};
+
+void PrintTo(const Uninstallable& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UninstallableFactoryPreset : public SharedObjects,
+                                   public ::testing::WithParamInterface<Uninstallable> {};
+
+// A factory preset that cannot be installed is told once and not recorded, the rest installed;
+// once the bundle holds the preset, the next start installs it. What stands in its place is
+// never opened (a FIFO would wait, a device could act) nor copied past the preset reader's
+// bound.
+TEST_P(UninstallableFactoryPreset, IsToldAndInstalledOnceTheBundleHoldsIt) {
+    Bytes preset = Bytes().tag("QDsk").i32(2).i32(1).f32(5);
+    writeFileBytes(bundle.resource("FactoryPresets/Factory.qmp"), preset.data());
+    writeFileBytes(home.path("shared/Bank/F2.qmp"), preset.data());
+    const std::string at = bundle.resource(std::string("FactoryPresets/") + GetParam().at);
+    std::filesystem::create_directories(std::filesystem::path(at).parent_path());
+    GetParam().make(home, at);
+    ::testing::internal::CaptureStderr();
+    {
+        PresetTestPlugin plugin;
+        EXPECT_NE(nullptr, GenericPlugin::sPresetManager->findPresetByName("Factory"));
+        EXPECT_EQ(nullptr, GenericPlugin::sPresetManager->findPresetByName("F2"));
+    }
+    expectToldOnce(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ("(missing)", storedText("InstalledVersion"));
+    EXPECT_FALSE(std::filesystem::exists(preset_test::presetFolder() + "Bank/F2.qmp"));
+
+    std::filesystem::remove(at);
+    writeFileBytes(bundle.resource("FactoryPresets/Bank/F2.qmp"), preset.data());
+    ::testing::internal::CaptureStderr();
+    {
+        PresetTestPlugin plugin;
+        EXPECT_NE(nullptr, GenericPlugin::sPresetManager->findPresetByName("F2"));
+    }
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+    EXPECT_EQ("1.00", storedText("InstalledVersion"));
+}
+
+// A preset that says what it holds, its size past the reader's bound: sparse, so nothing is
+// written but its header.
+void presetPastTheBound(const std::string& path) {
+    writeFileBytes(path, Bytes().tag("QDsk").i32(2).i32(1).f32(5).data());
+    ASSERT_EQ(0, truncate(path.c_str(), off_t(PresetValues::cMaxFileBytes + 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, UninstallableFactoryPreset,
+    ::testing::Values(
+        Uninstallable{"ALinkToNothing", "Bank/F2.qmp",
+                      [](const TemporaryHome&, const std::string& at) {
+                          std::filesystem::create_symlink("../../Shared/F2.qmp", at);
+                      }},
+        Uninstallable{"ALinkToAFolder", "Bank/F2.qmp",
+                      [](const TemporaryHome& home, const std::string& at) {
+                          std::filesystem::create_symlink(home.path("shared/Bank"), at);
+                      }},
+        Uninstallable{"ASubfolderThatIsALink", "Bank",
+                      [](const TemporaryHome& home, const std::string& at) {
+                          std::filesystem::create_symlink(home.path("shared/Bank"), at);
+                      }},
+        Uninstallable{"ALinkToAFifo", "Bank/F2.qmp",
+                      [](const TemporaryHome& home, const std::string& at) {
+                          ASSERT_EQ(0, mkfifo(home.path("shared/pipe").c_str(), 0644));
+                          std::filesystem::create_symlink(home.path("shared/pipe"), at);
+                      }},
+        Uninstallable{"ALinkToADevice", "Bank/F2.qmp",
+                      [](const TemporaryHome& home, const std::string& at) {
+                          std::filesystem::create_symlink(
+                              ownDeviceOr(home.path("shared/zero"), 1, 5, "/dev/zero"), at);
+                      }},
+        Uninstallable{"ALinkToAFilePastTheReadersBound", "Bank/F2.qmp",
+                      [](const TemporaryHome& home, const std::string& at) {
+                          presetPastTheBound(home.path("shared/large.qmp"));
+                          std::filesystem::create_symlink(home.path("shared/large.qmp"), at);
+                      }},
+        Uninstallable{"AFilePastTheReadersBound", "Bank/F2.qmp",
+                      [](const TemporaryHome&, const std::string& at) { presetPastTheBound(at); }}),
+    [](const ::testing::TestParamInfo<Uninstallable>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(SharedObjects, TheStoredPresetFolderBecomesTheRoot) {
     std::string mine = home.path("My Presets/");
@@ -336,19 +421,21 @@ TEST_F(SharedObjects, RevertAndFactorySettings) {
     EXPECT_EQ((std::map<int, int>{{1, 0}, {7, 2}}), connections(map));
 }
 
+// Told in one line, however often the host starts the shared objects (a short-lived instance
+// first, as plughost's runs do); the user's "Load Factory Settings" that fails is told again.
 TEST_F(SharedObjects, AMissingFactoryMapIsReportedOnStandardError) {
+    const std::string told = "'MidiControllerMap.qmm' could not be loaded from resource\n";
     std::filesystem::remove(bundle.resource("MidiControllerMap.qmm"));
     ::testing::internal::CaptureStderr();
-    {
-        PresetTestPlugin plugin;
-        EXPECT_TRUE(connections(*GenericPlugin::sControllerMapping).empty());
-        GenericPlugin::sControllerMapping->setConnection(3, 3);
-        plugin.loadMidiFactorySettings();
-        EXPECT_TRUE(connections(*GenericPlugin::sControllerMapping).empty());
-    }
-    EXPECT_EQ("'MidiControllerMap.qmm' could not be loaded from resource\n"
-              "'MidiControllerMap.qmm' could not be loaded from resource\n",
-              ::testing::internal::GetCapturedStderr());
+    { PresetTestPlugin probe; }
+    PresetTestPlugin plugin;
+    EXPECT_TRUE(connections(*GenericPlugin::sControllerMapping).empty());
+    EXPECT_EQ(told, ::testing::internal::GetCapturedStderr());
+    GenericPlugin::sControllerMapping->setConnection(3, 3);
+    ::testing::internal::CaptureStderr();
+    plugin.loadMidiFactorySettings();
+    EXPECT_TRUE(connections(*GenericPlugin::sControllerMapping).empty());
+    EXPECT_EQ(told, ::testing::internal::GetCapturedStderr());
 }
 
 // A store cut short is not read, so the start sees defaults; but the release must not replace it

@@ -36,3 +36,14 @@ std::vector<std::string> listFolder(const std::string& path) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::string fileHoldingLessThanItsSize() {
+    for (const char* candidate : {"/sys/devices/system/cpu/online", "/sys/kernel/uevent_seqnum",
+                                  "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error) &&
+            readTextFile(candidate).size() < fs::file_size(candidate, error) && !error)
+            return candidate;
+    }
+    return "";
+}

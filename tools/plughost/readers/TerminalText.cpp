@@ -45,7 +45,8 @@ size_t utf8Sequence(const std::string& text, size_t at, uint32_t& code) {
 // and DEL, the line and paragraph separators, the format characters that reorder the text around
 // them (bidirectional marks, embeddings, overrides, isolates) and those that show nothing
 // (zero-width spaces, the soft hyphen, fillers, invisible operators, the byte order mark, tags,
-// which can carry a whole hidden text, and the rest that renderers ignore by default). Variation
+// which can carry a whole hidden text, the hieroglyph format controls, and the rest that
+// renderers ignore by default), and the noncharacters, which no text holds. Variation
 // selectors and joiners show nothing either, but choose how what they attach to shows (an
 // emoji's colour form, a family of emoji, a Persian word's letter forms): as the name would show
 // elsewhere, they stay where they attach to a character shown, and are escaped where they do not.
@@ -56,19 +57,23 @@ Shows shows(uint32_t code) {
         uint32_t first, last;
         Shows shows;
     };
+    // The noncharacters U+FFFE and U+FFFF of every plane; U+FDD0 to U+FDEF are in the table.
+    if ((code & 0xFFFE) == 0xFFFE)
+        return Shows::never;
     static const Range ranges[] = {
-        {0x0000, 0x001F, Shows::never},    {0x007F, 0x009F, Shows::never},
-        {0x00AD, 0x00AD, Shows::never},    {0x034F, 0x034F, Shows::never},
-        {0x061C, 0x061C, Shows::never},    {0x115F, 0x1160, Shows::never},
-        {0x17B4, 0x17B5, Shows::never},    {0x180B, 0x180D, Shows::selector},
-        {0x180E, 0x180E, Shows::never},    {0x180F, 0x180F, Shows::selector},
-        {0x200B, 0x200B, Shows::never},    {0x200C, 0x200D, Shows::joiner},
-        {0x200E, 0x200F, Shows::never},    {0x2028, 0x202E, Shows::never},
-        {0x2060, 0x206F, Shows::never},    {0x3164, 0x3164, Shows::never},
-        {0xFE00, 0xFE0F, Shows::selector}, {0xFEFF, 0xFEFF, Shows::never},
-        {0xFFA0, 0xFFA0, Shows::never},    {0xFFF0, 0xFFFB, Shows::never},
-        {0x1BCA0, 0x1BCA3, Shows::never},  {0x1D173, 0x1D17A, Shows::never},
-        {0xE0000, 0xE00FF, Shows::never},  {0xE0100, 0xE01EF, Shows::selector},
+        {0x0000, 0x001F, Shows::never},   {0x007F, 0x009F, Shows::never},
+        {0x00AD, 0x00AD, Shows::never},   {0x034F, 0x034F, Shows::never},
+        {0x061C, 0x061C, Shows::never},   {0x115F, 0x1160, Shows::never},
+        {0x17B4, 0x17B5, Shows::never},   {0x180B, 0x180D, Shows::selector},
+        {0x180E, 0x180E, Shows::never},   {0x180F, 0x180F, Shows::selector},
+        {0x200B, 0x200B, Shows::never},   {0x200C, 0x200D, Shows::joiner},
+        {0x200E, 0x200F, Shows::never},   {0x2028, 0x202E, Shows::never},
+        {0x2060, 0x206F, Shows::never},   {0x3164, 0x3164, Shows::never},
+        {0xFDD0, 0xFDEF, Shows::never},   {0xFE00, 0xFE0F, Shows::selector},
+        {0xFEFF, 0xFEFF, Shows::never},   {0xFFA0, 0xFFA0, Shows::never},
+        {0xFFF0, 0xFFFB, Shows::never},   {0x13430, 0x1343F, Shows::never},
+        {0x1BCA0, 0x1BCA3, Shows::never}, {0x1D173, 0x1D17A, Shows::never},
+        {0xE0000, 0xE00FF, Shows::never}, {0xE0100, 0xE01EF, Shows::selector},
         {0xE01F0, 0xE0FFF, Shows::never},
     };
     for (const Range& range : ranges)

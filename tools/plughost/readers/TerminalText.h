@@ -12,9 +12,10 @@ std::string printable(const std::string& text);
 
 // A name as a listing shows it (a preset's in plughost info): valid UTF-8 as it is; byte by
 // byte as \xNN, bytes that are not valid UTF-8, control characters (C0, DEL, C1), separators,
-// the format characters that reorder text (U+202E and its kind) and the characters that show
-// nothing (U+200B, U+00AD, U+3164 and their kind). A variation selector or joiner stays where
-// it attaches to a character shown (U+FE0F after an emoji), as the name shows elsewhere.
+// the format characters that reorder text (U+202E and its kind), the characters that show
+// nothing (U+200B, U+00AD, U+3164 and their kind) and the noncharacters (U+FFFE and its kind).
+// A variation selector or joiner stays where it attaches to a character shown (U+FE0F after an
+// emoji), as the name shows elsewhere.
 std::string shownName(const std::string& text);
 
 // Writes to standard error, waiting at most `milliseconds` each time it takes nothing: a reader
