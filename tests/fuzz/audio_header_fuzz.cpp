@@ -29,11 +29,10 @@ sf_count_t length(void* user) {
 sf_count_t seek(sf_count_t offset, int whence, void* user) {
     Memory* m = static_cast<Memory*>(user);
     sf_count_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->size : 0;
-    sf_count_t to = base + offset;
-    if (to < 0 || to > m->size)
+    if (offset < -base || offset > m->size - base) // compared so that no sum can overflow
         return -1;
-    m->at = to;
-    return to;
+    m->at = base + offset;
+    return m->at;
 }
 
 sf_count_t read(void* buffer, sf_count_t count, void* user) {

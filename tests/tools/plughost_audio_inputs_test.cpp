@@ -1,5 +1,5 @@
-// Audio files as inputs as a new user hands them to plughost: empty ones, ones libsndfile cannot
-// read, and options that would not apply to them.
+// Audio files as inputs as a new user hands them to plughost: empty ones, cut ones, ones libsndfile
+// cannot read, and options that would not apply to them.
 
 #include "support/TemporaryHome.h"
 #include "support/XDisplayLock.h"
@@ -207,6 +207,171 @@ TEST_F(PlughostAudioInputs, AFileCutShortOfItsHeadersLengthFails) {
         << result.err;
     EXPECT_FALSE(fileExists(path("out.wav")));
 }
+
+Bytes fileBytes(const std::string& path) {
+    const std::string text = readText(path);
+    return Bytes(text.begin(), text.end());
+}
+
+// The formats whose header gives the length of their data in bytes, each as a file of 1 s of
+// stereo noise at 44.1 kHz takes it.
+struct HeaderFormat {
+    const char* name; // also the file's extension
+    int format;
+    size_t frameBytes;
+};
+
+const HeaderFormat cHeaderFormats[] = {
+    {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4},
+    {"rifx", SF_FORMAT_WAV | SF_FORMAT_PCM_24 | SF_ENDIAN_BIG, 6},
+    {"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 4},
+    {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 4},
+    {"aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 8}, // libsndfile writes float AIFF as AIFC
+    {"w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 4},
+    {"au", SF_FORMAT_AU | SF_FORMAT_PCM_16, 4},
+    {"dns", SF_FORMAT_AU | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE, 4}, // AU little-endian
+};
+
+void PrintTo(const HeaderFormat& format, std::ostream* out) {
+    *out << format.name;
+}
+
+class PlughostCutAudio : public PlughostAudioInputs,
+                         public ::testing::WithParamInterface<HeaderFormat> {};
+
+// libsndfile counts only the frames such a file holds: one cut short (in half, inside a frame
+// with most formats, or by its last frame) is refused saying where it ends, as a FLAC file is,
+// rather than rendered shorter with status 0.
+TEST_P(PlughostCutAudio, IsRefusedSayingWhereItEnds) {
+    const HeaderFormat& f = GetParam();
+    const std::string whole = path(std::string("whole.") + f.name);
+    writeAudioAs(whole, noise(2, 44100, 8), f.format);
+    const Bytes bytes = fileBytes(whole);
+    ASSERT_GT(bytes.size(), 44100 * f.frameBytes);
+    const size_t dataStart = bytes.size() - 44100 * f.frameBytes; // nothing follows the data
+    ASSERT_EQ(run({"render", "--tail", "0", whole, path("out.wav")}).exitCode, 0);
+    EXPECT_EQ(readAudio(path("out.wav")).frames(), 44100u);
+
+    const std::string cut = path(std::string("cut.") + f.name);
+    for (size_t length : {bytes.size() / 2, bytes.size() - f.frameBytes}) {
+        SCOPED_TRACE(length);
+        writeBytes(cut, Bytes(bytes.begin(), bytes.begin() + long(length)));
+        std::remove(path("out.wav").c_str());
+        RunResult result = run({"render", "--tail", "0", cut, path("out.wav")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "plughost: audio file " + cut + " ends after " +
+                                  std::to_string((length - dataStart) / f.frameBytes) +
+                                  " of the 44100 frames its header gives\n");
+        EXPECT_FALSE(fileExists(path("out.wav")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PlughostCutAudio, ::testing::ValuesIn(cHeaderFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A 32-bit size written into the header after the first `tag`, `after` bytes on.
+struct HeaderPatch {
+    const char* tag;
+    size_t after;
+    uint32_t value;
+};
+
+struct UnmatchedHeader {
+    const char* name;
+    const char* extension;
+    int format;
+    int channels;
+    size_t frames;
+    std::vector<HeaderPatch> patches;
+    bool dropLastByte;
+};
+
+void PrintTo(const UnmatchedHeader& header, std::ostream* out) {
+    *out << header.name;
+}
+
+class PlughostUnmatchedHeader : public PlughostAudioInputs,
+                                public ::testing::WithParamInterface<UnmatchedHeader> {};
+
+// A header may state more than its file holds without the file being cut: a writer to a pipe
+// leaves the length open (sox writes a size near 2 GB or all ones), and a chunk's size may count
+// the pad byte that makes it even. Each plays the frames the file holds.
+TEST_P(PlughostUnmatchedHeader, PlaysWhatTheFileHolds) {
+    const UnmatchedHeader& c = GetParam();
+    const std::string file = path(std::string("in.") + c.extension);
+    writeAudioAs(file, noise(c.channels, c.frames, 9), c.format);
+    Bytes bytes = fileBytes(file);
+    const bool bigEndian = (c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV;
+    for (const HeaderPatch& patch : c.patches) {
+        auto at = std::search(bytes.begin(), bytes.end(), patch.tag, patch.tag + 4);
+        ASSERT_LT(at + 4 + long(patch.after) + 4, bytes.end()) << patch.tag;
+        at += 4 + long(patch.after);
+        for (int i = 0; i < 4; ++i)
+            at[bigEndian ? 3 - i : i] = (unsigned char)(patch.value >> (8 * i));
+    }
+    if (c.dropLastByte)
+        bytes.pop_back();
+    writeBytes(file, bytes);
+    RunResult result = run({"render", "--tail", "0", file, path("out.wav")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(readAudio(path("out.wav")).frames(), c.frames);
+}
+
+const UnmatchedHeader cUnmatchedHeaders[] = {
+    {"WavFromSoxToAPipe",
+     "wav",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     2,
+     44100,
+     {{"RIFF", 0, 0x7ffff024}, {"data", 0, 0x7ffff000}},
+     false},
+    {"WavOfDataLengthAllOnes",
+     "wav",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     2,
+     44100,
+     {{"RIFF", 0, 0xffffffff}, {"data", 0, 0xffffffff}},
+     false},
+    {"AiffFromSoxToAPipe",
+     "aiff",
+     SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+     2,
+     44100,
+     {{"FORM", 0, 0x7f00004e}, {"COMM", 6, 0x7f000000 / 4}, {"SSND", 0, 0x7f000008}},
+     false},
+    {"AifcFromSoxToAPipe",
+     "aifc",
+     SF_FORMAT_AIFF | SF_FORMAT_FLOAT,
+     2,
+     44100,
+     {{"FORM", 0, 0x7f00004e}, {"COMM", 6, 0x7f000000 / 8}, {"SSND", 0, 0x7f000008}},
+     false},
+    {"AuFromSoxToAPipe",
+     "au",
+     SF_FORMAT_AU | SF_FORMAT_PCM_16,
+     2,
+     44100,
+     {{".snd", 4, 0xffffffff}},
+     false},
+    // 8-bit mono of an odd number of frames: the size counts the pad byte the file ends without.
+    {"WavCountingItsPadByte",
+     "wav",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
+     1,
+     44101,
+     {{"data", 0, 44102}},
+     true},
+    {"AiffCountingItsPadByte",
+     "aiff",
+     SF_FORMAT_AIFF | SF_FORMAT_PCM_S8,
+     1,
+     44101,
+     {{"SSND", 0, 8 + 44102}},
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Headers, PlughostUnmatchedHeader, ::testing::ValuesIn(cUnmatchedHeaders),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A FLAC stream of open length that breaks off (cut short, or damaged mid-stream) is refused
 // saying so, as a file whose header gives its length is, rather than rendered short or blamed

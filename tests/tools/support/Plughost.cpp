@@ -152,8 +152,6 @@ Audio readAudio(const std::string& path) {
     return audio;
 }
 
-namespace {
-
 void writeAudioAs(const std::string& path, const Audio& audio, int format) {
     SF_INFO info{};
     info.samplerate = audio.rate;
@@ -169,8 +167,6 @@ void writeAudioAs(const std::string& path, const Audio& audio, int format) {
     sf_writef_float(file, interleaved.data(), sf_count_t(audio.frames()));
     sf_close(file);
 }
-
-} // namespace
 
 void writeAudio(const std::string& path, const Audio& audio) {
     writeAudioAs(path, audio, SF_FORMAT_WAV | SF_FORMAT_FLOAT);

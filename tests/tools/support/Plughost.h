@@ -69,6 +69,8 @@ struct Audio {
 Audio readAudio(const std::string& path);
 // A 32-bit float WAV file.
 void writeAudio(const std::string& path, const Audio& audio);
+// A file of libsndfile's `format` (SF_FORMAT_WAV | SF_FORMAT_PCM_16 and so on).
+void writeAudioAs(const std::string& path, const Audio& audio, int format);
 // A 16-bit FLAC file, its length given in its header.
 void writeFlac(const std::string& path, const Audio& audio);
 // `frames` samples of white noise on each of `channels` channels.

@@ -4,6 +4,8 @@
 #include "tools/plughost/HostError.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <unistd.h>
 
 namespace plughost {
@@ -25,6 +27,40 @@ std::string openProblem(int error) {
     }
 }
 
+// The bytes a sample takes in encodings of a fixed size; 0 in the others.
+long long sampleBytes(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+unsigned long long number(const unsigned char* bytes, int count, bool bigEndian) {
+    unsigned long long n = 0;
+    for (int i = 0; i < count; ++i)
+        n = n << 8 | bytes[bigEndian ? i : count - 1 - i];
+    return n;
+}
+
+const unsigned char cW64Riff[16] = {'r',  'i',  'f',  'f',  0x2e, 0x91, 0xcf, 0x11,
+                                    0xa5, 0xd6, 0x28, 0xdb, 0x04, 0xc1, 0x00, 0x00};
+const unsigned char cW64Data[16] = {'d',  'a',  't',  'a',  0xf3, 0xac, 0xd3, 0x11,
+                                    0x8c, 0xd1, 0x00, 0xc0, 0x4f, 0x8e, 0xdb, 0x8a};
+
 } // namespace
 
 AudioFileReader::AudioFileReader(const std::string& path) : name(path) {
@@ -37,7 +73,7 @@ AudioFileReader::AudioFileReader(const std::string& path) : name(path) {
 }
 
 AudioFileReader::AudioFileReader(SF_VIRTUAL_IO* io, void* user, const std::string& name)
-    : name(name) {
+    : name(name), io(*io), ioUser(user) {
     file = sf_open_virtual(io, SFM_READ, &info, user);
     check();
 }
@@ -63,6 +99,8 @@ void AudioFileReader::cannotRead(const std::string& reason) {
 void AudioFileReader::check() {
     if (!file)
         cannotRead(openProblem(sf_error(nullptr)));
+    // libsndfile counts only the frames a file holds; with the header's count read() finds a cut.
+    info.frames = std::max<sf_count_t>(info.frames, headerFrames());
     std::string problem;
     if (info.samplerate < cMinRate || info.samplerate > cMaxRate)
         problem = "has a sample rate of " + std::to_string(info.samplerate) +
@@ -114,6 +152,83 @@ bool AudioFileReader::countFrames() {
         cannotRead("its length is not given and it cannot be read again from its start");
     info.frames = count;
     return true;
+}
+
+// The frames the header of a WAV, RF64, W64, AIFF, AIFC or AU file gives its data, in an encoding
+// of a fixed size; -1 for other files and where the header leaves the length open, as a writer to
+// a pipe does: with a size of all ones, or (sox) one of nearly 2 GB.
+long long AudioFileReader::headerFrames() {
+    const long long frameBytes = sampleBytes(info.format) * info.channels;
+    unsigned char head[40];
+    const size_t got = readRaw(0, head, sizeof head);
+    if (frameBytes <= 0 || got < 12)
+        return -1;
+    const std::string_view magic(reinterpret_cast<const char*>(head), 4),
+        form(reinterpret_cast<const char*>(head) + 8, 4);
+    const bool w64 = got == sizeof head && std::memcmp(head, cW64Riff, 16) == 0;
+    const bool aiff = magic == "FORM" && (form == "AIFF" || form == "AIFC");
+    const bool rf64 = magic == "RF64" && form == "WAVE";
+    const bool bigEndian = magic == ".snd" || magic == "RIFX" || aiff;
+    unsigned long long bytes = 0, ds64 = ~0ULL;
+    bool wide = w64;     // a 64-bit size
+    bool padded = false; // in a chunk padded to an even size
+    if (magic == ".snd" || magic == "dns.") {
+        bytes = number(head + 8, 4, bigEndian);
+    } else if (w64 || aiff || rf64 || ((magic == "RIFF" || magic == "RIFX") && form == "WAVE")) {
+        // The chunks up to the data: an id and a size, padded to an even size (W64: a GUID and
+        // a size counting those 24 bytes, padded to a multiple of 8).
+        const size_t headerBytes = w64 ? 24 : 8;
+        padded = !w64;
+        for (unsigned long long at = w64 ? 40 : 12;;) {
+            unsigned char chunk[24];
+            const size_t read = readRaw(at, chunk, sizeof chunk);
+            if (read < headerBytes)
+                return -1;
+            unsigned long long size = number(chunk + (w64 ? 16 : 4), w64 ? 8 : 4, bigEndian);
+            if (w64 ? std::memcmp(chunk, cW64Data, 16) == 0
+                    : std::memcmp(chunk, aiff ? "SSND" : "data", 4) == 0) {
+                unsigned long long skip = w64 ? 24 : 0;
+                if (aiff) // SSND: an offset and a block size, then the samples from that offset
+                    skip = read < 12 ? size : 8 + number(chunk + 8, 4, true);
+                bytes = size < skip ? 0 : size - skip;
+                if (rf64 && size == 0xffffffff) { // the size is in the ds64 chunk
+                    bytes = ds64;
+                    wide = true;
+                }
+                break;
+            }
+            if (rf64 && std::memcmp(chunk, "ds64", 4) == 0 && read == sizeof chunk)
+                ds64 = number(chunk + 16, 8, false);
+            if (size > 1ULL << 62)
+                return -1;
+            at += w64 ? std::max(24ULL, (size + 7) / 8 * 8) : 8 + size + size % 2;
+        }
+    } else {
+        return -1;
+    }
+    if (bytes >= (wide ? 1ULL << 62 : 0x7e000000ULL))
+        return -1;
+    // A chunk's size may count the byte that pads it to an even size, which a file may end
+    // without: where the size less that byte is whole frames, the frames are those.
+    if (padded && bytes % 2 == 0 && bytes > 0 && (bytes - 1) % (unsigned long long)frameBytes == 0)
+        --bytes;
+    return (long long)(bytes / (unsigned long long)frameBytes);
+}
+
+// Bytes of the file as it is stored, leaving where libsndfile reads on as it was.
+size_t AudioFileReader::readRaw(unsigned long long at, unsigned char* into, size_t count) {
+    if (at > (1ULL << 62))
+        return 0;
+    sf_count_t got = -1;
+    if (fd >= 0) {
+        got = pread(fd, into, count, off_t(at));
+    } else {
+        const sf_count_t was = io.tell(ioUser);
+        if (io.seek(sf_count_t(at), SEEK_SET, ioUser) == sf_count_t(at))
+            got = io.read(into, sf_count_t(count), ioUser);
+        io.seek(was, SEEK_SET, ioUser);
+    }
+    return got > 0 ? size_t(got) : 0;
 }
 
 // libsndfile's words for what its decoder met, without their "Error : " and full stop.

@@ -14,7 +14,9 @@ namespace plughost {
 // checked before anything is allocated: a rate from cMinRate to cMaxRate, one or two channels,
 // at most cMaxRenderSeconds of audio. A FLAC stream whose header leaves its length open is read
 // through once to count its frames, no further than that limit; one that breaks off on the way
-// (damaged or cut short) is refused.
+// (damaged or cut short) is refused. Any other file's length is the one its header gives, also
+// where the file holds less (libsndfile counts only what it holds) unless the header leaves it
+// open: read() then refuses the file where it ends.
 class AudioFileReader {
 public:
     // Throws HostError naming the file; only a regular file is opened (a FIFO never waited for).
@@ -41,6 +43,8 @@ private:
     void check();
     bool knowsLength() const;
     bool countFrames();
+    long long headerFrames();
+    size_t readRaw(unsigned long long at, unsigned char* into, size_t count);
     std::string decoderError() const;
     void release();
     [[noreturn]] void cannotRead(const std::string& reason);
@@ -48,7 +52,9 @@ private:
     std::string name;
     SF_INFO info{};
     SNDFILE* file = nullptr;
-    int fd = -1; // the file opened by path
+    int fd = -1;        // the file opened by path
+    SF_VIRTUAL_IO io{}; // else the virtual I/O it is read through
+    void* ioUser = nullptr;
     std::vector<float> interleaved;
     long long done = 0;
 };
