@@ -10,8 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
+#include <thread>
 
 extern char** environ;
 
@@ -20,6 +23,32 @@ namespace gui {
 namespace {
 
 constexpr size_t cMaximumOutput = 64 * 1024; // more than any path; the rest is dropped
+
+// Each step of a program's end waits this long at most: a program that will not go holds the host
+// a second at most.
+constexpr std::chrono::milliseconds cEndStep(500);
+
+// The exit code of a program that ended within `wait`, reaped (-1 where it did not exit
+// normally or cannot be waited for); nothing while it runs on. The sleeps grow from 1 ms: one
+// that has ended or ends at once is reaped at once, one that takes its time wakes the host
+// seldom.
+std::optional<int> reapedWithin(pid_t pid, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (std::chrono::milliseconds pause(1);;
+         pause = std::min(pause * 2, std::chrono::milliseconds(32))) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0 && errno != EINTR)
+            return -1;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    }
+}
 
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
@@ -66,10 +95,8 @@ std::vector<std::string> environmentWith(const std::string& name, const std::str
 // user.
 ChildProcess::~ChildProcess() {
     closeOutput();
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        finish();
-    }
+    if (pid > 0)
+        end(false);
 }
 
 bool ChildProcess::start(const std::string& path, const std::vector<std::string>& arguments,
@@ -123,17 +150,29 @@ bool ChildProcess::readOutput() {
 int ChildProcess::finish() {
     while (readOutput()) {
     }
-    if (pid <= 0)
-        return -1;
-    int status = 0;
-    pid_t done;
-    do
-        done = waitpid(pid, &status, 0);
-    while (done < 0 && errno == EINTR);
+    return pid > 0 ? end(true) : -1;
+}
+
+// Every end of the program comes here, so that none holds the host for long. SIGCONT: a stopped
+// program acts on SIGTERM only once continued; one that ignores SIGTERM is killed.
+int ChildProcess::end(bool exiting) {
+    std::optional<int> code;
+    if (exiting) // its output has ended; one that closed it and runs on is stopped
+        code = reapedWithin(pid, cEndStep);
+    if (!code) {
+        kill(pid, SIGTERM);
+        kill(pid, SIGCONT);
+        code = reapedWithin(pid, cEndStep);
+    }
+    if (!code) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        code = -1;
+    }
     pid = -1;
-    if (done < 0 || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return *code;
 }
 
 void ChildProcess::closeOutput() {

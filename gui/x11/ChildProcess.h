@@ -14,7 +14,7 @@ std::string findExecutable(const std::string& name);
 class ChildProcess {
 public:
     ChildProcess() = default;
-    ~ChildProcess(); // a child still running is stopped
+    ~ChildProcess(); // a child still running is stopped within a second
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
@@ -27,12 +27,16 @@ public:
     // Reads what the output holds now; false once it has ended.
     bool readOutput();
     // Waits for the end and returns the exit code; -1 when the program did not exit normally or
-    // its status could not be had.
+    // its status could not be had. A program still running a moment after its output has ended
+    // is stopped as an abandoned one is.
     int finish();
     const std::string& getOutput() const { return text; }
 
 private:
     void closeOutput();
+    // Reaps the program and returns as finish() does: one `exiting` is given a moment first, then
+    // SIGTERM, then SIGKILL, within a second in all.
+    int end(bool exiting);
 
     pid_t pid = -1;
     int output = -1;

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <stop_token>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 #include "foundation/System.h"
 #include "gui/FileDialogs.h"
@@ -27,17 +33,73 @@ namespace {
 // A stand-in for zenity or kdialog on the PATH: it writes its name, arguments and display to a
 // log and answers with $ZENITY_ANSWER, or cancels (exit 1) when that is empty; a question is
 // answered yes only when $ZENITY_REPLACE is 0. With $ZENITY_WAIT it writes its process id there
-// and waits for the user, who answers after half a minute.
+// and waits for the user, who answers after half a minute; $ZENITY_HOLD "ignore" makes it ignore
+// SIGTERM meanwhile, "stop" stops it (SIGSTOP) instead.
 const char* const cFakeDialog = R"(#!/bin/sh
 { printf '%s\n' "${0##*/}"; for argument in "$@"; do printf '%s\n' "$argument"; done; } > "$ZENITY_LOG"
 printf 'DISPLAY=%s\n' "$DISPLAY" >> "$ZENITY_LOG"
 case "$1" in --question|--warningyesno) exit "${ZENITY_REPLACE:-1}";; esac
 if [ -n "$ZENITY_WAIT" ]; then
+  case "$ZENITY_HOLD" in
+  ignore) trap '' TERM; echo $$ > "$ZENITY_WAIT"; exec /bin/sleep 30;;
+  stop) echo $$ > "$ZENITY_WAIT"; kill -STOP $$;;
+  esac
   echo $$ > "$ZENITY_WAIT"; trap 'kill $!; exit 143' TERM; /bin/sleep 30 & wait $!
 fi
 if [ -n "$ZENITY_ANSWER" ]; then printf '%s\n' "$ZENITY_ANSWER"; exit 0; fi
 exit 1
 )";
+
+// The state letter of a process ('T' stopped, 'Z' ended and not yet waited for); 0 when there is
+// none.
+char processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t name = line.rfind(')');
+    return name != std::string::npos && name + 2 < line.size() ? line[name + 2] : 0;
+}
+
+// A program never stopped is killed after ten seconds, so that its test fails instead of hanging.
+class HangGuard {
+public:
+    explicit HangGuard(const std::atomic<pid_t>& pid)
+        : thread([&pid](std::stop_token stop) {
+              std::mutex mutex;
+              std::condition_variable_any never;
+              std::unique_lock lock(mutex);
+              never.wait_for(lock, stop, std::chrono::seconds(10), [] { return false; });
+              if (!stop.stop_requested() && pid > 0)
+                  kill(pid, SIGKILL);
+          }) {}
+
+private:
+    std::jthread thread;
+};
+
+// How long a program that does not end by itself takes to be stopped at most, and the margin a
+// loaded machine needs on top.
+constexpr std::chrono::seconds cStopBound(1);
+constexpr std::chrono::seconds cLoadMargin(2);
+
+// How a program left without an answer holds on: it ends on SIGTERM, ignores it, or has stopped.
+struct Holding {
+    const char* name;
+    const char* hold; // $ZENITY_HOLD
+};
+
+const Holding cHoldings[] = {
+    {"EndingOnSigterm", ""}, {"IgnoringSigterm", "ignore"}, {"Stopped", "stop"}};
+
+void PrintTo(const Holding& holding, std::ostream* out) {
+    *out << holding.name;
+}
+
+struct HoldingName {
+    std::string operator()(const ::testing::TestParamInfo<Holding>& info) const {
+        return info.param.name;
+    }
+};
 
 class X11DialogsTest : public guitest::X11Fixture {
 protected:
@@ -145,32 +207,47 @@ TEST_F(X11DialogsTest, TheFolderDialogShowsItsTitleOrTheDefault) {
     EXPECT_EQ(zenityArguments()[2], "--title=Preset folder");
 }
 
+class AbandonedDialog : public X11DialogsTest, public ::testing::WithParamInterface<Holding> {};
+
 // The host takes the editor's window away while the dialog waits for the user (the session ends,
 // as when its own window is destroyed, the editor's with it): the dialog is abandoned at once,
-// its program stopped, instead of holding the host until the user answers a dialog of an editor
-// that is gone.
-TEST_F(X11DialogsTest, ADialogWhoseHostWindowGoesIsAbandonedAndItsProgramStopped) {
+// its program stopped within the bound and reaped, instead of holding the host until the user
+// answers a dialog of an editor that is gone, or for ever where the program will not go.
+TEST_P(AbandonedDialog, ADialogWhoseHostWindowGoesIsAbandonedAndItsProgramStopped) {
     installZenity();
     const std::string pidFile = scratch.path("zenity.pid");
     scratch.setVariable("ZENITY_WAIT", pidFile.c_str());
+    scratch.setVariable("ZENITY_HOLD", GetParam().hold);
     std::unique_ptr<SelectFolderDialog> chooser(ui->createSelectFolderDialog());
     chooser->folder = presets;
     answerWith(scratch.root());
-    pid_t waiting = 0;
+    std::atomic<pid_t> waiting = 0;
+    std::chrono::steady_clock::time_point abandoned;
     guitest::Script script(*ui, {[&] {
         std::ifstream in(pidFile);
-        if (!(in >> waiting))
+        pid_t pid = 0;
+        if (!(in >> pid) || (GetParam().hold == std::string("stop") && processState(pid) != 'T'))
             return false;
+        waiting = pid;
+        abandoned = std::chrono::steady_clock::now();
         XDestroyWindow(x.getDisplay(), ui->getEditorWindow());
         XSync(x.getDisplay(), False);
         return true;
     }});
-    EXPECT_FALSE(chooser->execute());
+    bool chosen = true;
+    {
+        HangGuard guard(waiting);
+        chosen = chooser->execute();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - abandoned, cStopBound + cLoadMargin);
+    EXPECT_FALSE(chosen);
     EXPECT_TRUE(script.finished());
     ASSERT_GT(waiting, 0);
-    EXPECT_NE(0, kill(waiting, 0)) << "the dialog's program still runs";
+    EXPECT_NE(0, kill(waiting, 0)) << "the dialog's program is still there";
     EXPECT_EQ(chooser->folder.get(), presets);
 }
+
+INSTANTIATE_TEST_SUITE_P(Holds, AbandonedDialog, ::testing::ValuesIn(cHoldings), HoldingName());
 
 TEST_F(X11DialogsTest, WithoutZenityAMessageSaysSoAndTheDialogFails) {
     std::vector<std::string> messages;
@@ -258,6 +335,35 @@ TEST(ChildProcess, ArgumentsReachTheProgramUnchangedAndItsOutputComesBack) {
     scratch.setVariable("PATH", scratch.root().c_str());
     EXPECT_EQ(findExecutable("printf"), "");
 }
+
+class ChildProcessEnd : public ::testing::TestWithParam<Holding> {};
+
+// A program that closed its output but does not exit is not waited for without end either.
+TEST_P(ChildProcessEnd, AProgramThatClosedItsOutputAndRunsOnIsStoppedWithinTheBound) {
+    const std::string hold = GetParam().hold;
+    const std::string runOn = hold == "stop"     ? "kill -STOP $$"
+                              : hold == "ignore" ? "trap '' TERM; exec /bin/sleep 30"
+                                                 : "exec /bin/sleep 30";
+    ChildProcess program;
+    ASSERT_TRUE(program.start("/bin/sh", {"sh", "-c", "echo $$; exec >&-; " + runOn}, {}));
+    while (program.readOutput()) {
+    }
+    std::atomic<pid_t> pid = pid_t(std::atoi(program.getOutput().c_str()));
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 3000 && hold == "stop" && processState(pid) != 'T'; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto outputEnded = std::chrono::steady_clock::now();
+    int code = 0;
+    {
+        HangGuard guard(pid);
+        code = program.finish();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - outputEnded, cStopBound + cLoadMargin);
+    EXPECT_EQ(-1, code);
+    EXPECT_NE(0, kill(pid, 0)) << "the program is still there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, ChildProcessEnd, ::testing::ValuesIn(cHoldings), HoldingName());
 
 // A helper program starts with the signals a shell gives it, whatever the host ignores or blocks
 // (a dialog helper ignoring SIGPIPE would write on into a closed pipe), and the host's own stay.

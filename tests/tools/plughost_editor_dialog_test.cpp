@@ -2,7 +2,9 @@
 // sent to plughost alone ends the session as closing the window does: the dialog, its window
 // taken away, is abandoned and its program stopped, and the main thread writes the state, prints
 // the change and says what ended the session; the server going afterwards changes nothing of
-// that.
+// that. A dialog program that ignores SIGTERM or has stopped holds no end of the session (a
+// signal, the window closed, the editor's connection killed) more than a second: the plug-in is
+// released as ever, keeping a folder chosen earlier in the session.
 
 #include "support/OwnXServer.h"
 #include "tools/support/EditorFixture.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -23,11 +26,20 @@ using namespace tools_test;
 
 namespace {
 
+using Hold = StandInZenity::Hold;
+
+// The second a dialog program that will not go may hold the session's end, with a margin for
+// the end's own work on a loaded machine under the sanitizers.
+constexpr std::chrono::seconds cEndBound(1 + 2);
+
 struct DialogEnd {
     const char* name;
     PresetMenuItem item;
     const char* dialog; // how zenity is asked for it
     bool serverKilled;  // 4 seconds after the signal, and then the dialog closed
+    enum Act { signal, closeWindow, killEditor } act = signal;
+    Hold hold = Hold::waiting;
+    bool chosenBefore = false; // a preset folder chosen in the session's first dialog
 };
 
 void PrintTo(const DialogEnd& end, std::ostream* out) {
@@ -36,14 +48,16 @@ void PrintTo(const DialogEnd& end, std::ostream* out) {
 
 class PlughostDialogEnd : public PlughostEditor, public ::testing::WithParamInterface<DialogEnd> {};
 
-TEST_P(PlughostDialogEnd, ASignalEndsTheSessionAndTheDialog) {
+TEST_P(PlughostDialogEnd, EndsTheSessionAndTheDialog) {
     const DialogEnd& end = GetParam();
     OwnXServer server;
     const std::string why = server.start();
     if (!why.empty())
         GTEST_SKIP() << why;
     IgnoredXErrors ignored;
-    StandInZenity zenity(path("dialog"), "");
+    const std::string chosen = path("chosen");
+    std::filesystem::create_directories(chosen);
+    StandInZenity zenity(path("dialog"), end.chosenBefore ? chosen : "", end.hold);
     home.setVariable("PATH", zenity.path().c_str());
     std::string name;
     const ViewControl knob = findKnob(name);
@@ -61,17 +75,32 @@ TEST_P(PlughostDialogEnd, ASignalEndsTheSessionAndTheDialog) {
     ASSERT_TRUE(editor->started());
     ShownWindow shown;
     const bool opened = waitForEditorWindow(display, "Quellmark Duskvale", shown);
+    const size_t dialogs = end.chosenBefore ? 2 : 1;
     if (opened) {
         dragVertically(display, shown, knob.x, knob.y, -40);
         EXPECT_FALSE(settledPixels(display, shown).empty()); // the edit has been drawn
+        // The editor takes no input while a dialog is open: the next click comes once it is over.
+        if (end.chosenBefore) {
+            EXPECT_TRUE(pickPresetMenuItem(display, shown, PresetMenuItem::changeFolder));
+            EXPECT_TRUE(zenity.waitForStarts(1) && zenity.waitForAnswersTaken());
+            zenity.answerFromNowOn("");
+        }
         EXPECT_TRUE(pickPresetMenuItem(display, shown, end.item)) << "no preset menu";
     }
-    if (!opened || !zenity.waitForStarts(1)) {
+    if (!opened || !zenity.waitForStarts(dialogs)) {
         XCloseDisplay(display);
         FAIL() << (opened ? "the dialog never opened" : "the window never showed");
     }
-    EXPECT_EQ(0u, zenity.starts()[0].find(end.dialog)) << zenity.starts()[0];
-    kill(pid_t(editor->processId()), SIGTERM);
+    EXPECT_EQ(0u, zenity.starts().back().find(end.dialog)) << zenity.starts().back();
+    const unsigned long view = editorViewWindow(display, shown.window);
+    const auto acted = std::chrono::steady_clock::now();
+    if (end.act == DialogEnd::closeWindow)
+        closeWindow(display, shown.window);
+    else if (end.act == DialogEnd::killEditor)
+        XKillClient(display, view);
+    else
+        kill(pid_t(editor->processId()), SIGTERM);
+    XSync(display, False);
     if (end.serverKilled) {
         std::this_thread::sleep_for(std::chrono::seconds(4));
         XCloseDisplay(display); // this test's own connection goes before the server
@@ -80,14 +109,19 @@ TEST_P(PlughostDialogEnd, ASignalEndsTheSessionAndTheDialog) {
     }
     // A bound against a session that does not end, far above a run's time under the sanitizers.
     const RunResult result = editor->finishWithin(60);
+    if (!end.serverKilled) {
+        EXPECT_LT(std::chrono::steady_clock::now() - acted, cEndBound);
+    }
     // The editor stopped its dialog: nothing of it runs any more, and nothing is left to cancel.
     EXPECT_TRUE(zenity.release()) << "the dialog did not end";
     if (display)
         XCloseDisplay(display);
 
-    EXPECT_EQ(1, result.exitCode);
-    EXPECT_EQ("plughost: ended by SIGTERM; the session ended as when the window closes\n",
-              result.err);
+    // What plughost says last, by the act; nothing where the close box ended the session.
+    const char* const said[] = {"plughost: ended by SIGTERM", nullptr,
+                                "plughost: another X client closed the editor's connection"};
+    EXPECT_EQ(said[end.act] ? 1 : 0, result.exitCode);
+    EXPECT_EQ(said[end.act] ? said[end.act] + std::string(cWindowEnded) : "", result.err);
     EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
     EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
     EXPECT_EQ("", temporariesLeft(home.root()));
@@ -99,16 +133,40 @@ TEST_P(PlughostDialogEnd, ASignalEndsTheSessionAndTheDialog) {
     const RunResult render = run({"render", "--state-in", path("state.bin"), "--length", "0.01",
                                   "--tail", "0", "silence", "/dev/null"});
     EXPECT_EQ(0, render.exitCode) << render.err;
+    if (end.chosenBefore) {
+        const RunResult info = run({"info"});
+        EXPECT_NE(std::string::npos,
+                  info.out.find("programs of the home in use (number, bank/program, "
+                                "folder/name) in " +
+                                chosen + "/:\n"))
+            << "the preferences do not name the folder chosen:\n"
+            << info.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, PlughostDialogEnd,
-    ::testing::Values(DialogEnd{"ChangePresetFolder", PresetMenuItem::changeFolder,
-                                "--file-selection --directory", false},
-                      DialogEnd{"SaveAs", PresetMenuItem::saveAs, "--file-selection --save", false},
-                      DialogEnd{"ChangePresetFolderAndTheServerKilledLater",
-                                PresetMenuItem::changeFolder, "--file-selection --directory",
-                                true}),
+    ::testing::Values(
+        DialogEnd{"ChangePresetFolder", PresetMenuItem::changeFolder,
+                  "--file-selection --directory", false},
+        DialogEnd{"SaveAs", PresetMenuItem::saveAs, "--file-selection --save", false},
+        DialogEnd{"ChangePresetFolderAndTheServerKilledLater", PresetMenuItem::changeFolder,
+                  "--file-selection --directory", true},
+        DialogEnd{"WindowClosedWithADialogIgnoringSigterm", PresetMenuItem::changeFolder,
+                  "--file-selection --directory", false, DialogEnd::closeWindow,
+                  Hold::ignoringSigterm},
+        DialogEnd{"WindowClosedWithADialogStopped", PresetMenuItem::changeFolder,
+                  "--file-selection --directory", false, DialogEnd::closeWindow, Hold::stopped},
+        DialogEnd{"EditorsConnectionKilledWithADialogIgnoringSigterm", PresetMenuItem::changeFolder,
+                  "--file-selection --directory", false, DialogEnd::killEditor,
+                  Hold::ignoringSigterm},
+        DialogEnd{"EditorsConnectionKilledWithADialogStopped", PresetMenuItem::changeFolder,
+                  "--file-selection --directory", false, DialogEnd::killEditor, Hold::stopped},
+        DialogEnd{"AFolderChosenThenASignalWithADialogIgnoringSigterm",
+                  PresetMenuItem::changeFolder, "--file-selection --directory", false,
+                  DialogEnd::signal, Hold::ignoringSigterm, true},
+        DialogEnd{"AFolderChosenThenASignalWithADialogStopped", PresetMenuItem::changeFolder,
+                  "--file-selection --directory", false, DialogEnd::signal, Hold::stopped, true}),
     RowName());
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,16 +16,6 @@
 
 namespace tools_test {
 namespace {
-
-// Whether a process of that id still runs: a zombie has ended.
-bool running(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const size_t name = line.rfind(')');
-    return name != std::string::npos && name + 2 < line.size() && line[name + 2] != 'Z';
-}
 
 std::vector<std::string> linesOf(const std::string& file) {
     std::vector<std::string> lines;
@@ -36,31 +27,50 @@ std::vector<std::string> linesOf(const std::string& file) {
 
 } // namespace
 
-// A waiting start reads a line from its FIFO: it blocks in the shell itself, with no child
-// process that could outlive it.
-StandInZenity::StandInZenity(const std::string& folder, const std::string& answer)
-    : bin(folder + "/bin"), log(folder + "/zenity.log"), pids(folder + "/zenity.pids"),
+StandInZenity::StandInZenity(const std::string& folder, const std::string& answer, Hold hold)
+    : hold(hold), bin(folder + "/bin"), log(folder + "/zenity.log"), pids(folder + "/zenity.pids"),
       answerFifo(folder + "/zenity.fifo") {
     std::filesystem::create_directories(bin);
     mkfifo(answerFifo.c_str(), 0600);
-    std::string script = "#!/bin/sh\n"
-                         "echo $$ >> '" +
-                         pids +
-                         "'\n"
-                         "printf '%s\\n' \"$*\" >> '" +
-                         log + "'\n";
+    answerFromNowOn(answer);
+}
+
+StandInZenity::~StandInZenity() {
+    if (!release())
+        for (const std::string& pid : linesOf(pids))
+            if (stateOf(pid))
+                kill(pid_t(std::stoi(pid)), SIGKILL);
+}
+
+// A waiting start reads a line from its FIFO: it blocks in the shell itself, with no child
+// process that could outlive it. One ignoring SIGTERM does so before it notes its start; a
+// start already running goes on with the program it was started as (a new file takes the name).
+void StandInZenity::answerFromNowOn(const std::string& answer) {
+    std::string script = "#!/bin/sh\n";
+    if (answer.empty() && hold == Hold::ignoringSigterm)
+        script += "trap '' TERM\n";
+    script += "echo $$ >> '" + pids + "'\nprintf '%s\\n' \"$*\" >> '" + log + "'\n";
     if (!answer.empty())
         script += "case \" $* \" in *' --directory '*) printf '%s\\n' '" + answer +
                   "'; exit 0;; esac\nexit 1\n";
     else
-        script += "read -r line < '" + answerFifo + "'\nexit 1\n";
+        script += std::string(hold == Hold::stopped ? "kill -STOP $$\n" : "") + "read -r line < '" +
+                  answerFifo + "'\nexit 1\n";
     const std::string program = bin + "/zenity";
-    writeBytes(program, std::vector<unsigned char>(script.begin(), script.end()));
-    chmod(program.c_str(), 0755);
+    writeBytes(program + ".new", std::vector<unsigned char>(script.begin(), script.end()));
+    chmod((program + ".new").c_str(), 0755);
+    std::filesystem::rename(program + ".new", program);
 }
 
-StandInZenity::~StandInZenity() {
-    release();
+char StandInZenity::stateOf(const std::string& pid) const {
+    const std::string process = "/proc/" + pid;
+    const std::string arguments = readText(process + "/cmdline");
+    if (arguments.find('\0' + bin + "/zenity" + '\0') == std::string::npos)
+        return 0;
+    const std::string line = readText(process + "/stat");
+    const size_t name = line.rfind(')');
+    const char state = name != std::string::npos && name + 2 < line.size() ? line[name + 2] : 0;
+    return state == 'Z' ? 0 : state;
 }
 
 std::string StandInZenity::path() const {
@@ -73,9 +83,19 @@ std::string StandInZenity::pathVariable() const {
 }
 
 bool StandInZenity::waitForStarts(size_t count) const {
-    for (int i = 0; i < 6000 && starts().size() < count; ++i)
+    const auto holding = [&] {
+        if (starts().size() < count)
+            return false;
+        for (const std::string& pid : linesOf(pids)) {
+            const char state = stateOf(pid);
+            if (hold == Hold::stopped && state && state != 'T')
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 6000 && !holding(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return starts().size() >= count;
+    return holding();
 }
 
 bool StandInZenity::waitForAnswersTaken() const {
@@ -99,7 +119,7 @@ bool StandInZenity::release() {
     for (int i = 0; i < 3000; ++i) {
         bool any = false;
         for (const std::string& pid : linesOf(pids))
-            any = any || running(pid);
+            any = any || stateOf(pid);
         if (!any)
             return true;
         // Only a start waiting at the FIFO holds it open for reading.
