@@ -165,11 +165,10 @@ int ChildProcess::end(bool exiting) {
         code = reapedWithin(pid, cEndStep);
     }
     if (!code) {
+        // A program held in the kernel (a hung network mount) may not go even now: it is left,
+        // not waited for.
         kill(pid, SIGKILL);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        code = -1;
+        code = reapedWithin(pid, cEndStep).value_or(-1);
     }
     pid = -1;
     return *code;
