@@ -503,7 +503,7 @@ protected:
 // made): a signal still ends it. The state lives in the plug-in, so it is written and the change
 // printed as for the other endings once the main thread has been held for the grace; a second
 // signal does not start that work any sooner. No temporary file is left beside the state it
-// replaced.
+// replaced. The end comes at the grace the line says, counted from the first signal.
 struct StoppedEnd {
     const char* name;
     int signalNumber;
@@ -524,15 +524,18 @@ TEST_P(PlughostStoppedServer, ASignalStillEndsTheSession) {
     if (IsSkipped() || HasFatalFailure())
         return;
     server.stop();
+    const auto signalled = std::chrono::steady_clock::now();
     sendTaken(editor->processId(), end.signalNumber);
     if (end.twice)
         kill(pid_t(editor->processId()), end.signalNumber);
-    // A bound against a session that does not end, far above a run's time under the sanitizers.
+    // A guard against a session that does not end; the bound is checked below.
     const RunResult result = editor->finishWithin(60);
+    const auto took = std::chrono::steady_clock::now() - signalled;
     server.resume(); // plughost has ended: this test's own connection may close now
     closeDisplay();
     const std::string signal = end.signalNumber == SIGINT ? "SIGINT" : "SIGTERM";
     EXPECT_EQ(1, result.exitCode);
+    EXPECT_TRUE(endedByTheBound(took, std::chrono::seconds(3)));
     EXPECT_EQ("plughost: ended by " + signal +
                   " while the session was held up for 3 seconds; the session ended as when the "
                   "window closes\n",
