@@ -503,11 +503,14 @@ protected:
 // made): a signal still ends it. The state lives in the plug-in, so it is written and the change
 // printed as for the other endings once the main thread has been held for the grace; a second
 // signal does not start that work any sooner. No temporary file is left beside the state it
-// replaced. The end comes at the grace the line says, counted from the first signal.
+// replaced. A run held in its start instead (its bundle's file system stalls as it loads) ends
+// at the grace too, before the editor opened, writing nothing. Either way the end comes at the
+// grace the line says, counted from the first signal.
 struct StoppedEnd {
     const char* name;
     int signalNumber;
     bool twice;
+    bool inItsStart = false; // the server answers; the start is held
 };
 
 void PrintTo(const StoppedEnd& end, std::ostream* out) {
@@ -515,15 +518,46 @@ void PrintTo(const StoppedEnd& end, std::ostream* out) {
 }
 
 class PlughostStoppedServer : public PlughostEditedSession,
-                              public ::testing::WithParamInterface<StoppedEnd> {};
+                              public ::testing::WithParamInterface<StoppedEnd> {
+protected:
+    // plughost held where its start first looks at the bundle, before the editor opened; nothing
+    // of the build is swapped.
+    void startHeld() {
+        const std::string why = server.start();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        const std::string held = path("held");
+        allowPreloading(home);
+        home.setVariable("SWAP_AFTER_LOOK_PATH", (builtBundle() + "/Contents/Info.plist").c_str());
+        home.setVariable("SWAP_AFTER_LOOK_HOLD", held.c_str());
+        home.setVariable("LD_PRELOAD", DUSKVALE_SWAP_AFTER_LOOK);
+        {
+            DisplayVariable own(server.name());
+            editor = std::make_unique<BackgroundRun>(
+                std::vector<std::string>{"editor", "--bundle", builtBundle(), "--state-out",
+                                         path("state.bin")},
+                home.root());
+        }
+        home.setVariable("LD_PRELOAD", nullptr);
+        ASSERT_TRUE(editor->started());
+        // A bound against a run that never gets there.
+        for (int i = 0; i < 6000 && !fileExists(held); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fileExists(held)) << "plughost was never held";
+    }
+};
 
 TEST_P(PlughostStoppedServer, ASignalStillEndsTheSession) {
     const StoppedEnd& end = GetParam();
     writeBytes(path("state.bin"), {'o', 'l', 'd'});
-    openEdited();
+    if (end.inItsStart)
+        startHeld();
+    else
+        openEdited();
     if (IsSkipped() || HasFatalFailure())
         return;
-    server.stop();
+    if (!end.inItsStart)
+        server.stop();
     const auto signalled = std::chrono::steady_clock::now();
     sendTaken(editor->processId(), end.signalNumber);
     if (end.twice)
@@ -536,11 +570,19 @@ TEST_P(PlughostStoppedServer, ASignalStillEndsTheSession) {
     const std::string signal = end.signalNumber == SIGINT ? "SIGINT" : "SIGTERM";
     EXPECT_EQ(1, result.exitCode);
     EXPECT_TRUE(endedByTheBound(took, std::chrono::seconds(3)));
+    EXPECT_EQ("", temporariesLeft(home.root()));
+    if (end.inItsStart) {
+        EXPECT_EQ("plughost: ended by " + signal +
+                      " before the editor opened; nothing was written\n",
+                  result.err);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ("old", readText(path("state.bin")));
+        return;
+    }
     EXPECT_EQ("plughost: ended by " + signal +
                   " while the session was held up for 3 seconds; the session ended as when the "
                   "window closes\n",
               result.err);
-    EXPECT_EQ("", temporariesLeft(home.root()));
     EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
     EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
     ASSERT_TRUE(fileExists(path("state.bin")));
@@ -551,7 +593,8 @@ TEST_P(PlughostStoppedServer, ASignalStillEndsTheSession) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, PlughostStoppedServer,
                          ::testing::Values(StoppedEnd{"SIGTERM", SIGTERM, false},
-                                           StoppedEnd{"SIGINTTwice", SIGINT, true}),
+                                           StoppedEnd{"SIGINTTwice", SIGINT, true},
+                                           StoppedEnd{"SIGTERMInItsStart", SIGTERM, false, true}),
                          RowName());
 
 // A session's end that cannot finish (its standard output a pipe that is full and never read,
