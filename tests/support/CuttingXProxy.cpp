@@ -310,6 +310,8 @@ bool CuttingXProxy::fromServer(Link& link) {
     const ssize_t got = read(link.server, buffer, sizeof(buffer));
     if (got <= 0)
         return got < 0 && errno == EINTR;
+    if (const int delay = replyDelay.load(); delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     return sendAll(link.client, buffer, size_t(got));
 }
 

@@ -160,6 +160,9 @@ struct SessionEnd {
     const char* said;
     bool outputClosed = false; // standard output a pipe no one reads any more
     int secondAfter = -1;      // milliseconds after which the signal comes again; -1: it does not
+    // Through a forwarder whose every reply comes that many milliseconds late from the signal on:
+    // a session slow to end but moving, never held up.
+    int lateReplies = 0;
 };
 
 void PrintTo(const SessionEnd& end, std::ostream* out) {
@@ -199,9 +202,14 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
     }
     const bool diskFull = end.act == SessionEnd::closeWithTheDiskFull;
     writeBytes(path("state.bin"), {'o', 'l', 'd'});
+    std::unique_ptr<CuttingXProxy> slow;
+    if (end.lateReplies > 0) {
+        slow = std::make_unique<CuttingXProxy>(server.name());
+        ASSERT_EQ("", slow->start(CuttingXProxy::cNever));
+    }
     std::unique_ptr<BackgroundRun> editor;
     const auto start = [&] {
-        DisplayVariable own(server.name());
+        DisplayVariable own(slow ? slow->name() : server.name());
         editor = std::make_unique<BackgroundRun>(
             std::vector<std::string>{"editor", "--state-out", path("state.bin"), input},
             home.root());
@@ -246,6 +254,8 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
         ASSERT_EQ(0, truncate(input.c_str(), off_t(std::filesystem::file_size(input) / 4)));
         break;
     case SessionEnd::signal:
+        if (slow)
+            slow->delayReplies(end.lateReplies);
         kill(pid_t(editor->processId()), end.signalNumber);
         if (end.secondAfter >= 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(end.secondAfter));
@@ -281,6 +291,10 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
         EXPECT_EQ(1, result.exitCode);
         EXPECT_EQ(0u, result.err.find(said)) << result.err;
         EXPECT_TRUE(result.err.ends_with(cWindowEnded)) << result.err;
+        // Ended on the main thread, not by the watch of a session held up.
+        if (end.act == SessionEnd::signal) {
+            EXPECT_EQ(said + cWindowEnded, result.err);
+        }
         EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n')) << result.err;
     } else {
         EXPECT_EQ(0, result.exitCode);
@@ -322,6 +336,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "plughost: ended by SIGTERM", false, 50},
         SessionEnd{"SIGINTTwice", SessionEnd::signal, SIGINT, "plughost: ended by SIGINT", false,
                    0},
+        // Half a second a reply: each step of the end (a few round trips) comes well within the
+        // grace, all of them together after it.
+        SessionEnd{"SIGTERMWithEveryReplyLate", SessionEnd::signal, SIGTERM,
+                   "plughost: ended by SIGTERM", false, -1, 500},
         SessionEnd{"ACloseWithTheMenuOpen", SessionEnd::closeWithMenuOpen, 0, nullptr},
         SessionEnd{"ACloseWithTheDiskFull", SessionEnd::closeWithTheDiskFull, 0,
                    "plughost: cannot write state file "}),
