@@ -322,6 +322,8 @@ bool CuttingXProxy::fromServer(Link& link) {
         shutdown(link.client, SHUT_RD);
         return sendAll(link.client, link.answer.data(), link.answer.size());
     }
+    if (const int delay = replyDelay.load(); delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     return sendAll(link.client, buffer, size_t(got));
 }
 

@@ -45,6 +45,9 @@ public:
     // it, as a server that hangs up does: the client's next write fails, raising SIGPIPE. Set
     // before start.
     void hangUpAfterSetup() { hangUp.store(true); }
+    // From now on, what the server sends (replies, events, errors) comes that much later, as from
+    // a slow forwarded display: each of a client's round trips takes that long, none is lost.
+    void delayReplies(int milliseconds) { replyDelay.store(milliseconds); }
     // A request is being held back.
     bool isHolding() const { return holding.load(); }
     // Passes on what was held and holds nothing more.
@@ -85,6 +88,7 @@ private:
     std::atomic<int> holdOpcode{-1};
     std::atomic<bool> openedHold{false}; // the request of holdOpcode has passed
     std::atomic<bool> holding{false};
+    std::atomic<int> replyDelay{0};
     std::vector<std::unique_ptr<Link>> links;
     std::atomic<long> passed{0};
     mutable std::mutex mutex; // over what the tests read while requests pass

@@ -162,6 +162,9 @@ struct SessionEnd {
     const char* said;
     bool outputClosed = false; // standard output a pipe no one reads any more
     int secondAfter = -1;      // milliseconds after which the signal comes again; -1: it does not
+    // Through a forwarder whose every reply comes that many milliseconds late from the signal on:
+    // a session slow to end but moving, never held up.
+    int lateReplies = 0;
 };
 
 void PrintTo(const SessionEnd& end, std::ostream* out) {
@@ -201,9 +204,14 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
     }
     const bool diskFull = end.act == SessionEnd::closeWithTheDiskFull;
     writeBytes(path("state.bin"), {'o', 'l', 'd'});
+    std::unique_ptr<CuttingXProxy> slow;
+    if (end.lateReplies > 0) {
+        slow = std::make_unique<CuttingXProxy>(server.name());
+        ASSERT_EQ("", slow->start(CuttingXProxy::cNever));
+    }
     std::unique_ptr<BackgroundRun> editor;
     const auto start = [&] {
-        DisplayVariable own(server.name());
+        DisplayVariable own(slow ? slow->name() : server.name());
         editor = std::make_unique<BackgroundRun>(
             std::vector<std::string>{"editor", "--state-out", path("state.bin"), input},
             home.root());
@@ -248,6 +256,8 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
         ASSERT_EQ(0, truncate(input.c_str(), off_t(std::filesystem::file_size(input) / 4)));
         break;
     case SessionEnd::signal:
+        if (slow)
+            slow->delayReplies(end.lateReplies);
         kill(pid_t(editor->processId()), end.signalNumber);
         if (end.secondAfter >= 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(end.secondAfter));
@@ -283,6 +293,10 @@ TEST_P(PlughostWindowEnd, EndsTheSessionAsClosingTheWindowDoes) {
         EXPECT_EQ(1, result.exitCode);
         EXPECT_EQ(0u, result.err.find(said)) << result.err;
         EXPECT_TRUE(result.err.ends_with(cWindowEnded)) << result.err;
+        // Ended on the main thread, not by the watch of a session held up.
+        if (end.act == SessionEnd::signal) {
+            EXPECT_EQ(said + cWindowEnded, result.err);
+        }
         EXPECT_EQ(1, std::count(result.err.begin(), result.err.end(), '\n')) << result.err;
     } else {
         EXPECT_EQ(0, result.exitCode);
@@ -324,6 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "plughost: ended by SIGTERM", false, 50},
         SessionEnd{"SIGINTTwice", SessionEnd::signal, SIGINT, "plughost: ended by SIGINT", false,
                    0},
+        // Half a second a reply: each step of the end (a few round trips) comes well within the
+        // grace, all of them together after it.
+        SessionEnd{"SIGTERMWithEveryReplyLate", SessionEnd::signal, SIGTERM,
+                   "plughost: ended by SIGTERM", false, -1, 500},
         SessionEnd{"ACloseWithTheMenuOpen", SessionEnd::closeWithMenuOpen, 0, nullptr},
         SessionEnd{"ACloseWithTheDiskFull", SessionEnd::closeWithTheDiskFull, 0,
                    "plughost: cannot write state file "}),
@@ -505,11 +523,14 @@ protected:
 // made): a signal still ends it. The state lives in the plug-in, so it is written and the change
 // printed as for the other endings once the main thread has been held for the grace; a second
 // signal does not start that work any sooner. No temporary file is left beside the state it
-// replaced.
+// replaced. A run held in its start instead (its bundle's file system stalls as it loads) ends
+// at the grace too, before the editor opened, writing nothing. Either way the end comes at the
+// grace the line says, counted from the first signal.
 struct StoppedEnd {
     const char* name;
     int signalNumber;
     bool twice;
+    bool inItsStart = false; // the server answers; the start is held
 };
 
 void PrintTo(const StoppedEnd& end, std::ostream* out) {
@@ -517,29 +538,71 @@ void PrintTo(const StoppedEnd& end, std::ostream* out) {
 }
 
 class PlughostStoppedServer : public PlughostEditedSession,
-                              public ::testing::WithParamInterface<StoppedEnd> {};
+                              public ::testing::WithParamInterface<StoppedEnd> {
+protected:
+    // plughost held where its start first looks at the bundle, before the editor opened; nothing
+    // of the build is swapped.
+    void startHeld() {
+        const std::string why = server.start();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        const std::string held = path("held");
+        allowPreloading(home);
+        home.setVariable("SWAP_AFTER_LOOK_PATH", (builtBundle() + "/Contents/Info.plist").c_str());
+        home.setVariable("SWAP_AFTER_LOOK_HOLD", held.c_str());
+        home.setVariable("LD_PRELOAD", DUSKVALE_SWAP_AFTER_LOOK);
+        {
+            DisplayVariable own(server.name());
+            editor = std::make_unique<BackgroundRun>(
+                std::vector<std::string>{"editor", "--bundle", builtBundle(), "--state-out",
+                                         path("state.bin")},
+                home.root());
+        }
+        home.setVariable("LD_PRELOAD", nullptr);
+        ASSERT_TRUE(editor->started());
+        // A bound against a run that never gets there.
+        for (int i = 0; i < 6000 && !fileExists(held); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fileExists(held)) << "plughost was never held";
+    }
+};
 
 TEST_P(PlughostStoppedServer, ASignalStillEndsTheSession) {
     const StoppedEnd& end = GetParam();
     writeBytes(path("state.bin"), {'o', 'l', 'd'});
-    openEdited();
+    if (end.inItsStart)
+        startHeld();
+    else
+        openEdited();
     if (IsSkipped() || HasFatalFailure())
         return;
-    server.stop();
+    if (!end.inItsStart)
+        server.stop();
+    const auto signalled = std::chrono::steady_clock::now();
     sendTaken(editor->processId(), end.signalNumber);
     if (end.twice)
         kill(pid_t(editor->processId()), end.signalNumber);
-    // A bound against a session that does not end, far above a run's time under the sanitizers.
+    // A guard against a session that does not end; the bound is checked below.
     const RunResult result = editor->finishWithin(60);
+    const auto took = std::chrono::steady_clock::now() - signalled;
     server.resume(); // plughost has ended: this test's own connection may close now
     closeDisplay();
     const std::string signal = end.signalNumber == SIGINT ? "SIGINT" : "SIGTERM";
     EXPECT_EQ(1, result.exitCode);
+    EXPECT_TRUE(endedByTheBound(took, std::chrono::seconds(3)));
+    EXPECT_EQ("", temporariesLeft(home.root()));
+    if (end.inItsStart) {
+        EXPECT_EQ("plughost: ended by " + signal +
+                      " before the editor opened; nothing was written\n",
+                  result.err);
+        EXPECT_EQ("", result.out);
+        EXPECT_EQ("old", readText(path("state.bin")));
+        return;
+    }
     EXPECT_EQ("plughost: ended by " + signal +
                   " while the session was held up for 3 seconds; the session ended as when the "
                   "window closes\n",
               result.err);
-    EXPECT_EQ("", temporariesLeft(home.root()));
     EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
     EXPECT_EQ(1, std::count(result.out.begin(), result.out.end(), '\n')) << result.out;
     ASSERT_TRUE(fileExists(path("state.bin")));
@@ -550,7 +613,8 @@ TEST_P(PlughostStoppedServer, ASignalStillEndsTheSession) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, PlughostStoppedServer,
                          ::testing::Values(StoppedEnd{"SIGTERM", SIGTERM, false},
-                                           StoppedEnd{"SIGINTTwice", SIGINT, true}),
+                                           StoppedEnd{"SIGINTTwice", SIGINT, true},
+                                           StoppedEnd{"SIGTERMInItsStart", SIGTERM, false, true}),
                          RowName());
 
 // A session's end that cannot finish (its standard output a pipe that is full and never read,
@@ -796,11 +860,7 @@ TEST_F(PlughostEditedSession, SignalsAfterTheWorkIsDoneLeaveTheStatus) {
 
 // Runs started from here on have the test's preload, which interrupts them at a chosen step.
 void preloadInterruptions(TemporaryHome& home) {
-    // The preloaded library is not the sanitizer's, which would otherwise refuse to start.
-    const char* sanitizer = std::getenv("ASAN_OPTIONS");
-    home.setVariable("ASAN_OPTIONS", ((sanitizer ? sanitizer + std::string(":") : std::string()) +
-                                      "verify_asan_link_order=0")
-                                         .c_str());
+    allowPreloading(home);
     home.setVariable("LD_PRELOAD", DUSKVALE_INTERRUPT_AT);
 }
 

@@ -1,11 +1,14 @@
 // plughost editor on a display that is no working X server, named in each way Xlib takes: the
-// opening ends within its bound with one line and status 1, writing nothing.
+// opening ends with one line and status 1, writing nothing, and where the listener takes the
+// connection and never answers it whole, at the bound the line says.
 
 #include "support/FakeXServer.h"
 #include "tools/support/EditorFixture.h"
+#include "tools/support/WindowSessions.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -38,18 +41,22 @@ TEST_P(PlughostFakeDisplay, EndsWithinTheBoundWithOneLine) {
     const char* old = std::getenv("DISPLAY");
     const std::string saved = old ? old : "";
     setenv("DISPLAY", name.c_str(), 1);
+    const auto began = std::chrono::steady_clock::now();
     BackgroundRun editor({"editor", "--state-out", path("state.bin")}, home.root());
     if (old)
         setenv("DISPLAY", saved.c_str(), 1);
     else
         unsetenv("DISPLAY");
     ASSERT_TRUE(editor.started());
-    // A bound against a run that hangs, far above the opening's own.
+    // A guard against a run that hangs; the bound is checked below.
     const RunResult result = editor.finishWithin(60);
+    const auto took = std::chrono::steady_clock::now() - began;
     const std::string said = "plughost: cannot open the X display " + name +
                              (fake.answers ? ": it did not answer within 5 seconds\n" : "\n");
     EXPECT_EQ(1, result.exitCode);
     EXPECT_EQ(said, result.err);
+    // A listener that hangs up fails the opening at once.
+    EXPECT_TRUE(endedByTheBound(took, std::chrono::seconds(5), fake.answers));
     EXPECT_EQ("", result.out);
     EXPECT_FALSE(fileExists(path("state.bin")));
     EXPECT_EQ(1, server.connections());

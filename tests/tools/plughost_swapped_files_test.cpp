@@ -11,12 +11,10 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 using namespace tools_test;
 namespace fs = std::filesystem;
-using namespace std::string_literals;
 
 namespace {
 
@@ -40,11 +38,7 @@ protected:
         writeBytes(path("in.mid"), smf(0, 96, {{0x00, 0xff, 0x2f, 0x00}}));
         writeBytes(path("state.bin"), stateFile({}));
         writeBytes(path("script"), {'w', 'a', 'i', 't', ' ', '1', '\n'});
-        // The preloaded library is not the sanitizer's, which would otherwise refuse to start.
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        home.setVariable(
-            "ASAN_OPTIONS",
-            ((sanitizer ? sanitizer + ":"s : ""s) + "verify_asan_link_order=0").c_str());
+        allowPreloading(home);
     }
 
     std::string path(const std::string& name) const { return home.path(name); }

@@ -1,6 +1,7 @@
 #include "tools/support/Plughost.h"
 
 #include "support/OwnXServer.h"
+#include "support/Sandbox.h"
 #include "support/Unprivileged.h"
 
 #include <sndfile.h>
@@ -21,6 +22,12 @@
 #include <thread>
 
 namespace tools_test {
+void allowPreloading(TemporaryHome& home) {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = sanitizer ? std::string(sanitizer) + ":" : std::string();
+    home.setVariable("ASAN_OPTIONS", (options + "verify_asan_link_order=0").c_str());
+}
+
 std::string builtBundle() {
     return DUSKVALE_BUNDLE;
 }

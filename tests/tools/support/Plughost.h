@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+class TemporaryHome;
 class Unprivileged;
 
 namespace tools_test {
@@ -55,6 +56,10 @@ private:
 // fails its test instead of the suite.
 RunResult runReadingFifo(const std::vector<std::string>& arguments, const std::string& fifo,
                          const std::string& contents, const std::string& scratch);
+
+// While the home lives, a run may start with a library of the tests' preloaded (LD_PRELOAD): the
+// sanitizers' runtime, which otherwise refuses to start unless it comes first, lets it.
+void allowPreloading(TemporaryHome& home);
 
 // The bundle built beside the program.
 std::string builtBundle();

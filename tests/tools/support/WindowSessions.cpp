@@ -55,6 +55,18 @@ RunResult finishWithin(int pid, const std::string& scratch, bool& hung) {
     return finishPlughost(pid, scratch);
 }
 
+::testing::AssertionResult endedByTheBound(std::chrono::steady_clock::duration took,
+                                           std::chrono::seconds bound, bool notSooner) {
+    // Under the sanitizers, with eight tests sharing two cores.
+    constexpr std::chrono::seconds cMargin{2};
+    if ((notSooner && took < bound) || took > bound + cMargin)
+        return ::testing::AssertionFailure()
+               << "ended after "
+               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+               << " ms, against a bound of " << bound.count() << " s";
+    return ::testing::AssertionSuccess();
+}
+
 void sendTaken(int pid, int signal) {
     kill(pid_t(pid), signal);
     const std::string status = "/proc/" + std::to_string(pid) + "/status";

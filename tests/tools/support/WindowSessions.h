@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -39,6 +40,13 @@ int startOnDisplay(const std::string& display, const std::vector<std::string>& p
 // A run that does not end within the bound is killed: a hang fails the test instead of holding
 // it (the bound is far above a run's time under the sanitizers).
 RunResult finishWithin(int pid, const std::string& scratch, bool& hung);
+
+// A run's end against a bound one of plughost's lines says ("within 5 seconds", "held up for 3
+// seconds"): `took` measured from just before what starts the bound (so never short of the run's
+// own time), at most the bound and a margin for a loaded machine, and, unless the run may end
+// sooner, no less than the bound.
+::testing::AssertionResult endedByTheBound(std::chrono::steady_clock::duration took,
+                                           std::chrono::seconds bound, bool notSooner = true);
 
 // Sends the signal and waits until the process has taken it (a bound against one that never
 // does), so that the next one sent does not merge with it while it is pending.

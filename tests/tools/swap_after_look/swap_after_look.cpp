@@ -7,6 +7,8 @@
 // alone. With $SWAP_AFTER_LOOK_OPENED set, an open of the watched name by name creates that file,
 // so that a test can tell that something was opened there. With $SWAP_AFTER_LOOK_LEFT_OPEN set,
 // the program's end creates that file when a descriptor on what was put there is still open.
+// With $SWAP_AFTER_LOOK_HOLD set, a look at the watched name creates that file and never returns,
+// as a look on a file system that stalls: the program is held there, its signals still handled.
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -82,6 +84,11 @@ extern "C" __attribute__((visibility("default"))) int stat(const char* path, str
         return next(path, info);
     const char* skip = std::getenv("SWAP_AFTER_LOOK_SKIP");
     const bool left = looks++ < (skip ? std::atol(skip) : 0);
+    if (const char* held = std::getenv("SWAP_AFTER_LOOK_HOLD"); held && !left) {
+        close(::open(held, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        for (;;)
+            pause();
+    }
     if (!left && swapped)
         exchange(next);
     const int result = next(path, info);
