@@ -35,7 +35,7 @@ public:
 private:
     void closeOutput();
     // Reaps the program and returns as finish() does: one `exiting` is given a moment first, then
-    // SIGTERM, then SIGKILL, within a second in all.
+    // SIGTERM, then SIGKILL, half a second each.
     int end(bool exiting);
 
     pid_t pid = -1;

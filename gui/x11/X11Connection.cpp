@@ -20,7 +20,8 @@ namespace gui {
 
 namespace {
 
-int trappedErrors = 0;
+// Counted from the handler of any thread's trap.
+std::atomic<int> trappedErrors{0};
 
 int countError(Display*, XErrorEvent*) {
     ++trappedErrors;

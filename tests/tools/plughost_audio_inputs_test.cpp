@@ -276,6 +276,17 @@ struct HeaderPatch {
     uint32_t value;
 };
 
+void patchHeader(Bytes& bytes, int format, const std::vector<HeaderPatch>& patches) {
+    const bool bigEndian = (format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV;
+    for (const HeaderPatch& patch : patches) {
+        auto at = std::search(bytes.begin(), bytes.end(), patch.tag, patch.tag + 4);
+        ASSERT_LT(at + 4 + long(patch.after) + 4, bytes.end()) << patch.tag;
+        at += 4 + long(patch.after);
+        for (int i = 0; i < 4; ++i)
+            at[bigEndian ? 3 - i : i] = (unsigned char)(patch.value >> (8 * i));
+    }
+}
+
 struct UnmatchedHeader {
     const char* name;
     const char* extension;
@@ -301,14 +312,7 @@ TEST_P(PlughostUnmatchedHeader, PlaysWhatTheFileHolds) {
     const std::string file = path(std::string("in.") + c.extension);
     writeAudioAs(file, noise(c.channels, c.frames, 9), c.format);
     Bytes bytes = fileBytes(file);
-    const bool bigEndian = (c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV;
-    for (const HeaderPatch& patch : c.patches) {
-        auto at = std::search(bytes.begin(), bytes.end(), patch.tag, patch.tag + 4);
-        ASSERT_LT(at + 4 + long(patch.after) + 4, bytes.end()) << patch.tag;
-        at += 4 + long(patch.after);
-        for (int i = 0; i < 4; ++i)
-            at[bigEndian ? 3 - i : i] = (unsigned char)(patch.value >> (8 * i));
-    }
+    ASSERT_NO_FATAL_FAILURE(patchHeader(bytes, c.format, c.patches));
     if (c.dropLastByte)
         bytes.pop_back();
     writeBytes(file, bytes);
@@ -372,6 +376,22 @@ const UnmatchedHeader cUnmatchedHeaders[] = {
 
 INSTANTIATE_TEST_SUITE_P(Headers, PlughostUnmatchedHeader, ::testing::ValuesIn(cUnmatchedHeaders),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A header that gives more than an hour (here 1 GB of data, about 100 minutes) for a file that
+// holds a second is a cut file, and is refused as one, not as one too long.
+TEST_F(PlughostAudioInputs, AHeaderBeyondAnHourOnAShortFileIsACut) {
+    const std::string file = path("in.wav");
+    writeAudioAs(file, noise(2, 44100, 9), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    Bytes bytes = fileBytes(file);
+    ASSERT_NO_FATAL_FAILURE(
+        patchHeader(bytes, SF_FORMAT_WAV, {{"RIFF", 0, 0x40000024}, {"data", 0, 0x40000000}}));
+    writeBytes(file, bytes);
+    RunResult result = run({"render", "--tail", "0", file, path("out.wav")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "plughost: audio file " + file +
+                              " ends after 44100 of the 268435456 frames its header gives\n");
+    EXPECT_FALSE(fileExists(path("out.wav")));
+}
 
 // A FLAC stream of open length that breaks off (cut short, or damaged mid-stream) is refused
 // saying so, as a file whose header gives its length is, rather than rendered short or blamed

@@ -864,11 +864,27 @@ void preloadInterruptions(TemporaryHome& home) {
     home.setVariable("LD_PRELOAD", DUSKVALE_INTERRUPT_AT);
 }
 
-// A library that calls exit() while the session runs (here as the bundle is unloaded, once the
-// window has closed and the session's work is done) ends the run with the status it gave, not by
-// an abort.
-TEST_F(PlughostEditedSession, AnExitFromALibraryEndsTheRunWithItsStatus) {
-    home.setVariable("EXIT_AT_UNLOAD", hostsdk::cEntryPointName);
+// A library that calls exit() while the session runs ends the run with the status it gave, not
+// by an abort: as the state is written (the old state kept, no temporary file left), or as the
+// bundle is unloaded once the window has closed and the session's work is done.
+struct ExitAt {
+    const char* name;
+    const char* variable;
+    const char* value;
+    bool stateWritten;
+};
+
+void PrintTo(const ExitAt& at, std::ostream* out) {
+    *out << at.name;
+}
+
+class PlughostExitedSession : public PlughostEditedSession,
+                              public ::testing::WithParamInterface<ExitAt> {};
+
+TEST_P(PlughostExitedSession, EndsTheRunWithItsStatus) {
+    const ExitAt& at = GetParam();
+    writeBytes(path("state.bin"), {'o', 'l', 'd'});
+    home.setVariable(at.variable, at.value);
     preloadInterruptions(home);
     openEdited();
     home.setVariable("LD_PRELOAD", nullptr);
@@ -879,8 +895,33 @@ TEST_F(PlughostEditedSession, AnExitFromALibraryEndsTheRunWithItsStatus) {
     const RunResult result = editor->finishWithin(60);
     EXPECT_EQ(1, result.exitCode);
     EXPECT_EQ("", result.err);
-    EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
-    EXPECT_TRUE(fileExists(path("state.bin")));
+    EXPECT_EQ(at.stateWritten, readText(path("state.bin")) != "old");
+    EXPECT_EQ("", temporariesLeft(home.root()));
+    if (at.stateWritten) {
+        EXPECT_EQ(0u, result.out.find(name + " = ")) << result.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PlughostExitedSession,
+                         ::testing::Values(ExitAt{"AsTheStateIsWritten", "EXIT_AT_FSYNC",
+                                                  ".state.bin.", false},
+                                           ExitAt{"AsTheBundleIsUnloaded", "EXIT_AT_UNLOAD",
+                                                  hostsdk::cEntryPointName, true}),
+                         RowName());
+
+// The same in a render, as its output is written: the old file is kept.
+TEST(PlughostRenderExit, AnExitAsTheOutputIsWrittenLeavesNoTemporaryFile) {
+    TemporaryHome home;
+    writeBytes(home.path("out.wav"), {'o', 'l', 'd'});
+    home.setVariable("EXIT_AT_FSYNC", ".out.wav.");
+    preloadInterruptions(home);
+    const RunResult result =
+        runPlughost({"render", "--length", "0.1", "silence", home.path("out.wav")}, home.root());
+    home.setVariable("LD_PRELOAD", nullptr);
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_EQ("", result.err);
+    EXPECT_TRUE(readText(home.path("out.wav")) == "old");
+    EXPECT_EQ("", temporariesLeft(home.root()));
 }
 
 // A signal the moment the state's temporary file exists, before the window opens: the run ends

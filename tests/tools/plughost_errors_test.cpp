@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace tools_test;
 
@@ -235,6 +242,52 @@ TEST(PlughostLimits, AFailedWavWriteLeavesNoStateFile) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
     EXPECT_FALSE(fileExists(home.path("state")));
+}
+
+// The run's last line waits a second at most for a standard error that takes nothing, also when
+// the line is longer than the room a pipe left almost full has (here one page): what fits is
+// written, and the run ends.
+TEST(PlughostLimits, ALongLastLineWaitsASecondAtMostForAStandardErrorLeftFull) {
+    TemporaryHome home;
+    const std::string err = home.path("plughost.err");
+    ASSERT_EQ(0, mkfifo(err.c_str(), 0600));
+    const int reader = open(err.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int filler = open(err.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(filler, 0);
+    const std::vector<char> page(4096, 'x');
+    size_t filled = 0;
+    while (write(filler, page.data(), page.size()) > 0)
+        filled += page.size();
+    std::vector<char> taken(page.size());
+    ASSERT_EQ(ssize_t(page.size()), read(reader, taken.data(), taken.size()));
+
+    std::vector<std::string> arguments{"render", "--set", "", "silence", home.path("out.wav")};
+    arguments[2].assign(6000, 'w').append("=1");
+    const auto started = std::chrono::steady_clock::now();
+    BackgroundRun run(arguments, home.root());
+    ASSERT_TRUE(run.started());
+    // Against a run that never ends; the bound is checked below.
+    for (siginfo_t exited{}; exited.si_pid == 0 &&
+                             std::chrono::steady_clock::now() - started < std::chrono::seconds(60);)
+        if (waitid(P_PID, id_t(run.processId()), &exited, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            exited.si_pid == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::remove(err.c_str()); // read here, not by the run's end
+    const RunResult result = run.finishWithin(1);
+    std::string said;
+    char bytes[4096];
+    for (ssize_t got; (got = read(reader, bytes, sizeof bytes)) > 0;)
+        said.append(bytes, size_t(got));
+    close(filler);
+    close(reader);
+    EXPECT_EQ(1, result.exitCode);
+    EXPECT_LE(seconds, 4); // a second, with a margin for a loaded machine
+    ASSERT_EQ(filled, said.size());
+    EXPECT_EQ(filled - page.size(),
+              said.find("plughost: unknown parameter \"www", filled - page.size()));
 }
 
 TEST(PlughostLimits, HelpPrintsTheUsageAndSucceeds) {

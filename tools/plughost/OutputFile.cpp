@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
@@ -40,6 +41,9 @@ struct TemporaryName {
 TemporaryName temporaryNames[8];
 
 int rememberTemporary(const std::string& path) {
+    // An exit() from any library in the process (Xlib's for a lost display) skips the
+    // destructors of the files alive as _exit does.
+    [[maybe_unused]] static const int removedAtExit = std::atexit(removeTemporaryFiles);
     if (path.size() >= PATH_MAX)
         return -1;
     for (int slot = 0; slot < int(std::size(temporaryNames)); ++slot) {

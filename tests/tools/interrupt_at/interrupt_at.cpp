@@ -4,7 +4,9 @@
 //   I/O error on a connection with no exit handler of its own);
 // - a file made by open(O_CREAT | O_EXCL) whose name (in its folder) begins with
 //   $SIGNAL_AT_CREATE is followed by a SIGTERM to the process, as a signal that comes the moment
-//   an output's temporary file exists.
+//   an output's temporary file exists;
+// - the fsync of a file whose name (in its folder) begins with $EXIT_AT_FSYNC calls exit(1), as
+//   a library may while the outputs are being written.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -12,20 +14,25 @@
 #include <stdarg.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-int openAndSignal(const char* symbol, const char* path, int flags, va_list arguments) {
+// Whether the name of the file at `path` begins with the value of `variable`.
+bool namedAs(const char* variable, const char* path) {
+    const char* prefix = std::getenv(variable);
+    const char* name = std::strrchr(path, '/') ? std::strrchr(path, '/') + 1 : path;
+    return prefix && *prefix && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+int openAndInterrupt(const char* symbol, const char* path, int flags, va_list arguments) {
     using Open = int (*)(const char*, int, ...);
     const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, symbol));
     const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
     const int fd = next(path, flags, mode);
-    const char* prefix = std::getenv("SIGNAL_AT_CREATE");
-    const char* name = std::strrchr(path, '/') ? std::strrchr(path, '/') + 1 : path;
-    if (fd >= 0 && prefix && *prefix && (flags & O_CREAT) && (flags & O_EXCL) &&
-        std::strncmp(name, prefix, std::strlen(prefix)) == 0)
+    if (fd >= 0 && (flags & O_CREAT) && (flags & O_EXCL) && namedAs("SIGNAL_AT_CREATE", path))
         kill(getpid(), SIGTERM);
     return fd;
 }
@@ -35,7 +42,7 @@ int openAndSignal(const char* symbol, const char* path, int flags, va_list argum
 extern "C" int open(const char* path, int flags, ...) {
     va_list arguments;
     va_start(arguments, flags);
-    const int fd = openAndSignal("open", path, flags, arguments);
+    const int fd = openAndInterrupt("open", path, flags, arguments);
     va_end(arguments);
     return fd;
 }
@@ -43,7 +50,7 @@ extern "C" int open(const char* path, int flags, ...) {
 extern "C" int open64(const char* path, int flags, ...) {
     va_list arguments;
     va_start(arguments, flags);
-    const int fd = openAndSignal("open64", path, flags, arguments);
+    const int fd = openAndInterrupt("open64", path, flags, arguments);
     va_end(arguments);
     return fd;
 }
@@ -55,4 +62,18 @@ extern "C" int dlclose(void* handle) {
     if (symbol && *symbol && dlsym(handle, symbol))
         std::exit(1);
     return next(handle);
+}
+
+extern "C" int fsync(int fd) {
+    using Sync = int (*)(int);
+    static const Sync next = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
+    char link[64], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    if (length > 0) {
+        path[length] = '\0';
+        if (namedAs("EXIT_AT_FSYNC", path))
+            std::exit(1);
+    }
+    return next(fd);
 }

@@ -85,7 +85,7 @@ void sendTaken(int pid, int signal) {
 std::string temporariesLeft(const std::string& folder) {
     std::string left;
     for (const std::string& entry : folderEntries(folder))
-        if (entry.rfind(".state.bin.", 0) == 0)
+        if (entry.size() > 5 && entry[0] == '.' && entry.compare(entry.size() - 4, 4, ".tmp") == 0)
             left += " left " + entry + ";";
     return left;
 }

@@ -52,7 +52,7 @@ RunResult finishWithin(int pid, const std::string& scratch, bool& hung);
 // does), so that the next one sent does not merge with it while it is pending.
 void sendTaken(int pid, int signal);
 
-// The temporary files of an output "state.bin" left in the folder, " left NAME;" each.
+// The temporary files of the outputs left in the folder (".NAME.*.tmp"), " left NAME;" each.
 std::string temporariesLeft(const std::string& folder);
 
 // A home of a run's own in `folder`, laid out as TemporaryHome lays one out: the "NAME=VALUE"

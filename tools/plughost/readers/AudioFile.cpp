@@ -100,7 +100,8 @@ void AudioFileReader::check() {
     if (!file)
         cannotRead(openProblem(sf_error(nullptr)));
     // libsndfile counts only the frames a file holds; with the header's count read() finds a cut.
-    info.frames = std::max<sf_count_t>(info.frames, headerFrames());
+    const sf_count_t held = info.frames;
+    info.frames = std::max<sf_count_t>(held, headerFrames());
     std::string problem;
     if (info.samplerate < cMinRate || info.samplerate > cMaxRate)
         problem = "has a sample rate of " + std::to_string(info.samplerate) +
@@ -112,7 +113,10 @@ void AudioFileReader::check() {
     else if (!knowsLength() && !countFrames())
         problem = "is longer than plughost's limit of one hour";
     else if (info.frames < 0 || double(info.frames) > cMaxRenderSeconds * info.samplerate)
-        problem = "is longer than plughost's limit of one hour";
+        problem =
+            held >= 0 && held < info.frames && double(held) <= cMaxRenderSeconds * info.samplerate
+                ? endsAfter(held) // a header that overstates a file cut short
+                : "is longer than plughost's limit of one hour";
     if (!problem.empty()) {
         release();
         throw HostError("audio file " + name + " " + problem);
@@ -231,6 +235,11 @@ size_t AudioFileReader::readRaw(unsigned long long at, unsigned char* into, size
     return got > 0 ? size_t(got) : 0;
 }
 
+std::string AudioFileReader::endsAfter(long long frames) const {
+    return "ends after " + std::to_string(frames) + " of the " + std::to_string(info.frames) +
+           " frames its header gives";
+}
+
 // libsndfile's words for what its decoder met, without their "Error : " and full stop.
 std::string AudioFileReader::decoderError() const {
     std::string text = sf_strerror(file);
@@ -247,9 +256,7 @@ void AudioFileReader::read(float* left, float* right, size_t count) {
         throw HostError("audio file " + name + ": read beyond its end");
     sf_count_t got = sf_readf_float(file, interleaved.data(), sf_count_t(count));
     if (got != sf_count_t(count))
-        throw HostError("audio file " + name + " ends after " +
-                        std::to_string(done + (got > 0 ? got : 0)) + " of the " +
-                        std::to_string(info.frames) + " frames its header gives");
+        throw HostError("audio file " + name + " " + endsAfter(done + (got > 0 ? got : 0)));
     done += got;
     size_t stride = size_t(info.channels);
     for (size_t i = 0; i < count; ++i) {

@@ -46,6 +46,8 @@ private:
     long long headerFrames();
     size_t readRaw(unsigned long long at, unsigned char* into, size_t count);
     std::string decoderError() const;
+    // The words for a file that holds fewer frames than its header gives.
+    std::string endsAfter(long long frames) const;
     void release();
     [[noreturn]] void cannotRead(const std::string& reason);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 namespace plughost {
@@ -139,7 +140,8 @@ void writeToStandardError(const char* text, size_t length, int milliseconds) {
             continue;
         if (ready <= 0 || !(fd.revents & POLLOUT))
             return;
-        const ssize_t written = write(STDERR_FILENO, text, length);
+        // A pipe that is ready has room for PIPE_BUF bytes; more could wait for a reader.
+        const ssize_t written = write(STDERR_FILENO, text, std::min<size_t>(length, PIPE_BUF));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
