@@ -377,20 +377,28 @@ const UnmatchedHeader cUnmatchedHeaders[] = {
 INSTANTIATE_TEST_SUITE_P(Headers, PlughostUnmatchedHeader, ::testing::ValuesIn(cUnmatchedHeaders),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A header that gives more than an hour (here 1 GB of data, about 100 minutes) for a file that
-// holds a second is a cut file, and is refused as one, not as one too long.
+// A header that gives more than an hour for a file that holds a second is a cut file, and is
+// refused as one, not as one too long: 1 GB of data (about 100 minutes), and 2.4 GB, a size a
+// real file past 2 GiB has, not one a writer to a pipe leaves open.
 TEST_F(PlughostAudioInputs, AHeaderBeyondAnHourOnAShortFileIsACut) {
-    const std::string file = path("in.wav");
-    writeAudioAs(file, noise(2, 44100, 9), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    Bytes bytes = fileBytes(file);
-    ASSERT_NO_FATAL_FAILURE(
-        patchHeader(bytes, SF_FORMAT_WAV, {{"RIFF", 0, 0x40000024}, {"data", 0, 0x40000000}}));
-    writeBytes(file, bytes);
-    RunResult result = run({"render", "--tail", "0", file, path("out.wav")});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err, "plughost: audio file " + file +
-                              " ends after 44100 of the 268435456 frames its header gives\n");
-    EXPECT_FALSE(fileExists(path("out.wav")));
+    const struct {
+        uint32_t dataBytes;
+        const char* frames;
+    } cases[] = {{0x40000000, "268435456"}, {0x90000000, "603979776"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const std::string file = path("in.wav");
+        writeAudioAs(file, noise(2, 44100, 9), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        Bytes bytes = fileBytes(file);
+        ASSERT_NO_FATAL_FAILURE(patchHeader(
+            bytes, SF_FORMAT_WAV, {{"RIFF", 0, c.dataBytes + 36}, {"data", 0, c.dataBytes}}));
+        writeBytes(file, bytes);
+        RunResult result = run({"render", "--tail", "0", file, path("out.wav")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "plughost: audio file " + file + " ends after 44100 of the " +
+                                  c.frames + " frames its header gives\n");
+        EXPECT_FALSE(fileExists(path("out.wav")));
+    }
 }
 
 // A FLAC stream of open length that breaks off (cut short, or damaged mid-stream) is refused

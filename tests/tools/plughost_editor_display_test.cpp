@@ -622,7 +622,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, PlughostStoppedServer,
 // the grace after the second has passed, saying the end was not all written; no temporary file
 // is left either way. Where standard error is such a pipe too (as a supervisor may leave both),
 // the line that cannot be written does not hold the end: the third signal still ends the run at
-// once, and a session whose work is done waits a second at most for its last line.
+// once, and a session whose work is done waits a second at most for its last line. With the
+// server stopped too, the watch takes the work at the grace and is held by the output as the
+// main thread would be: the bound after a second signal still holds.
 struct CutShortEnd {
     const char* name;
     int signals;
@@ -631,6 +633,7 @@ struct CutShortEnd {
     const char* said;
     double notBefore; // seconds after the last signal
     double within;    // the same, with a margin for a loaded machine
+    bool serverStopped = false;
 };
 
 void PrintTo(const CutShortEnd& end, std::ostream* out) {
@@ -686,6 +689,8 @@ TEST_P(PlughostCutShortEnd, EndsSayingSo) {
         return;
     for (const std::string& file : outputs)
         ASSERT_TRUE(fillAfterTheStart(file)) << file;
+    if (end.serverStopped)
+        server.stop();
     for (int i = 0; i < end.signals; ++i)
         sendTaken(editor->processId(), SIGTERM);
     const auto lastSignal = std::chrono::steady_clock::now();
@@ -693,6 +698,7 @@ TEST_P(PlughostCutShortEnd, EndsSayingSo) {
     const RunResult result = editor->finishWithin(60);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - lastSignal).count();
+    server.resume(); // this test's own connection may close now
     EXPECT_EQ(1, result.exitCode);
     EXPECT_EQ(end.said, result.err);
     EXPECT_EQ("", temporariesLeft(home.root()));
@@ -717,7 +723,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CutShortEnd{"TheGraceAfterASecondSignalWithStandardErrorStalled", 2, true,
                                   true, "", 2.9, 5},
                       CutShortEnd{"AThirdSignalWithStandardErrorStalled", 3, true, true, "", 0, 2},
-                      CutShortEnd{"TheLastLineWithStandardErrorStalled", 1, false, true, "", 0, 4}),
+                      CutShortEnd{"TheLastLineWithStandardErrorStalled", 1, false, true, "", 0, 4},
+                      CutShortEnd{"TheGraceAfterTheWatchTookTheWork", 2, true, false,
+                                  "plughost: the state and the changes were not all written "
+                                  "within 3 seconds of a second SIGTERM\n",
+                                  5.9, 8, true}),
     RowName());
 
 // A signal sent twice at once, as GNU timeout sends it (to the run, then to its process group),

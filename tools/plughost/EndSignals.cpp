@@ -68,6 +68,14 @@ const char* const cThirdLines[] = {
     "plughost: ended by a third SIGTERM before the state and the changes were all written\n",
     "plughost: ended by a third SIGINT before the state and the changes were all written\n",
     "plughost: ended by a third SIGHUP before the state and the changes were all written\n"};
+static_assert(EndSignals::cGraceMilliseconds == 3000, "the lines below say the grace");
+const char* const cUnwrittenLines[] = {
+    "plughost: the state and the changes were not all written within 3 seconds of a second "
+    "SIGTERM\n",
+    "plughost: the state and the changes were not all written within 3 seconds of a second "
+    "SIGINT\n",
+    "plughost: the state and the changes were not all written within 3 seconds of a second "
+    "SIGHUP\n"};
 
 void wake(int fd) {
     if (fd >= 0) {
@@ -76,17 +84,23 @@ void wake(int fd) {
     }
 }
 
-// Only what is safe in a handler: write, unlink, _exit.
-[[noreturn]] void endByAThirdSignal(int signal) {
+// The end without the work, `lines` said for `signal`. Only what is safe in a handler: write,
+// unlink, _exit.
+[[noreturn]] void endUndone(const char* const* lines, int signal) {
     for (size_t i = 0; i < std::size(cSignals); ++i)
         if (cSignals[i] == signal) {
             size_t length = 0;
-            while (cThirdLines[i][length])
+            while (lines[i][length])
                 ++length;
-            writeToStandardError(cThirdLines[i], length, 0);
+            writeToStandardError(lines[i], length, 0);
         }
     removeTemporaryFiles();
     _exit(1);
+}
+
+// The work not done the grace after a second signal (on SIGALRM when the watch itself does it).
+[[noreturn]] void endUnwritten(int) {
+    endUndone(cUnwrittenLines, secondSignal.load());
 }
 
 // Only what is safe in a handler: lock-free atomics, write, unlink, _exit.
@@ -99,8 +113,10 @@ void noteSignal(int signal) {
             wake(wakeWrite.load());
         } else if (count == 1) {
             secondSignal.store(signal);
+            if (stage.load() == cWatchWorks)
+                alarm(EndSignals::cGraceMilliseconds / 1000);
         } else {
-            endByAThirdSignal(signal);
+            endUndone(cThirdLines, signal);
         }
         wake(watchWrite.load());
     }
@@ -145,8 +161,18 @@ void endHeld(int now) {
     const std::string signal = EndSignals::name(firstSignal.load());
     if (now == cNoWork)
         end(1, lineOf("ended by " + signal + " before the editor opened; nothing was written"));
+    if (now != cRescuable)
+        return;
+    // The watch doing the work cannot also watch it: an alarm holds the bound after a second
+    // signal, one that came before it took the work (as the main thread's) or while it works.
+    struct sigaction alarmEnds {};
+    alarmEnds.sa_handler = &endUnwritten;
+    sigemptyset(&alarmEnds.sa_mask);
+    sigaction(SIGALRM, &alarmEnds, nullptr);
     int expected = cRescuable;
-    if (now == cRescuable && stage.compare_exchange_strong(expected, cWatchWorks)) {
+    if (stage.compare_exchange_strong(expected, cWatchWorks)) {
+        if (received.load() >= 2)
+            alarm(EndSignals::cGraceMilliseconds / 1000);
         std::string line = "ended by " + signal + " while the session was held up for " +
                            std::to_string(EndSignals::cGraceMilliseconds / 1000) +
                            " seconds; the session ended as when the window closes";
@@ -180,15 +206,8 @@ void runWatch() {
         int64_t deadline = std::max(signalled, lastStep.load()) + grace;
         if (current == cMainWorks) {
             deadline = secondAt < 0 ? now + grace : std::max(secondAt, workBegan.load()) + grace;
-            if (secondAt >= 0 && now >= deadline) {
-                writeToStandardError(
-                    "plughost: the state and the changes were not all written within " +
-                        std::to_string(grace / 1000) + " seconds of a second " +
-                        EndSignals::name(secondSignal.load()) + "\n",
-                    0);
-                removeTemporaryFiles();
-                _exit(1);
-            }
+            if (secondAt >= 0 && now >= deadline)
+                endUnwritten(SIGALRM);
         } else if (current == cDone) {
             deadline = now + grace;
         } else if (now >= deadline) {

@@ -17,11 +17,11 @@ namespace plughost {
 // before it took the work, whatever holds it (Xlib waiting for a server that does not answer):
 // then it writes the session's state where a Rescue offers it (the state lives in the plug-in,
 // not in the X server), or says that nothing was written. A third signal ends the run at once
-// without the work, saying so, as does the main thread's work not done cGraceMilliseconds after a
-// second signal (or after it began, if later). Every such end removes the run's temporary files,
-// and writes its line only where standard error takes it at once.
-// Once the session's work is done (finish), a signal changes nothing: the run ends with the
-// status the main thread gives it, also when the signal comes after the object is gone.
+// without the work, saying so, as does the work (the main thread's or the watch's) not done
+// cGraceMilliseconds after a second signal (or after it began, if later). Every such end removes
+// the run's temporary files, and writes its line only where standard error takes it at once. Once
+// the session's work is done (finish), a signal changes nothing: the run ends with the status the
+// main thread gives it, also when the signal comes after the object is gone.
 class EndSignals {
 public:
     static constexpr int cGraceMilliseconds = 3000;
