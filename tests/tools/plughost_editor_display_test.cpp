@@ -934,20 +934,24 @@ TEST(PlughostRenderExit, AnExitAsTheOutputIsWrittenLeavesNoTemporaryFile) {
     EXPECT_EQ("", temporariesLeft(home.root()));
 }
 
-// A signal the moment the state's temporary file exists, before the window opens: the run ends
-// by it, and no temporary file is left. (Should the display open before the signal is seen, the
-// session opens and ends as when the window closes.)
+// A signal the moment the state's temporary file exists, before the display has answered (its
+// replies come late): the run ends by it, and no temporary file is left. The opening it leaves
+// to itself is still in Xlib as the process ends; Xlib freeing its locks meanwhile must not end
+// the run by a crash.
 TEST_F(PlughostEditor, ASignalAsTheStatesTemporaryFileIsMadeLeavesNone) {
     OwnXServer server;
     const std::string why = server.start();
     if (!why.empty())
         GTEST_SKIP() << why;
-    IgnoredXErrors ignored;
+    CuttingXProxy slow(server.name());
+    ASSERT_EQ("", slow.start(CuttingXProxy::cNever));
+    slow.delayReplies(200);
     home.setVariable("SIGNAL_AT_CREATE", ".state.bin.");
+    home.setVariable("WAIT_AFTER_XLIB_FREED", "500");
     preloadInterruptions(home);
     std::unique_ptr<BackgroundRun> editor;
     {
-        DisplayVariable own(server.name());
+        DisplayVariable own(slow.name());
         editor = std::make_unique<BackgroundRun>(
             std::vector<std::string>{"editor", "--state-out", path("state.bin")}, home.root());
     }
@@ -955,12 +959,10 @@ TEST_F(PlughostEditor, ASignalAsTheStatesTemporaryFileIsMadeLeavesNone) {
     ASSERT_TRUE(editor->started());
     const RunResult result = editor->finishWithin(60);
     EXPECT_EQ(1, result.exitCode);
-    const std::string early = "plughost: ended by SIGTERM before the X display " + server.name() +
-                              " opened; nothing was written\n";
-    if (result.err != early) {
-        EXPECT_EQ("plughost: ended by SIGTERM" + std::string(cWindowEnded), result.err);
-    }
-    EXPECT_EQ(result.err != early, fileExists(path("state.bin")));
+    EXPECT_EQ("plughost: ended by SIGTERM before the X display " + slow.name() +
+                  " opened; nothing was written\n",
+              result.err);
+    EXPECT_FALSE(fileExists(path("state.bin")));
     EXPECT_EQ("", temporariesLeft(home.root()));
 }
 

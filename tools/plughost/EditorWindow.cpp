@@ -5,6 +5,7 @@
 #include "tools/plughost/EditorSession.h"
 #include "tools/plughost/EndSignals.h"
 #include "tools/plughost/HostError.h"
+#include "tools/plughost/OutputFile.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -114,6 +116,14 @@ public:
 private:
     int fds[2] = {-1, -1};
 };
+
+// An opening left to itself may still be in Xlib as the run ends: the exit then runs no exit
+// handler or library destructor, which would tear Xlib down under it.
+void endBesideTheOpening(int status, void*) {
+    std::fflush(nullptr);
+    removeTemporaryFiles();
+    _exit(status);
+}
 
 } // namespace
 
@@ -245,6 +255,8 @@ std::unique_ptr<EditorWindow> EditorWindow::open(const EndSignals& signals) {
     // and without letting a signal in: the opening stops waiting at its bound or at a signal.
     const DisplayOpening opening =
         openDisplayWithin(name, cOpeningSeconds * 1000, signals.descriptor());
+    if (opening.outcome == DisplayOpening::silent || opening.outcome == DisplayOpening::interrupted)
+        on_exit(&endBesideTheOpening, nullptr);
     switch (opening.outcome) {
     case DisplayOpening::silent:
         throw HostError(std::string("cannot open the X display ") + name +

@@ -6,7 +6,9 @@
 //   $SIGNAL_AT_CREATE is followed by a SIGTERM to the process, as a signal that comes the moment
 //   an output's temporary file exists;
 // - the fsync of a file whose name (in its folder) begins with $EXIT_AT_FSYNC calls exit(1), as
-//   a library may while the outputs are being written.
+//   a library may while the outputs are being written;
+// - Xlib's freeing of its locks as the process exits is followed by $WAIT_AFTER_XLIB_FREED
+//   milliseconds, so that another thread still in Xlib meets it every time.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -76,4 +78,13 @@ extern "C" int fsync(int fd) {
             std::exit(1);
     }
     return next(fd);
+}
+
+extern "C" int XFreeThreads() {
+    using Free = int (*)();
+    static const Free next = reinterpret_cast<Free>(dlsym(RTLD_NEXT, "XFreeThreads"));
+    const int freed = next ? next() : 0;
+    if (const char* wait = std::getenv("WAIT_AFTER_XLIB_FREED"))
+        usleep(useconds_t(std::atoi(wait)) * 1000);
+    return freed;
 }
