@@ -186,7 +186,9 @@ void CuttingXProxy::run() {
     for (;;) {
         std::vector<pollfd> fds{{wake[0], POLLIN, 0}, {listener, POLLIN, 0}};
         for (const std::unique_ptr<Link>& link : links) {
-            fds.push_back({link->client, POLLIN, 0});
+            // A client hung up on is no longer read, so its end stays open until the client
+            // closes it: a close the client could read first would spare it the failing write.
+            fds.push_back({link->client, short(link->setupAnswered ? 0 : POLLIN), 0});
             fds.push_back({link->server, POLLIN, 0});
         }
         if (poll(fds.data(), fds.size(), -1) < 0) {
