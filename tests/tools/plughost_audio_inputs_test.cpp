@@ -305,8 +305,8 @@ class PlughostUnmatchedHeader : public PlughostAudioInputs,
                                 public ::testing::WithParamInterface<UnmatchedHeader> {};
 
 // A header may state more than its file holds without the file being cut: a writer to a pipe
-// leaves the length open (sox writes a size near 2 GB or all ones), and a chunk's size may count
-// the pad byte that makes it even. Each plays the frames the file holds.
+// leaves the length open (sox and arecord write a size of about 2 GiB, others all ones), and a
+// chunk's size may count the pad byte that makes it even. Each plays the frames the file holds.
 TEST_P(PlughostUnmatchedHeader, PlaysWhatTheFileHolds) {
     const UnmatchedHeader& c = GetParam();
     const std::string file = path(std::string("in.") + c.extension);
@@ -328,6 +328,13 @@ const UnmatchedHeader cUnmatchedHeaders[] = {
      2,
      44100,
      {{"RIFF", 0, 0x7ffff024}, {"data", 0, 0x7ffff000}},
+     false},
+    {"WavFromArecordToAPipe",
+     "wav",
+     SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+     2,
+     44100,
+     {{"RIFF", 0, 0x80000024}, {"data", 0, 0x80000000}},
      false},
     {"WavOfDataLengthAllOnes",
      "wav",

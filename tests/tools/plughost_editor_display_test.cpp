@@ -624,7 +624,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, PlughostStoppedServer,
 // the line that cannot be written does not hold the end: the third signal still ends the run at
 // once, and a session whose work is done waits a second at most for its last line. With the
 // server stopped too, the watch takes the work at the grace and is held by the output as the
-// main thread would be: the bound after a second signal still holds.
+// main thread would be: the bound after a second signal still holds, whether the second came
+// before the watch took the work or while it works.
 struct CutShortEnd {
     const char* name;
     int signals;
@@ -634,6 +635,7 @@ struct CutShortEnd {
     double notBefore; // seconds after the last signal
     double within;    // the same, with a margin for a loaded machine
     bool serverStopped = false;
+    int secondAfter = 0; // milliseconds after the first
 };
 
 void PrintTo(const CutShortEnd& end, std::ostream* out) {
@@ -691,8 +693,11 @@ TEST_P(PlughostCutShortEnd, EndsSayingSo) {
         ASSERT_TRUE(fillAfterTheStart(file)) << file;
     if (end.serverStopped)
         server.stop();
-    for (int i = 0; i < end.signals; ++i)
+    for (int i = 0; i < end.signals; ++i) {
+        if (i == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(end.secondAfter));
         sendTaken(editor->processId(), SIGTERM);
+    }
     const auto lastSignal = std::chrono::steady_clock::now();
     // A bound against a session that does not end, far above a run's time under the sanitizers.
     const RunResult result = editor->finishWithin(60);
@@ -727,7 +732,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CutShortEnd{"TheGraceAfterTheWatchTookTheWork", 2, true, false,
                                   "plughost: the state and the changes were not all written "
                                   "within 3 seconds of a second SIGTERM\n",
-                                  5.9, 8, true}),
+                                  5, 8, true},
+                      CutShortEnd{"TheGraceAfterASecondSignalWhileTheWatchWorks", 2, true, false,
+                                  "plughost: the state and the changes were not all written "
+                                  "within 3 seconds of a second SIGTERM\n",
+                                  2.9, 5, true, 4500}),
     RowName());
 
 // A signal sent twice at once, as GNU timeout sends it (to the run, then to its process group),

@@ -98,9 +98,13 @@ void wake(int fd) {
     _exit(1);
 }
 
-// The work not done the grace after a second signal (on SIGALRM when the watch itself does it).
-[[noreturn]] void endUnwritten(int) {
+// The work not done the grace after a second signal, on SIGALRM when the watch itself does it.
+void endUnwritten(int) {
     endUndone(cUnwrittenLines, secondSignal.load());
+}
+
+void armGrace() {
+    alarm(EndSignals::cGraceMilliseconds / 1000);
 }
 
 // Only what is safe in a handler: lock-free atomics, write, unlink, _exit.
@@ -114,7 +118,7 @@ void noteSignal(int signal) {
         } else if (count == 1) {
             secondSignal.store(signal);
             if (stage.load() == cWatchWorks)
-                alarm(EndSignals::cGraceMilliseconds / 1000);
+                armGrace();
         } else {
             endUndone(cThirdLines, signal);
         }
@@ -138,6 +142,7 @@ bool waitOnWatch(int milliseconds) {
 // The watch's end of the run, its work done: a signal from here on changes nothing.
 [[noreturn]] void end(int status, const std::string& line) {
     stage.store(cDone);
+    alarm(0);
     std::fflush(stdout);
     writeToStandardError(line, 0);
     removeTemporaryFiles();
@@ -163,16 +168,17 @@ void endHeld(int now) {
         end(1, lineOf("ended by " + signal + " before the editor opened; nothing was written"));
     if (now != cRescuable)
         return;
-    // The watch doing the work cannot also watch it: an alarm holds the bound after a second
-    // signal, one that came before it took the work (as the main thread's) or while it works.
-    struct sigaction alarmEnds {};
-    alarmEnds.sa_handler = &endUnwritten;
-    sigemptyset(&alarmEnds.sa_mask);
-    sigaction(SIGALRM, &alarmEnds, nullptr);
     int expected = cRescuable;
     if (stage.compare_exchange_strong(expected, cWatchWorks)) {
+        // The watch doing the work cannot also watch it: an alarm holds the bound after a second
+        // signal, one that came before it took the work (as for the main thread's) or while it
+        // works. One the handler arms meanwhile comes long after this is in place.
+        struct sigaction alarmEnds {};
+        alarmEnds.sa_handler = &endUnwritten;
+        sigemptyset(&alarmEnds.sa_mask);
+        sigaction(SIGALRM, &alarmEnds, nullptr);
         if (received.load() >= 2)
-            alarm(EndSignals::cGraceMilliseconds / 1000);
+            armGrace();
         std::string line = "ended by " + signal + " while the session was held up for " +
                            std::to_string(EndSignals::cGraceMilliseconds / 1000) +
                            " seconds; the session ended as when the window closes";
@@ -207,7 +213,7 @@ void runWatch() {
         if (current == cMainWorks) {
             deadline = secondAt < 0 ? now + grace : std::max(secondAt, workBegan.load()) + grace;
             if (secondAt >= 0 && now >= deadline)
-                endUnwritten(SIGALRM);
+                endUndone(cUnwrittenLines, secondSignal.load());
         } else if (current == cDone) {
             deadline = now + grace;
         } else if (now >= deadline) {

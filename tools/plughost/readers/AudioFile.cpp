@@ -160,7 +160,8 @@ bool AudioFileReader::countFrames() {
 
 // The frames the header of a WAV, RF64, W64, AIFF, AIFC or AU file gives its data, in an encoding
 // of a fixed size; -1 for other files and where the header leaves the length open, as a writer to
-// a pipe does: with a size of all ones (less a chunk's offset), or one just short of 2 GiB (sox).
+// a pipe does: with a size of all ones (less a chunk's offset), or one of about 2 GiB (sox, or
+// arecord's 2 GiB).
 // A file of 2 to 4 GB keeps the length it gives.
 long long AudioFileReader::headerFrames() {
     const long long frameBytes = sampleBytes(info.format) * info.channels;
@@ -212,7 +213,7 @@ long long AudioFileReader::headerFrames() {
         return -1;
     }
     if (wide ? bytes >= 1ULL << 62
-             : (bytes >= 0x7e000000ULL && bytes < 0x80000000ULL) || bytes >= 0xfffff000ULL)
+             : (bytes >= 0x7e000000ULL && bytes <= 0x80000000ULL) || bytes >= 0xfffff000ULL)
         return -1;
     // A chunk's size may count the byte that pads it to an even size, which a file may end
     // without: where the size less that byte is whole frames, the frames are those.
