@@ -732,7 +732,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutShortEnd{"TheGraceAfterTheWatchTookTheWork", 2, true, false,
                                   "plughost: the state and the changes were not all written "
                                   "within 3 seconds of a second SIGTERM\n",
-                                  5, 8, true},
+                                  5.9, 8, true},
                       CutShortEnd{"TheGraceAfterASecondSignalWhileTheWatchWorks", 2, true, false,
                                   "plughost: the state and the changes were not all written "
                                   "within 3 seconds of a second SIGTERM\n",

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -19,9 +23,10 @@ namespace {
 struct FakeDisplay {
     const char* name;
     FakeXServer::Manner manner;
-    const char* address; // "" for a local display
-    const char* prefix;  // of the display's name, before its number
-    bool answers;        // says something (then nothing more) rather than hanging up
+    const char* address;          // "" for a local display
+    const char* prefix;           // of the display's name, before its number
+    bool answers;                 // says something (then nothing more) rather than hanging up
+    bool authorityStalls = false; // the authority file a FIFO whose writer writes nothing
 };
 
 void PrintTo(const FakeDisplay& display, std::ostream* out) {
@@ -38,6 +43,13 @@ TEST_P(PlughostFakeDisplay, EndsWithinTheBoundWithOneLine) {
     if (!why.empty())
         GTEST_SKIP() << why;
     const std::string name = fake.prefix + std::to_string(server.number());
+    int authorityWriter = -1;
+    if (fake.authorityStalls) {
+        ASSERT_EQ(0, mkfifo(path("authority").c_str(), 0600));
+        authorityWriter = open(path("authority").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(authorityWriter, 0);
+        home.setVariable("XAUTHORITY", path("authority").c_str());
+    }
     const char* old = std::getenv("DISPLAY");
     const std::string saved = old ? old : "";
     setenv("DISPLAY", name.c_str(), 1);
@@ -51,6 +63,8 @@ TEST_P(PlughostFakeDisplay, EndsWithinTheBoundWithOneLine) {
     // A guard against a run that hangs; the bound is checked below.
     const RunResult result = editor.finishWithin(60);
     const auto took = std::chrono::steady_clock::now() - began;
+    if (authorityWriter >= 0)
+        close(authorityWriter);
     const std::string said = "plughost: cannot open the X display " + name +
                              (fake.answers ? ": it did not answer within 5 seconds\n" : "\n");
     EXPECT_EQ(1, result.exitCode);
@@ -64,16 +78,18 @@ TEST_P(PlughostFakeDisplay, EndsWithinTheBoundWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Displays, PlughostFakeDisplay,
-    ::testing::Values(FakeDisplay{"Silent", FakeXServer::silent, "", ":", true},
-                      FakeDisplay{"HalfASetupReply", FakeXServer::halfReply, "", ":", true},
-                      FakeDisplay{"NoReply", FakeXServer::garbage, "", ":", true},
-                      FakeDisplay{"HangsUp", FakeXServer::hangUp, "", ":", false},
-                      FakeDisplay{"NumberWithLeadingZeros", FakeXServer::silent, "", ":00", true},
-                      FakeDisplay{"UnixPrefix", FakeXServer::halfReply, "", "unix:", true},
-                      FakeDisplay{"TcpHost", FakeXServer::silent, "127.0.0.1", "127.0.0.1:", true},
-                      FakeDisplay{"Ipv6Address", FakeXServer::silent, "::1", "::1:", true},
-                      FakeDisplay{"Ipv6AddressHalfAReply", FakeXServer::halfReply, "::1",
-                                  "tcp/::1:", true}),
+    ::testing::Values(
+        FakeDisplay{"Silent", FakeXServer::silent, "", ":", true},
+        FakeDisplay{"HalfASetupReply", FakeXServer::halfReply, "", ":", true},
+        FakeDisplay{"NoReply", FakeXServer::garbage, "", ":", true},
+        FakeDisplay{"HangsUp", FakeXServer::hangUp, "", ":", false},
+        FakeDisplay{"NumberWithLeadingZeros", FakeXServer::silent, "", ":00", true},
+        FakeDisplay{"UnixPrefix", FakeXServer::halfReply, "", "unix:", true},
+        FakeDisplay{"TcpHost", FakeXServer::silent, "127.0.0.1", "127.0.0.1:", true},
+        FakeDisplay{"Ipv6Address", FakeXServer::silent, "::1", "::1:", true},
+        FakeDisplay{"Ipv6AddressHalfAReply", FakeXServer::halfReply, "::1", "tcp/::1:", true},
+        // Xlib reads it as it opens, holding its stream's lock all the while.
+        FakeDisplay{"AnAuthorityFileThatStalls", FakeXServer::silent, "", ":", true, true}),
     [](const ::testing::TestParamInfo<FakeDisplay>& info) { return info.param.name; });
 
 } // namespace

@@ -118,9 +118,10 @@ private:
 };
 
 // An opening left to itself may still be in Xlib as the run ends: the exit then runs no exit
-// handler or library destructor, which would tear Xlib down under it.
+// handler or library destructor, which would tear Xlib down under it. Only standard output is
+// flushed: the opening may hold another stream's lock, reading an authority file that stalls.
 void endBesideTheOpening(int status, void*) {
-    std::fflush(nullptr);
+    std::fflush(stdout);
     removeTemporaryFiles();
     _exit(status);
 }
