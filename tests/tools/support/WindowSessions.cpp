@@ -3,6 +3,7 @@
 #include "support/OwnXServer.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -111,6 +112,13 @@ std::string runThreeAtATime(
         skip = servers.back()->start();
         if (!skip.empty())
             return "";
+    }
+    // libXtst makes its record of the extension at its first use without a lock, and runners
+    // that first use it at once each make one, all but one then lost: it is made here first.
+    if (Display* first = XOpenDisplay(servers[0]->name().c_str())) {
+        int event, error, major, minor;
+        XTestQueryExtension(first, &event, &error, &major, &minor);
+        XCloseDisplay(first);
     }
     std::vector<std::string> wrong(cRunsAtOnce);
     std::vector<std::thread> runners;
