@@ -52,7 +52,7 @@ void cutWhenNextOpened(const std::string& path, off_t length) {
 
 } // namespace
 
-// The exception specification is the C library's declaration's.
+// noexcept, as the C library declares it.
 extern "C" int fstat(int descriptor, struct stat* info) noexcept {
     using Look = int (*)(int, struct stat*);
     static std::atomic<Look> next{nullptr};
