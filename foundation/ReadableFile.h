@@ -24,9 +24,9 @@ public:
         cannotOpen,      // getError says why
         tooLarge,        // larger than the bound it was opened with
         cannotRead,      // a read failed (getError)
-        shrank,          // a read met the end before the size it had when opened, now smaller
+        shrank,          // a read met the end before the size it had when opened: it was cut
         notEmpty,        // its size is 0, yet it holds bytes
-        holdsLess,       // a read met the end before the size it still says (under /sys)
+        holdsLess,       // a file of sysfs (under /sys) met its end before the size it says
     };
     static constexpr uint64_t cNoBound = std::numeric_limits<uint64_t>::max();
 

@@ -25,7 +25,7 @@ namespace {
 constexpr size_t cMaximumOutput = 64 * 1024; // more than any path; the rest is dropped
 
 // Each step of a program's end waits this long at most: a program that will not go holds the host
-// a second at most.
+// a second at most once abandoned, a second and a half once its output has ended.
 constexpr std::chrono::milliseconds cEndStep(500);
 
 // The exit code of a program that ended within `wait`, reaped (-1 where it did not exit

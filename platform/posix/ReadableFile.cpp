@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 ReadableFile::ReadableFile(const std::string& path, uint64_t maxBytes) {
@@ -89,11 +91,11 @@ size_t ReadableFile::readFrom(uint64_t offset, char* data, size_t count) {
         if (got < 0)
             fail(cannotRead, errno);
         else if (got == 0 && offset + done < size) {
-            // A file cut since it was opened says so; one that still says the size it had (made
-            // by the system as it is read, under /sys) holds fewer bytes than it says.
-            struct stat now;
-            bool saysItAll = fstat(descriptor, &now) == 0 && uint64_t(now.st_size) >= size;
-            fail(saysItAll ? holdsLess : shrank, 0);
+            // Only sysfs says a size its files do not hold; anywhere else the file was cut since
+            // it was opened, even where a writer has since made it as long again.
+            struct statfs where;
+            bool sysfs = fstatfs(descriptor, &where) == 0 && where.f_type == SYSFS_MAGIC;
+            fail(sysfs ? holdsLess : shrank, 0);
         }
         if (got <= 0)
             break;

@@ -34,7 +34,8 @@ namespace {
 // log and answers with $ZENITY_ANSWER, or cancels (exit 1) when that is empty; a question is
 // answered yes only when $ZENITY_REPLACE is 0. With $ZENITY_WAIT it writes its process id there
 // and waits for the user, who answers after half a minute; $ZENITY_HOLD "ignore" makes it ignore
-// SIGTERM meanwhile, "stop" stops it (SIGSTOP) instead.
+// SIGTERM meanwhile, "stop" stops it (SIGSTOP) instead. $ZENITY_AFTER is run once it has answered
+// or cancelled and closed its output, before it exits.
 const char* const cFakeDialog = R"(#!/bin/sh
 { printf '%s\n' "${0##*/}"; for argument in "$@"; do printf '%s\n' "$argument"; done; } > "$ZENITY_LOG"
 printf 'DISPLAY=%s\n' "$DISPLAY" >> "$ZENITY_LOG"
@@ -46,8 +47,10 @@ if [ -n "$ZENITY_WAIT" ]; then
   esac
   echo $$ > "$ZENITY_WAIT"; trap 'kill $!; exit 143' TERM; /bin/sleep 30 & wait $!
 fi
-if [ -n "$ZENITY_ANSWER" ]; then printf '%s\n' "$ZENITY_ANSWER"; exit 0; fi
-exit 1
+if [ -n "$ZENITY_ANSWER" ]; then printf '%s\n' "$ZENITY_ANSWER"; status=0; else status=1; fi
+exec >&-
+eval "$ZENITY_AFTER"
+exit $status
 )";
 
 // The state letter of a process ('T' stopped, 'Z' ended and not yet waited for); 0 when there is
@@ -80,6 +83,8 @@ private:
 // How long a program that does not end by itself takes to be stopped at most, and the margin a
 // loaded machine needs on top.
 constexpr std::chrono::seconds cStopBound(1);
+// One that closed its output first is given a moment more to exit by itself.
+constexpr std::chrono::milliseconds cAnsweredStopBound(1500);
 constexpr std::chrono::seconds cLoadMargin(2);
 
 // How a program left without an answer holds on: it ends on SIGTERM, ignores it, or has stopped.
@@ -206,6 +211,54 @@ TEST_F(X11DialogsTest, TheFolderDialogShowsItsTitleOrTheDefault) {
     EXPECT_EQ(chooser->folder.get(), scratch.root());
     EXPECT_EQ(zenityArguments()[2], "--title=Preset folder");
 }
+
+// What a program does once it has printed its answer, or nothing, and closed its output.
+struct Lingering {
+    const char* name;
+    const char* after; // $ZENITY_AFTER
+};
+
+const Lingering cLingerings[] = {
+    {"ExitsAfterAMoment", "/bin/sleep 0.7"},
+    {"ExitsAfterTwoSeconds", "/bin/sleep 2"},
+    {"RunsOnUntilSigterm", "exec /bin/sleep 30"},
+    {"RunsOnIgnoringSigterm", "trap '' TERM; exec /bin/sleep 30"},
+    {"Stops", "kill -STOP $$"},
+};
+
+void PrintTo(const Lingering& lingering, std::ostream* out) {
+    *out << lingering.name;
+}
+
+class LingeringDialog : public X11DialogsTest, public ::testing::WithParamInterface<Lingering> {};
+
+// A program that answered and closed its output, then takes its time to exit or has to be ended,
+// has still given the user's answer: it stands, in the folder dialog and in Save As. One that
+// printed nothing was cancelled, however it ends. Each is over within the bound.
+TEST_P(LingeringDialog, AnAnswerPrintedStandsHoweverItsProgramEnds) {
+    installZenity();
+    scratch.setVariable("ZENITY_AFTER", GetParam().after);
+    std::unique_ptr<SelectFolderDialog> chooser(ui->createSelectFolderDialog());
+    std::unique_ptr<SaveDialog> save = presetSaveDialog();
+    for (const std::string& answer : {scratch.root(), std::string()}) {
+        SCOPED_TRACE(answer.empty() ? "cancelled" : "answered");
+        answerWith(answer);
+        chooser->folder = presets;
+        auto asked = std::chrono::steady_clock::now();
+        EXPECT_EQ(chooser->execute(), !answer.empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, cAnsweredStopBound + cLoadMargin);
+        EXPECT_EQ(chooser->folder.get(), answer.empty() ? presets : answer);
+        answerWith(answer.empty() ? answer : presets + "/Lead");
+        save->filePath = "";
+        asked = std::chrono::steady_clock::now();
+        EXPECT_EQ(save->execute(), !answer.empty());
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, cAnsweredStopBound + cLoadMargin);
+        EXPECT_EQ(save->filePath.get(), answer.empty() ? "" : presets + "/Lead.qmp");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lingers, LingeringDialog, ::testing::ValuesIn(cLingerings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class AbandonedDialog : public X11DialogsTest, public ::testing::WithParamInterface<Holding> {};
 

@@ -31,41 +31,72 @@
 
 // A store cut right after its reader opened it and before it read it, every time: the next
 // look at the opened file (the one that tells the reader its size) answers as always, then cuts
-// the file, once. No other file is touched, and none at all unless a test asks.
+// the file, once. Where asked, the file is then written again in place, as `cat >` does, once a
+// read has met the cut. No other file is touched, and none at all unless a test asks.
 namespace {
 
 struct CutAfterOpen {
     std::string path;
     off_t length = 0;
     std::atomic<ino_t> inode{0}; // the file to cut; 0 once cut, or when none is
+    std::string rewrite;
+    std::atomic<ino_t> rewriteInode{0}; // the file to write again; 0 once written, or when none is
 };
 CutAfterOpen cutAfterOpen;
 
-// The file at `path` is cut to `length` bytes when it is next looked at through a descriptor.
-void cutWhenNextOpened(const std::string& path, off_t length) {
+// The file at `path` is cut to `length` bytes when it is next looked at through a descriptor,
+// and then, where `rewrite` is not empty, written again with it when a read meets its end.
+void cutWhenNextOpened(const std::string& path, off_t length, const std::string& rewrite = "") {
     struct stat info;
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     cutAfterOpen.path = path;
     cutAfterOpen.length = length;
+    cutAfterOpen.rewrite = rewrite;
     cutAfterOpen.inode.store(info.st_ino, std::memory_order_release);
 }
+
+template <class Function> Function nextFunction(std::atomic<Function>& next, const char* name) {
+    Function function = next.load(std::memory_order_acquire);
+    if (!function) {
+        function = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+        next.store(function, std::memory_order_release);
+    }
+    return function;
+}
+
+using Look = int (*)(int, struct stat*);
+std::atomic<Look> nextFstat{nullptr};
 
 } // namespace
 
 // noexcept, as the C library declares it.
 extern "C" int fstat(int descriptor, struct stat* info) noexcept {
-    using Look = int (*)(int, struct stat*);
-    static std::atomic<Look> next{nullptr};
-    Look look = next.load(std::memory_order_acquire);
-    if (!look) {
-        look = reinterpret_cast<Look>(dlsym(RTLD_NEXT, "fstat"));
-        next.store(look, std::memory_order_release);
-    }
-    const int result = look(descriptor, info);
+    const int result = nextFunction(nextFstat, "fstat")(descriptor, info);
     ino_t inode = cutAfterOpen.inode.load(std::memory_order_acquire);
     if (result == 0 && inode != 0 && info->st_ino == inode &&
-        cutAfterOpen.inode.compare_exchange_strong(inode, 0))
+        cutAfterOpen.inode.compare_exchange_strong(inode, 0)) {
         truncate(cutAfterOpen.path.c_str(), cutAfterOpen.length);
+        if (!cutAfterOpen.rewrite.empty())
+            cutAfterOpen.rewriteInode.store(inode, std::memory_order_release);
+    }
+    return result;
+}
+
+extern "C" ssize_t pread(int descriptor, void* data, size_t count, off_t offset) {
+    using Read = ssize_t (*)(int, void*, size_t, off_t);
+    static std::atomic<Read> next{nullptr};
+    const ssize_t result = nextFunction(next, "pread")(descriptor, data, count, offset);
+    ino_t inode = cutAfterOpen.rewriteInode.load(std::memory_order_acquire);
+    struct stat info;
+    if (result == 0 && inode != 0 && nextFunction(nextFstat, "fstat")(descriptor, &info) == 0 &&
+        info.st_ino == inode && cutAfterOpen.rewriteInode.compare_exchange_strong(inode, 0)) {
+        const int out = open(cutAfterOpen.path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (out >= 0) {
+            [[maybe_unused]] const ssize_t written =
+                write(out, cutAfterOpen.rewrite.data(), cutAfterOpen.rewrite.size());
+            close(out);
+        }
+    }
     return result;
 }
 
@@ -358,6 +389,30 @@ TEST_F(Preferences, AStoreCutAfterItWasOpenedIsSetAside) {
     writer()->serializeInt("Fresh", 1);
     EXPECT_EQ(readTextFile(storePath() + ".bad"), cut);
     EXPECT_EQ(reader()->serializeInt("Fresh", 0, -1), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(storePath() + ".bad"), std::string::npos) << messages[0];
+}
+
+// A store another program rewrites in place while the writer merges with it (cut, then written
+// again longer, as `cat >` or an editor saving in place does) was not whole when read: it is set
+// aside as a damaged one is, the user told, and the run's keys are written, never dropped.
+TEST_F(Preferences, AStoreRewrittenInPlaceWhileItIsMergedWithIsSetAsideAndTheKeysWritten) {
+    writeStore("<key>Number</key><integer>7</integer>");
+    const std::string whole = readTextFile(storePath());
+    const std::string longer = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+                               "<dict><key>Number</key><integer>8</integer><key>Other</key>"
+                               "<string>written meanwhile</string></dict></plist>\n";
+    ASSERT_GT(longer.size(), whole.size());
+    {
+        PreferencesWriter w(kId);
+        w.serializeInt("Fresh", 1);
+        cutWhenNextOpened(storePath(), off_t(whole.size() / 2), longer);
+        EXPECT_TRUE(w.synchronize());
+    }
+    ASSERT_EQ(cutAfterOpen.inode.load(), 0u) << "the store was not cut";
+    ASSERT_EQ(cutAfterOpen.rewriteInode.load(), 0u) << "the store was not written again";
+    EXPECT_EQ(reader()->serializeInt("Fresh", 0, -1), 1);
+    EXPECT_EQ(readTextFile(storePath() + ".bad"), longer);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(storePath() + ".bad"), std::string::npos) << messages[0];
 }

@@ -1,10 +1,12 @@
 // Audio files as inputs as a new user hands them to plughost: empty ones, cut ones, ones libsndfile
 // cannot read, and options that would not apply to them.
 
+#include "support/OwnXServer.h"
 #include "support/TemporaryHome.h"
 #include "support/XDisplayLock.h"
 #include "tools/support/EditorWindowX.h"
 #include "tools/support/Plughost.h"
+#include "tools/support/WindowSessions.h"
 
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
@@ -241,7 +243,8 @@ class PlughostCutAudio : public PlughostAudioInputs,
 
 // libsndfile counts only the frames such a file holds: one cut short (in half, inside a frame
 // with most formats, or by its last frame) is refused saying where it ends, as a FLAC file is,
-// rather than rendered shorter with status 0.
+// rather than rendered shorter with status 0. It is refused as it is opened, before the plug-in
+// is loaded: the line is the same where the bundle named is missing.
 TEST_P(PlughostCutAudio, IsRefusedSayingWhereItEnds) {
     const HeaderFormat& f = GetParam();
     const std::string whole = path(std::string("whole.") + f.name);
@@ -259,11 +262,53 @@ TEST_P(PlughostCutAudio, IsRefusedSayingWhereItEnds) {
         std::remove(path("out.wav").c_str());
         RunResult result = run({"render", "--tail", "0", cut, path("out.wav")});
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.err, "plughost: audio file " + cut + " ends after " +
-                                  std::to_string((length - dataStart) / f.frameBytes) +
-                                  " of the 44100 frames its header gives\n");
+        const std::string line = "plughost: audio file " + cut + " ends after " +
+                                 std::to_string((length - dataStart) / f.frameBytes) +
+                                 " of the 44100 frames its header gives\n";
+        EXPECT_EQ(result.err, line);
         EXPECT_FALSE(fileExists(path("out.wav")));
+        result = run({"render", "--bundle", path("missing.bundle"), cut, path("out.wav")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, line);
     }
+}
+
+// The editor refuses a cut file before its window opens, rather than ending the session by
+// itself once playback reaches the cut: no window is ever made on the display.
+TEST_F(PlughostAudioInputs, ACutFileIsRefusedBeforeTheEditorsWindowOpens) {
+    OwnXServer server;
+    const std::string why = server.start();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    Display* display = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(nullptr, display);
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    writeAudioAs(path("whole.wav"), noise(2, 4 * 44100, 8), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const Bytes bytes = fileBytes(path("whole.wav"));
+    writeBytes(path("cut.wav"), Bytes(bytes.begin(), bytes.begin() + long(bytes.size() / 2)));
+    const size_t held = (bytes.size() / 2 - (bytes.size() - 4 * 44100 * 4)) / 4;
+    RunResult result;
+    {
+        DisplayVariable own(server.name());
+        // A bound against a session that does not end, far above a run's time.
+        result =
+            BackgroundRun({"editor", "--state-out", path("state"), path("cut.wav")}, home.root())
+                .finishWithin(60);
+    }
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "plughost: audio file " + path("cut.wav") + " ends after " +
+                              std::to_string(held) + " of the 176400 frames its header gives\n");
+    EXPECT_FALSE(fileExists(path("state")));
+    XSync(display, False);
+    int windowsMade = 0;
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        windowsMade += event.type == CreateNotify;
+    }
+    XCloseDisplay(display);
+    EXPECT_EQ(windowsMade, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlughostCutAudio, ::testing::ValuesIn(cHeaderFormats),
@@ -405,6 +450,42 @@ TEST_F(PlughostAudioInputs, AHeaderBeyondAnHourOnAShortFileIsACut) {
         EXPECT_EQ(result.err, "plughost: audio file " + file + " ends after 44100 of the " +
                                   c.frames + " frames its header gives\n");
         EXPECT_FALSE(fileExists(path("out.wav")));
+    }
+}
+
+// libsndfile reads no frame of an AU file whose data would end past 2 GiB, whole or not (sox
+// writes the exact size of such a file): it is refused saying so, neither rendered as silence
+// nor taken for a cut. One that ends just short of 2 GiB plays as any other.
+TEST_F(PlughostAudioInputs, AnAuFileOf2GiBOrMoreIsRefusedSayingSo) {
+    const std::string file = path("in.au");
+    const std::string refused = "plughost: cannot read audio file " + file +
+                                ": its header says it is 2 GiB or more, and plughost reads AU "
+                                "files of less than 2 GiB\n";
+    const struct {
+        uint32_t dataBytes;
+        bool whole; // the file holds them all (as holes, which read as zeros)
+        bool plays;
+    } cases[] = {{0x80000010, true, false},
+                 {0x80000010, false, false},
+                 {0xfffffffe, false, false},
+                 {0x7fffffff - 24, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dataBytes) + (c.whole ? " whole" : ""));
+        writeAudioAs(file, noise(2, 44100, 9), SF_FORMAT_AU | SF_FORMAT_PCM_16);
+        Bytes bytes = fileBytes(file);
+        ASSERT_EQ(bytes.size(), 24u + 44100 * 4) << "not the header this test patches";
+        ASSERT_NO_FATAL_FAILURE(patchHeader(bytes, SF_FORMAT_AU, {{".snd", 4, c.dataBytes}}));
+        writeBytes(file, bytes);
+        if (c.whole) {
+            ASSERT_EQ(truncate(file.c_str(), off_t(24 + uint64_t(c.dataBytes))), 0);
+        }
+        std::remove(path("out.wav").c_str());
+        RunResult result = run({"render", "--tail", "0", file, path("out.wav")});
+        EXPECT_EQ(result.exitCode, c.plays ? 0 : 1) << result.err;
+        if (!c.plays) {
+            EXPECT_EQ(result.err, refused);
+        }
+        EXPECT_EQ(fileExists(path("out.wav")), c.plays);
     }
 }
 

@@ -4,7 +4,8 @@
 // the change and says what ended the session; the server going afterwards changes nothing of
 // that. A dialog program that ignores SIGTERM or has stopped holds no end of the session (a
 // signal, the window closed, the editor's connection killed) more than a second: the plug-in is
-// released as ever, keeping a folder chosen earlier in the session.
+// released as ever, keeping a folder chosen earlier in the session, also by a program that did not
+// exit when it had answered.
 
 #include "support/OwnXServer.h"
 #include "tools/support/EditorFixture.h"
@@ -40,6 +41,8 @@ struct DialogEnd {
     enum Act { signal, closeWindow, killEditor } act = signal;
     Hold hold = Hold::waiting;
     bool chosenBefore = false; // a preset folder chosen in the session's first dialog
+    // What the program that chose it does once it has printed the folder and closed its output.
+    const char* afterAnswer = "";
 };
 
 void PrintTo(const DialogEnd& end, std::ostream* out) {
@@ -57,7 +60,7 @@ TEST_P(PlughostDialogEnd, EndsTheSessionAndTheDialog) {
     IgnoredXErrors ignored;
     const std::string chosen = path("chosen");
     std::filesystem::create_directories(chosen);
-    StandInZenity zenity(path("dialog"), end.chosenBefore ? chosen : "", end.hold);
+    StandInZenity zenity(path("dialog"), end.chosenBefore ? chosen : "", end.hold, end.afterAnswer);
     home.setVariable("PATH", zenity.path().c_str());
     std::string name;
     const ViewControl knob = findKnob(name);
@@ -166,7 +169,18 @@ INSTANTIATE_TEST_SUITE_P(
                   PresetMenuItem::changeFolder, "--file-selection --directory", false,
                   DialogEnd::signal, Hold::ignoringSigterm, true},
         DialogEnd{"AFolderChosenThenASignalWithADialogStopped", PresetMenuItem::changeFolder,
-                  "--file-selection --directory", false, DialogEnd::signal, Hold::stopped, true}),
+                  "--file-selection --directory", false, DialogEnd::signal, Hold::stopped, true},
+        // The answer printed is the user's, also where its program takes its time to exit (a
+        // wrapper script, one that saves its state as it goes) or has to be ended.
+        DialogEnd{"AFolderChosenByAProgramExitingAMomentAfter", PresetMenuItem::saveAs,
+                  "--file-selection --save", false, DialogEnd::closeWindow, Hold::waiting, true,
+                  "/bin/sleep 0.7"},
+        DialogEnd{"AFolderChosenByAProgramExitingTwoSecondsAfter", PresetMenuItem::saveAs,
+                  "--file-selection --save", false, DialogEnd::closeWindow, Hold::waiting, true,
+                  "/bin/sleep 2"},
+        DialogEnd{"AFolderChosenByAProgramThatIgnoresSigtermAfter", PresetMenuItem::saveAs,
+                  "--file-selection --save", false, DialogEnd::closeWindow, Hold::waiting, true,
+                  "trap '' TERM; exec /bin/sleep 30"}),
     RowName());
 
 } // namespace

@@ -27,9 +27,10 @@ std::vector<std::string> linesOf(const std::string& file) {
 
 } // namespace
 
-StandInZenity::StandInZenity(const std::string& folder, const std::string& answer, Hold hold)
-    : hold(hold), bin(folder + "/bin"), log(folder + "/zenity.log"), pids(folder + "/zenity.pids"),
-      answerFifo(folder + "/zenity.fifo") {
+StandInZenity::StandInZenity(const std::string& folder, const std::string& answer, Hold hold,
+                             const std::string& afterAnswer)
+    : hold(hold), afterAnswer(afterAnswer), bin(folder + "/bin"), log(folder + "/zenity.log"),
+      pids(folder + "/zenity.pids"), answerFifo(folder + "/zenity.fifo") {
     std::filesystem::create_directories(bin);
     mkfifo(answerFifo.c_str(), 0600);
     answerFromNowOn(answer);
@@ -52,7 +53,7 @@ void StandInZenity::answerFromNowOn(const std::string& answer) {
     script += "echo $$ >> '" + pids + "'\nprintf '%s\\n' \"$*\" >> '" + log + "'\n";
     if (!answer.empty())
         script += "case \" $* \" in *' --directory '*) printf '%s\\n' '" + answer +
-                  "'; exit 0;; esac\nexit 1\n";
+                  "'; exec >&-; " + afterAnswer + "\nexit 0;; esac\nexit 1\n";
     else
         script += std::string(hold == Hold::stopped ? "kill -STOP $$\n" : "") + "read -r line < '" +
                   answerFifo + "'\nexit 1\n";

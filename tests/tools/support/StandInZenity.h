@@ -18,8 +18,10 @@ public:
     // Made in `folder`/bin. Each start notes its arguments on a line of its own. Where `answer`
     // is empty, it then stays open as a dialog the user has not answered until release(), which
     // cancels it; otherwise a folder dialog chooses `answer` at once and any other is cancelled
-    // at once.
-    StandInZenity(const std::string& folder, const std::string& answer, Hold hold = Hold::waiting);
+    // at once. A folder dialog that chose runs the shell command `afterAnswer` once it has closed
+    // its output, before it exits 0.
+    StandInZenity(const std::string& folder, const std::string& answer, Hold hold = Hold::waiting,
+                  const std::string& afterAnswer = "");
     // Releases a dialog still open and waits until no start of it runs any more; one that will
     // not go (stopped) is killed.
     ~StandInZenity();
@@ -50,6 +52,7 @@ private:
     char stateOf(const std::string& pid) const;
 
     Hold hold;
+    std::string afterAnswer;
     std::string bin;
     std::string log;
     std::string pids;

@@ -99,9 +99,10 @@ void AudioFileReader::cannotRead(const std::string& reason) {
 void AudioFileReader::check() {
     if (!file)
         cannotRead(openProblem(sf_error(nullptr)));
-    // libsndfile counts only the frames a file holds; with the header's count read() finds a cut.
+    // libsndfile counts only the frames a file holds; the header's count tells a cut.
     const sf_count_t held = info.frames;
     info.frames = std::max<sf_count_t>(held, headerFrames());
+    const double limit = cMaxRenderSeconds * info.samplerate;
     std::string problem;
     if (info.samplerate < cMinRate || info.samplerate > cMaxRate)
         problem = "has a sample rate of " + std::to_string(info.samplerate) +
@@ -112,11 +113,10 @@ void AudioFileReader::check() {
                   " channels; plughost takes mono and stereo files";
     else if (!knowsLength() && !countFrames())
         problem = "is longer than plughost's limit of one hour";
-    else if (info.frames < 0 || double(info.frames) > cMaxRenderSeconds * info.samplerate)
-        problem =
-            held >= 0 && held < info.frames && double(held) <= cMaxRenderSeconds * info.samplerate
-                ? endsAfter(held) // a header that overstates a file cut short
-                : "is longer than plughost's limit of one hour";
+    else if (held >= 0 && held < info.frames && double(held) <= limit)
+        problem = endsAfter(held); // refused before anything plays, not where the cut is met
+    else if (info.frames < 0 || double(info.frames) > limit)
+        problem = "is longer than plughost's limit of one hour";
     if (!problem.empty()) {
         release();
         throw HostError("audio file " + name + " " + problem);
@@ -180,6 +180,10 @@ long long AudioFileReader::headerFrames() {
     bool padded = false; // in a chunk padded to an even size
     if (magic == ".snd" || magic == "dns.") {
         bytes = number(head + 8, 4, bigEndian);
+        // libsndfile reads no frame of one whose data would end past 2 GiB, whole or not.
+        if (bytes != 0xffffffff && number(head + 4, 4, bigEndian) + bytes > 0x7fffffff)
+            cannotRead("its header says it is 2 GiB or more, and plughost reads AU files of less "
+                       "than 2 GiB");
     } else if (w64 || aiff || rf64 || ((magic == "RIFF" || magic == "RIFX") && form == "WAVE")) {
         // The chunks up to the data: an id and a size, padded to an even size (W64: a GUID and
         // a size counting those 24 bytes, padded to a multiple of 8).

@@ -16,7 +16,7 @@ namespace plughost {
 // through once to count its frames, no further than that limit; one that breaks off on the way
 // (damaged or cut short) is refused. Any other file's length is the one its header gives, also
 // where the file holds less (libsndfile counts only what it holds) unless the header leaves it
-// open: read() then refuses the file where it ends.
+// open: such a file is refused as it is opened, saying where it ends.
 class AudioFileReader {
 public:
     // Throws HostError naming the file; only a regular file is opened (a FIFO never waited for).
