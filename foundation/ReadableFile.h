@@ -6,8 +6,9 @@
 // wait for a writer; and what was opened is looked at again, so that nothing put at the name
 // between the look and the open is read. Links are followed. A file
 // is read whole, up to the size it had when opened: one that shrank meanwhile is refused, and so
-// are those made by the system as it is read, as no size tells when they are whole: one that says
-// it is empty and is not (under /proc), and one that holds fewer bytes than it says (under /sys).
+// are those the kernel's file systems make as they are read (under /proc and /sys), as no size
+// tells when they are whole: one that says it is empty and is not, and one that holds fewer bytes
+// than it says. Elsewhere a file that says it is empty is read as empty.
 // Implemented in platform/posix.
 
 #include <cstddef>
@@ -25,8 +26,8 @@ public:
         tooLarge,        // larger than the bound it was opened with
         cannotRead,      // a read failed (getError)
         shrank,          // a read met the end before the size it had when opened: it was cut
-        notEmpty,        // its size is 0, yet it holds bytes
-        holdsLess,       // a file of sysfs (under /sys) met its end before the size it says
+        notEmpty,        // a kernel's file (under /proc) of size 0, yet it holds bytes
+        holdsLess,       // a kernel's file (under /sys) met its end before the size it says
     };
     static constexpr uint64_t cNoBound = std::numeric_limits<uint64_t>::max();
 

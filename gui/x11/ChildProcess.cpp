@@ -162,13 +162,13 @@ int ChildProcess::end(bool exiting) {
     if (!code) {
         kill(pid, SIGTERM);
         kill(pid, SIGCONT);
-        code = reapedWithin(pid, cEndStep);
-    }
-    if (!code) {
-        // A program held in the kernel (a hung network mount) may not go even now: it is left,
-        // not waited for.
-        kill(pid, SIGKILL);
-        code = reapedWithin(pid, cEndStep).value_or(-1);
+        // A program held in the kernel (a hung network mount) may not go even on SIGKILL: it is
+        // left, not waited for.
+        if (!reapedWithin(pid, cEndStep)) {
+            kill(pid, SIGKILL);
+            reapedWithin(pid, cEndStep);
+        }
+        code = -1; // what a program that was ended exits with is not its own word
     }
     pid = -1;
     return *code;

@@ -26,9 +26,9 @@ public:
     int getOutputDescriptor() const { return output; }
     // Reads what the output holds now; false once it has ended.
     bool readOutput();
-    // Waits for the end and returns the exit code; -1 when the program did not exit normally or
-    // its status could not be had. A program still running a moment after its output has ended
-    // is stopped as an abandoned one is.
+    // Waits for the end and returns the exit code; -1 when the program did not exit normally, its
+    // status could not be had or it had to be ended: a program still running a moment after its
+    // output has ended is stopped as an abandoned one is.
     int finish();
     const std::string& getOutput() const { return text; }
 

@@ -63,12 +63,13 @@ bool askDialogProgram(X11Interface* userInterface, const DialogProgram& program,
     // dialog is then abandoned, not answered, and its process stopped.
     if (!userInterface->runModal(wait) || !wait.isDone())
         return false;
-    // An answer printed is the user's, also from a program that had to be ended after it closed
-    // its output; a question is answered by the exit status alone.
+    // An answer printed is the user's, also where its program had to be ended after it closed its
+    // output (-1); one that exits with an error of its own says otherwise. A question is answered
+    // by the exit status alone.
     const int status = process.finish();
     const std::string& output = process.getOutput();
     answer = output.substr(0, output.find('\n'));
-    return status == 0 || !answer.empty();
+    return status == 0 || (status < 0 && !answer.empty());
 }
 
 bool X11SaveDialog::ask(const std::string& startFolder, std::string& chosenPath) {

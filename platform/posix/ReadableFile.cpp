@@ -8,6 +8,32 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+namespace {
+
+// The kernel's own file systems make their files as they are read: the size one says does not
+// tell what it holds. Anywhere else a size is the file's, but for another program changing it.
+bool isMadeAsItIsRead(int descriptor) {
+    constexpr long cConfigfsMagic = 0x62656570; // not in <linux/magic.h>
+    struct statfs where;
+    if (fstatfs(descriptor, &where) != 0)
+        return false;
+    switch (long(where.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case cConfigfsMagic:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 ReadableFile::ReadableFile(const std::string& path, uint64_t maxBytes) {
     open(path, maxBytes);
 }
@@ -31,7 +57,7 @@ void ReadableFile::open(const std::string& path, uint64_t maxBytes) {
         return fail(tooLarge, 0);
     // A file the system makes as it is read (under /proc) says it is empty: only a read tells
     // it from one that is.
-    if (size == 0) {
+    if (size == 0 && isMadeAsItIsRead(descriptor)) {
         char byte;
         ssize_t got;
         do
@@ -91,11 +117,9 @@ size_t ReadableFile::readFrom(uint64_t offset, char* data, size_t count) {
         if (got < 0)
             fail(cannotRead, errno);
         else if (got == 0 && offset + done < size) {
-            // Only sysfs says a size its files do not hold; anywhere else the file was cut since
-            // it was opened, even where a writer has since made it as long again.
-            struct statfs where;
-            bool sysfs = fstatfs(descriptor, &where) == 0 && where.f_type == SYSFS_MAGIC;
-            fail(sysfs ? holdsLess : shrank, 0);
+            // Elsewhere the file was cut since it was opened, even where another program has
+            // since written it as long again.
+            fail(isMadeAsItIsRead(descriptor) ? holdsLess : shrank, 0);
         }
         if (got <= 0)
             break;

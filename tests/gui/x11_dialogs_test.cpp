@@ -216,14 +216,18 @@ TEST_F(X11DialogsTest, TheFolderDialogShowsItsTitleOrTheDefault) {
 struct Lingering {
     const char* name;
     const char* after; // $ZENITY_AFTER
+    bool answerStands = true;
 };
 
 const Lingering cLingerings[] = {
-    {"ExitsAfterAMoment", "/bin/sleep 0.7"},
-    {"ExitsAfterTwoSeconds", "/bin/sleep 2"},
+    // Ended, the shell takes its sleep with it, leaving no process behind.
+    {"ExitsAfterAMoment", "trap 'kill $!; exit 143' TERM; /bin/sleep 0.7 & wait $!"},
+    {"ExitsAfterTwoSeconds", "trap 'kill $!; exit 143' TERM; /bin/sleep 2 & wait $!"},
     {"RunsOnUntilSigterm", "exec /bin/sleep 30"},
     {"RunsOnIgnoringSigterm", "trap '' TERM; exec /bin/sleep 30"},
     {"Stops", "kill -STOP $$"},
+    // Its own error, whatever it printed, is no answer.
+    {"ExitsWithAnErrorOfItsOwn", "exit 5", false},
 };
 
 void PrintTo(const Lingering& lingering, std::ostream* out) {
@@ -234,7 +238,8 @@ class LingeringDialog : public X11DialogsTest, public ::testing::WithParamInterf
 
 // A program that answered and closed its output, then takes its time to exit or has to be ended,
 // has still given the user's answer: it stands, in the folder dialog and in Save As. One that
-// printed nothing was cancelled, however it ends. Each is over within the bound.
+// printed nothing was cancelled, however it ends, and so was one that exits with an error of its
+// own. Each is over within the bound.
 TEST_P(LingeringDialog, AnAnswerPrintedStandsHoweverItsProgramEnds) {
     installZenity();
     scratch.setVariable("ZENITY_AFTER", GetParam().after);
@@ -242,18 +247,19 @@ TEST_P(LingeringDialog, AnAnswerPrintedStandsHoweverItsProgramEnds) {
     std::unique_ptr<SaveDialog> save = presetSaveDialog();
     for (const std::string& answer : {scratch.root(), std::string()}) {
         SCOPED_TRACE(answer.empty() ? "cancelled" : "answered");
+        const bool stands = !answer.empty() && GetParam().answerStands;
         answerWith(answer);
         chooser->folder = presets;
         auto asked = std::chrono::steady_clock::now();
-        EXPECT_EQ(chooser->execute(), !answer.empty());
+        EXPECT_EQ(chooser->execute(), stands);
         EXPECT_LT(std::chrono::steady_clock::now() - asked, cAnsweredStopBound + cLoadMargin);
-        EXPECT_EQ(chooser->folder.get(), answer.empty() ? presets : answer);
+        EXPECT_EQ(chooser->folder.get(), stands ? answer : presets);
         answerWith(answer.empty() ? answer : presets + "/Lead");
         save->filePath = "";
         asked = std::chrono::steady_clock::now();
-        EXPECT_EQ(save->execute(), !answer.empty());
+        EXPECT_EQ(save->execute(), stands);
         EXPECT_LT(std::chrono::steady_clock::now() - asked, cAnsweredStopBound + cLoadMargin);
-        EXPECT_EQ(save->filePath.get(), answer.empty() ? "" : presets + "/Lead.qmp");
+        EXPECT_EQ(save->filePath.get(), stands ? presets + "/Lead.qmp" : "");
     }
 }
 

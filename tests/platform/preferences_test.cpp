@@ -32,7 +32,8 @@
 // A store cut right after its reader opened it and before it read it, every time: the next
 // look at the opened file (the one that tells the reader its size) answers as always, then cuts
 // the file, once. Where asked, the file is then written again in place, as `cat >` does, once a
-// read has met the cut. No other file is touched, and none at all unless a test asks.
+// read has met the cut, or before the next read. No other file is touched, and none at all
+// unless a test asks.
 namespace {
 
 struct CutAfterOpen {
@@ -40,18 +41,22 @@ struct CutAfterOpen {
     off_t length = 0;
     std::atomic<ino_t> inode{0}; // the file to cut; 0 once cut, or when none is
     std::string rewrite;
+    bool beforeRead = false;
     std::atomic<ino_t> rewriteInode{0}; // the file to write again; 0 once written, or when none is
 };
 CutAfterOpen cutAfterOpen;
 
 // The file at `path` is cut to `length` bytes when it is next looked at through a descriptor,
-// and then, where `rewrite` is not empty, written again with it when a read meets its end.
-void cutWhenNextOpened(const std::string& path, off_t length, const std::string& rewrite = "") {
+// and then, where `rewrite` is not empty, written again with it when a read meets its end, or
+// `beforeRead` the next read.
+void cutWhenNextOpened(const std::string& path, off_t length, const std::string& rewrite = "",
+                       bool beforeRead = false) {
     struct stat info;
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     cutAfterOpen.path = path;
     cutAfterOpen.length = length;
     cutAfterOpen.rewrite = rewrite;
+    cutAfterOpen.beforeRead = beforeRead;
     cutAfterOpen.inode.store(info.st_ino, std::memory_order_release);
 }
 
@@ -82,13 +87,13 @@ extern "C" int fstat(int descriptor, struct stat* info) noexcept {
     return result;
 }
 
-extern "C" ssize_t pread(int descriptor, void* data, size_t count, off_t offset) {
-    using Read = ssize_t (*)(int, void*, size_t, off_t);
-    static std::atomic<Read> next{nullptr};
-    const ssize_t result = nextFunction(next, "pread")(descriptor, data, count, offset);
+namespace {
+
+// Writes the file again where `descriptor` is the one to write again and has not been yet.
+void rewriteIfDue(int descriptor) {
     ino_t inode = cutAfterOpen.rewriteInode.load(std::memory_order_acquire);
     struct stat info;
-    if (result == 0 && inode != 0 && nextFunction(nextFstat, "fstat")(descriptor, &info) == 0 &&
+    if (inode != 0 && nextFunction(nextFstat, "fstat")(descriptor, &info) == 0 &&
         info.st_ino == inode && cutAfterOpen.rewriteInode.compare_exchange_strong(inode, 0)) {
         const int out = open(cutAfterOpen.path.c_str(), O_WRONLY | O_CLOEXEC);
         if (out >= 0) {
@@ -97,6 +102,18 @@ extern "C" ssize_t pread(int descriptor, void* data, size_t count, off_t offset)
             close(out);
         }
     }
+}
+
+} // namespace
+
+extern "C" ssize_t pread(int descriptor, void* data, size_t count, off_t offset) {
+    using Read = ssize_t (*)(int, void*, size_t, off_t);
+    static std::atomic<Read> next{nullptr};
+    if (cutAfterOpen.beforeRead)
+        rewriteIfDue(descriptor);
+    const ssize_t result = nextFunction(next, "pread")(descriptor, data, count, offset);
+    if (result == 0 && !cutAfterOpen.beforeRead)
+        rewriteIfDue(descriptor);
     return result;
 }
 
@@ -415,6 +432,26 @@ TEST_F(Preferences, AStoreRewrittenInPlaceWhileItIsMergedWithIsSetAsideAndTheKey
     EXPECT_EQ(readTextFile(storePath() + ".bad"), longer);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(storePath() + ".bad"), std::string::npos) << messages[0];
+}
+
+// A store another program has just cut to nothing when the writer looks at it, and writes again
+// before the writer reads it, said it was empty when opened: it is merged with as an empty one,
+// and the run's keys are written, never dropped as though the store were a file the system makes
+// as it is read.
+TEST_F(Preferences, AStoreCutToNothingAndWrittenAgainAsItIsOpenedTakesTheKeys) {
+    writeStore("<key>Number</key><integer>7</integer>");
+    const std::string whole = readTextFile(storePath());
+    {
+        PreferencesWriter w(kId);
+        w.serializeInt("Fresh", 1);
+        ASSERT_EQ(truncate(storePath().c_str(), 0), 0); // as the writer opens it
+        cutWhenNextOpened(storePath(), 0, whole, true);
+        EXPECT_TRUE(w.synchronize());
+    }
+    ASSERT_EQ(cutAfterOpen.inode.load(), 0u) << "the store was not cut";
+    cutAfterOpen.rewriteInode = 0; // a reader of an empty file has no read to write it before
+    EXPECT_EQ(reader()->serializeInt("Fresh", 0, -1), 1);
+    EXPECT_TRUE(messages.empty());
 }
 
 // Ways an intact store cannot be read for a while: it is no damaged store.

@@ -174,10 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
         // wrapper script, one that saves its state as it goes) or has to be ended.
         DialogEnd{"AFolderChosenByAProgramExitingAMomentAfter", PresetMenuItem::saveAs,
                   "--file-selection --save", false, DialogEnd::closeWindow, Hold::waiting, true,
-                  "/bin/sleep 0.7"},
+                  "exec /bin/sleep 0.7"},
         DialogEnd{"AFolderChosenByAProgramExitingTwoSecondsAfter", PresetMenuItem::saveAs,
                   "--file-selection --save", false, DialogEnd::closeWindow, Hold::waiting, true,
-                  "/bin/sleep 2"},
+                  "exec /bin/sleep 2"},
         DialogEnd{"AFolderChosenByAProgramThatIgnoresSigtermAfter", PresetMenuItem::saveAs,
                   "--file-selection --save", false, DialogEnd::closeWindow, Hold::waiting, true,
                   "trap '' TERM; exec /bin/sleep 30"}),
