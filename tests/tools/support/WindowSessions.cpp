@@ -3,9 +3,12 @@
 #include "support/OwnXServer.h"
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -113,28 +116,55 @@ std::string runThreeAtATime(
         if (!skip.empty())
             return "";
     }
-    // libXtst makes its record of the extension at its first use without a lock, and runners
-    // that first use it at once each make one, all but one then lost: it is made here first.
-    if (Display* first = XOpenDisplay(servers[0]->name().c_str())) {
-        int event, error, major, minor;
-        XTestQueryExtension(first, &event, &error, &major, &minor);
-        XCloseDisplay(first);
-    }
-    std::vector<std::string> wrong(cRunsAtOnce);
-    std::vector<std::thread> runners;
+    // Each runner is a process of its own: libXext keeps its records of the connections that use
+    // an extension in lists that threads closing and opening other connections at once corrupt.
+    std::string failures;
+    std::vector<std::pair<pid_t, int>> runners; // each one's process and the pipe it answers on
     for (size_t r = 0; r < cRunsAtOnce; ++r) {
         const std::string own = folder + "/run" + std::to_string(r);
         std::filesystem::create_directory(own);
-        runners.emplace_back([&, r, own] {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return "no pipe for runner " + std::to_string(r) + "\n";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ends[0]);
+            std::string wrong;
             for (int i = 0; i < runsEach; ++i)
-                wrong[r] += run(r, i, servers[r]->name(), own);
-        });
+                wrong += run(r, i, servers[r]->name(), own);
+            for (size_t done = 0; done < wrong.size();) {
+                const ssize_t n = write(ends[1], wrong.data() + done, wrong.size() - done);
+                if (n < 0 && errno != EINTR)
+                    _exit(1);
+                done += size_t(std::max<ssize_t>(n, 0));
+            }
+            _exit(0);
+        }
+        close(ends[1]);
+        if (pid < 0) {
+            close(ends[0]);
+            failures += "runner " + std::to_string(r) + " did not start\n";
+        } else {
+            runners.emplace_back(pid, ends[0]);
+        }
     }
-    for (std::thread& runner : runners)
-        runner.join();
-    std::string failures;
-    for (const std::string& w : wrong)
-        failures += w;
+    for (size_t r = 0; r < runners.size(); ++r) {
+        char buffer[4096];
+        for (ssize_t n; (n = read(runners[r].second, buffer, sizeof buffer)) != 0;)
+            if (n > 0)
+                failures.append(buffer, size_t(n));
+            else if (errno != EINTR)
+                break;
+        close(runners[r].second);
+        int status = 0;
+        while (waitpid(runners[r].first, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFSIGNALED(status))
+            failures += "runner " + std::to_string(r) + " ended by signal " +
+                        std::to_string(WTERMSIG(status)) + "\n";
+        else if (WEXITSTATUS(status) != 0)
+            failures += "runner " + std::to_string(r) + " could not say what went wrong\n";
+    }
     return failures;
 }
 

@@ -59,9 +59,10 @@ std::string temporariesLeft(const std::string& folder);
 // variables that point a program there (for env), its home folder made.
 std::vector<std::string> homeVariables(const std::string& folder);
 
-// Runs three at a time, each runner with an X server and a folder of its own below `folder`,
-// making `runsEach` runs: `run` (the runner's number, the run's, the server's name, the folder)
-// says what went wrong in one, "" when nothing did. What all said; `skip` says why no server
+// Runs three at a time, each runner a process of its own with an X server and a folder of its own
+// below `folder`, making `runsEach` runs: `run` (the runner's number, the run's, the server's
+// name, the folder) says what went wrong in one, "" when nothing did; what else it changes stays
+// in its runner. What all said, and a runner that did not end normally; `skip` says why no server
 // started.
 std::string runThreeAtATime(
     const std::string& folder, int runsEach,
