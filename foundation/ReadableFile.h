@@ -5,10 +5,10 @@
 // device can act on it); the file is opened without blocking, as a FIFO put there meanwhile would
 // wait for a writer; and what was opened is looked at again, so that nothing put at the name
 // between the look and the open is read. Links are followed. A file
-// is read whole, up to the size it had when opened: one that shrank meanwhile is refused, and so
-// are those the kernel's file systems make as they are read (under /proc and /sys), as no size
-// tells when they are whole: one that says it is empty and is not, and one that holds fewer bytes
-// than it says. Elsewhere a file that says it is empty is read as empty.
+// is read whole, up to the size it had when opened: one that another program cut or wrote
+// meanwhile is refused, and so are those the kernel's file systems make as they are read (under
+// /proc and /sys), as no size tells when they are whole: one that says it is empty and is not,
+// and one that holds fewer bytes than it says.
 // Implemented in platform/posix.
 
 #include <cstddef>
@@ -25,9 +25,10 @@ public:
         cannotOpen,      // getError says why
         tooLarge,        // larger than the bound it was opened with
         cannotRead,      // a read failed (getError)
-        shrank,          // a read met the end before the size it had when opened: it was cut
-        notEmpty,        // a kernel's file (under /proc) of size 0, yet it holds bytes
-        holdsLess,       // a kernel's file (under /sys) met its end before the size it says
+        changed,         // a read met the end before the size it had when opened, or one of
+                         // size 0 then held bytes: another program cut or wrote it meanwhile
+        notEmpty,        // a file of the kernel's file systems of size 0, yet it holds bytes
+        holdsLess,       // a file of the kernel's file systems held less than its size says
     };
     static constexpr uint64_t cNoBound = std::numeric_limits<uint64_t>::max();
 
@@ -47,11 +48,11 @@ public:
     // text for the error.
     std::string describeProblem() const;
 
-    // Exactly `count` bytes from `offset`; false when the file ends before (shrank or holdsLess,
+    // Exactly `count` bytes from `offset`; false when the file ends before (changed or holdsLess,
     // when it ends before the size it had when opened) or a read fails.
     bool readAt(uint64_t offset, char* data, size_t count);
     // The file from its start up to the size it had when opened. False when a read fails, the
-    // file shrank meanwhile or it holds fewer bytes than it says.
+    // file changed meanwhile or it holds fewer bytes than it says.
     bool readAll(std::string& contents);
 
 private:

@@ -64,8 +64,8 @@ bool askDialogProgram(X11Interface* userInterface, const DialogProgram& program,
     if (!userInterface->runModal(wait) || !wait.isDone())
         return false;
     // An answer printed is the user's, also where its program had to be ended after it closed its
-    // output (-1); one that exits with an error of its own says otherwise. A question is answered
-    // by the exit status alone.
+    // output (-1); one that exits with an error of its own says otherwise. A question, which
+    // prints nothing, is answered by its exit status.
     const int status = process.finish();
     const std::string& output = process.getOutput();
     answer = output.substr(0, output.find('\n'));

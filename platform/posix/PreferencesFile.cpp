@@ -42,9 +42,9 @@ PreferencesStore readStore(const std::string& path, std::string& contents, int& 
         break;
     }
     if (!file.readAll(contents)) {
-        // A file that shrank while it was read is not whole; one that holds fewer bytes than it
-        // says is made by the system as it is read.
-        if (file.getProblem() == ReadableFile::shrank)
+        // A file another program changed while it was read is not whole; one that holds fewer
+        // bytes than it says is made by the system as it is read.
+        if (file.getProblem() == ReadableFile::changed)
             return PreferencesStore::damaged;
         if (file.getProblem() == ReadableFile::holdsLess)
             return PreferencesStore::notAFile;

@@ -56,8 +56,8 @@ void ReadableFile::open(const std::string& path, uint64_t maxBytes) {
     if (size > maxBytes)
         return fail(tooLarge, 0);
     // A file the system makes as it is read (under /proc) says it is empty: only a read tells
-    // it from one that is.
-    if (size == 0 && isMadeAsItIsRead(descriptor)) {
+    // it from one that is. Elsewhere one that holds bytes was written since it was opened.
+    if (size == 0) {
         char byte;
         ssize_t got;
         do
@@ -66,7 +66,7 @@ void ReadableFile::open(const std::string& path, uint64_t maxBytes) {
         if (got < 0)
             return fail(cannotRead, errno);
         if (got > 0)
-            return fail(notEmpty, 0);
+            return fail(isMadeAsItIsRead(descriptor) ? notEmpty : changed, 0);
     }
 }
 
@@ -97,8 +97,8 @@ std::string ReadableFile::describeProblem() const {
         return "not a regular file";
     case tooLarge:
         return "larger than " + std::to_string(bound) + " bytes";
-    case shrank:
-        return "shorter than when it was opened (it changed while it was read)";
+    case changed:
+        return "changed while it was read (its size is not the one it had when opened)";
     case holdsLess:
         return "holds fewer bytes than its size says";
     case notEmpty:
@@ -117,9 +117,9 @@ size_t ReadableFile::readFrom(uint64_t offset, char* data, size_t count) {
         if (got < 0)
             fail(cannotRead, errno);
         else if (got == 0 && offset + done < size) {
-            // Elsewhere the file was cut since it was opened, even where another program has
-            // since written it as long again.
-            fail(isMadeAsItIsRead(descriptor) ? holdsLess : shrank, 0);
+            // A kernel's file says more than it holds; any other was cut since it was opened,
+            // even where another program has since written it as long again.
+            fail(isMadeAsItIsRead(descriptor) ? holdsLess : changed, 0);
         }
         if (got <= 0)
             break;

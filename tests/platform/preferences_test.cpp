@@ -435,10 +435,10 @@ TEST_F(Preferences, AStoreRewrittenInPlaceWhileItIsMergedWithIsSetAsideAndTheKey
 }
 
 // A store another program has just cut to nothing when the writer looks at it, and writes again
-// before the writer reads it, said it was empty when opened: it is merged with as an empty one,
-// and the run's keys are written, never dropped as though the store were a file the system makes
-// as it is read.
-TEST_F(Preferences, AStoreCutToNothingAndWrittenAgainAsItIsOpenedTakesTheKeys) {
+// before the writer reads it, was not what its size said: it is set aside as a damaged one is,
+// keeping what the other program wrote, the user told, and the run's keys are written, never
+// dropped as though the store were a file the system makes as it is read.
+TEST_F(Preferences, AStoreCutToNothingAndWrittenAgainAsItIsOpenedIsSetAsideAndTheKeysWritten) {
     writeStore("<key>Number</key><integer>7</integer>");
     const std::string whole = readTextFile(storePath());
     {
@@ -448,10 +448,12 @@ TEST_F(Preferences, AStoreCutToNothingAndWrittenAgainAsItIsOpenedTakesTheKeys) {
         cutWhenNextOpened(storePath(), 0, whole, true);
         EXPECT_TRUE(w.synchronize());
     }
-    ASSERT_EQ(cutAfterOpen.inode.load(), 0u) << "the store was not cut";
-    cutAfterOpen.rewriteInode = 0; // a reader of an empty file has no read to write it before
+    ASSERT_EQ(cutAfterOpen.inode.load(), 0u) << "the store was not looked at";
+    ASSERT_EQ(cutAfterOpen.rewriteInode.load(), 0u) << "the store was not written again";
     EXPECT_EQ(reader()->serializeInt("Fresh", 0, -1), 1);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(readTextFile(storePath() + ".bad"), whole);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(storePath() + ".bad"), std::string::npos) << messages[0];
 }
 
 // Ways an intact store cannot be read for a while: it is no damaged store.

@@ -96,9 +96,9 @@ TEST(ReadableFile, AFileThatShrankAfterItWasOpenedIsRefused) {
             ASSERT_TRUE(file.isOpen()) << file.describeProblem();
             ASSERT_EQ(truncate(path.c_str(), 3), 0);
             EXPECT_FALSE(c.readIt(file));
-            EXPECT_EQ(file.getProblem(), ReadableFile::shrank);
+            EXPECT_EQ(file.getProblem(), ReadableFile::changed);
             EXPECT_EQ(file.describeProblem(),
-                      "shorter than when it was opened (it changed while it was read)");
+                      "changed while it was read (its size is not the one it had when opened)");
         }
         EXPECT_EQ(openDescriptors(), before) << "a descriptor was left open";
     }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -124,14 +125,23 @@ std::string runThreeAtATime(
         const std::string own = folder + "/run" + std::to_string(r);
         std::filesystem::create_directory(own);
         int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0)
-            return "no pipe for runner " + std::to_string(r) + "\n";
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            failures += "no pipe for runner " + std::to_string(r) + "\n";
+            continue;
+        }
         const pid_t pid = fork();
         if (pid == 0) {
+            // Nothing may leave the child but its answer: no exception into the test's run.
             close(ends[0]);
             std::string wrong;
-            for (int i = 0; i < runsEach; ++i)
-                wrong += run(r, i, servers[r]->name(), own);
+            try {
+                for (int i = 0; i < runsEach; ++i)
+                    wrong += run(r, i, servers[r]->name(), own);
+            } catch (const std::exception& e) {
+                wrong += "runner " + std::to_string(r) + " threw: " + e.what() + "\n";
+            } catch (...) {
+                wrong += "runner " + std::to_string(r) + " threw\n";
+            }
             for (size_t done = 0; done < wrong.size();) {
                 const ssize_t n = write(ends[1], wrong.data() + done, wrong.size() - done);
                 if (n < 0 && errno != EINTR)
