@@ -410,9 +410,10 @@ TEST_F(Preferences, AStoreCutAfterItWasOpenedIsSetAside) {
     EXPECT_NE(messages[0].find(storePath() + ".bad"), std::string::npos) << messages[0];
 }
 
-// A store another program rewrites in place while the writer merges with it (cut, then written
-// again longer, as `cat >` or an editor saving in place does) was not whole when read: it is set
-// aside as a damaged one is, the user told, and the run's keys are written, never dropped.
+// A store another program rewrites in place while the writer merges with it, as `cat >` or an
+// editor saving in place does, was not what its size said when read: it is set aside as a
+// damaged one is, keeping what the other program wrote, the user told, and the run's keys are
+// written, never dropped as though the store were a file the system makes as it is read.
 TEST_F(Preferences, AStoreRewrittenInPlaceWhileItIsMergedWithIsSetAsideAndTheKeysWritten) {
     writeStore("<key>Number</key><integer>7</integer>");
     const std::string whole = readTextFile(storePath());
@@ -420,40 +421,37 @@ TEST_F(Preferences, AStoreRewrittenInPlaceWhileItIsMergedWithIsSetAsideAndTheKey
                                "<dict><key>Number</key><integer>8</integer><key>Other</key>"
                                "<string>written meanwhile</string></dict></plist>\n";
     ASSERT_GT(longer.size(), whole.size());
-    {
-        PreferencesWriter w(kId);
-        w.serializeInt("Fresh", 1);
-        cutWhenNextOpened(storePath(), off_t(whole.size() / 2), longer);
-        EXPECT_TRUE(w.synchronize());
+    const struct {
+        const char* name;
+        bool emptyWhenLooked; // cut to nothing before the writer looks, else just after
+        std::string rewrite;
+        bool beforeRead; // written again before the writer's read, else once a read meets the cut
+    } cases[] = {
+        {"cut, then written again longer", false, longer, false},
+        {"cut to nothing as it is opened, then written again", true, whole, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeStore("<key>Number</key><integer>7</integer>");
+        std::remove((storePath() + ".bad").c_str());
+        messages.clear();
+        {
+            PreferencesWriter w(kId);
+            w.serializeInt("Fresh", 1);
+            if (c.emptyWhenLooked) {
+                ASSERT_EQ(truncate(storePath().c_str(), 0), 0);
+            }
+            cutWhenNextOpened(storePath(), c.emptyWhenLooked ? 0 : off_t(whole.size() / 2),
+                              c.rewrite, c.beforeRead);
+            EXPECT_TRUE(w.synchronize());
+        }
+        ASSERT_EQ(cutAfterOpen.inode.load(), 0u) << "the store was not looked at";
+        ASSERT_EQ(cutAfterOpen.rewriteInode.load(), 0u) << "the store was not written again";
+        EXPECT_EQ(reader()->serializeInt("Fresh", 0, -1), 1);
+        EXPECT_EQ(readTextFile(storePath() + ".bad"), c.rewrite);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(storePath() + ".bad"), std::string::npos) << messages[0];
     }
-    ASSERT_EQ(cutAfterOpen.inode.load(), 0u) << "the store was not cut";
-    ASSERT_EQ(cutAfterOpen.rewriteInode.load(), 0u) << "the store was not written again";
-    EXPECT_EQ(reader()->serializeInt("Fresh", 0, -1), 1);
-    EXPECT_EQ(readTextFile(storePath() + ".bad"), longer);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(storePath() + ".bad"), std::string::npos) << messages[0];
-}
-
-// A store another program has just cut to nothing when the writer looks at it, and writes again
-// before the writer reads it, was not what its size said: it is set aside as a damaged one is,
-// keeping what the other program wrote, the user told, and the run's keys are written, never
-// dropped as though the store were a file the system makes as it is read.
-TEST_F(Preferences, AStoreCutToNothingAndWrittenAgainAsItIsOpenedIsSetAsideAndTheKeysWritten) {
-    writeStore("<key>Number</key><integer>7</integer>");
-    const std::string whole = readTextFile(storePath());
-    {
-        PreferencesWriter w(kId);
-        w.serializeInt("Fresh", 1);
-        ASSERT_EQ(truncate(storePath().c_str(), 0), 0); // as the writer opens it
-        cutWhenNextOpened(storePath(), 0, whole, true);
-        EXPECT_TRUE(w.synchronize());
-    }
-    ASSERT_EQ(cutAfterOpen.inode.load(), 0u) << "the store was not looked at";
-    ASSERT_EQ(cutAfterOpen.rewriteInode.load(), 0u) << "the store was not written again";
-    EXPECT_EQ(reader()->serializeInt("Fresh", 0, -1), 1);
-    EXPECT_EQ(readTextFile(storePath() + ".bad"), whole);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(storePath() + ".bad"), std::string::npos) << messages[0];
 }
 
 // Ways an intact store cannot be read for a while: it is no damaged store.
