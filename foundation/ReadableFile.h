@@ -5,8 +5,9 @@
 // device can act on it); the file is opened without blocking, as a FIFO put there meanwhile would
 // wait for a writer; and what was opened is looked at again, so that nothing put at the name
 // between the look and the open is read. Links are followed. A file
-// is read whole, up to the size it had when opened: one that another program cut or wrote
-// meanwhile is refused, and so are those the kernel's file systems make as they are read (under
+// is read whole, up to the size it had when opened: one that another program cut meanwhile, or
+// wrote where it was empty, is refused, and so are those the kernel's file systems make as they
+// are read (under
 // /proc and /sys), as no size tells when they are whole: one that says it is empty and is not,
 // and one that holds fewer bytes than it says.
 // Implemented in platform/posix.

@@ -272,7 +272,7 @@ bool copyFileWithoutReplacing(const std::string& source, const std::string& dest
     int out = createTemporaryFileBeside(destination, temporaryPath);
     if (out < 0)
         return false;
-    // As far as its size when opened, as every reader takes a file: one that shrinks meanwhile
+    // As far as its size when opened, as every reader takes a file: one that changes meanwhile
     // is not copied.
     bool copied = true;
     char buffer[65536];

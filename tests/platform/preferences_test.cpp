@@ -126,7 +126,12 @@ protected:
     void SetUp() override {
         setMessageDialogHandler([this](const std::string& text) { messages.push_back(text); });
     }
-    void TearDown() override { setMessageDialogHandler(nullptr); }
+    void TearDown() override {
+        setMessageDialogHandler(nullptr);
+        // A test that failed before its store was looked at or written again leaves no trap set.
+        cutAfterOpen.inode = 0;
+        cutAfterOpen.rewriteInode = 0;
+    }
     std::string storePath() const { return home.path("config/") + kId + ".plist"; }
     void writeStore(const std::string& dictBody) {
         mkdir(home.path("config").c_str(), 0777);

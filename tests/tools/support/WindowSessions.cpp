@@ -120,10 +120,19 @@ std::string runThreeAtATime(
     // Each runner is a process of its own: libXext keeps its records of the connections that use
     // an extension in lists that threads closing and opening other connections at once corrupt.
     std::string failures;
-    std::vector<std::pair<pid_t, int>> runners; // each one's process and the pipe it answers on
+    // Each one's number, process and the pipe it answers on; all that may throw is done before the
+    // first runner starts, so that none is left unwaited for.
+    struct Runner {
+        size_t number;
+        pid_t pid;
+        int answers;
+    };
+    std::vector<Runner> runners;
+    runners.reserve(cRunsAtOnce);
+    for (size_t r = 0; r < cRunsAtOnce; ++r)
+        std::filesystem::create_directory(folder + "/run" + std::to_string(r));
     for (size_t r = 0; r < cRunsAtOnce; ++r) {
         const std::string own = folder + "/run" + std::to_string(r);
-        std::filesystem::create_directory(own);
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0) {
             failures += "no pipe for runner " + std::to_string(r) + "\n";
@@ -155,25 +164,26 @@ std::string runThreeAtATime(
             close(ends[0]);
             failures += "runner " + std::to_string(r) + " did not start\n";
         } else {
-            runners.emplace_back(pid, ends[0]);
+            runners.push_back({r, pid, ends[0]});
         }
     }
-    for (size_t r = 0; r < runners.size(); ++r) {
+    for (const Runner& runner : runners) {
         char buffer[4096];
-        for (ssize_t n; (n = read(runners[r].second, buffer, sizeof buffer)) != 0;)
+        for (ssize_t n; (n = read(runner.answers, buffer, sizeof buffer)) != 0;)
             if (n > 0)
                 failures.append(buffer, size_t(n));
             else if (errno != EINTR)
                 break;
-        close(runners[r].second);
+        close(runner.answers);
         int status = 0;
-        while (waitpid(runners[r].first, &status, 0) < 0 && errno == EINTR) {
+        while (waitpid(runner.pid, &status, 0) < 0 && errno == EINTR) {
         }
         if (WIFSIGNALED(status))
-            failures += "runner " + std::to_string(r) + " ended by signal " +
+            failures += "runner " + std::to_string(runner.number) + " ended by signal " +
                         std::to_string(WTERMSIG(status)) + "\n";
         else if (WEXITSTATUS(status) != 0)
-            failures += "runner " + std::to_string(r) + " could not say what went wrong\n";
+            failures +=
+                "runner " + std::to_string(runner.number) + " could not say what went wrong\n";
     }
     return failures;
 }
